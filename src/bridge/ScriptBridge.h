@@ -1,0 +1,31 @@
+#pragma once
+// The one path by which the host answers the page: script text run in the
+// page's current frame, and values handed over through a script variable
+// followed by a callback template.
+
+#include "bridge/ScriptTarget.h"
+
+#include <QString>
+#include <string>
+
+class ScriptBridge {
+public:
+    static constexpr int kPieceLength = 10240;  // UTF-16 code units of the value per script
+    static inline const QString kDefaultVariable = QStringLiteral("qv_temp_var");
+
+    explicit ScriptBridge(ScriptTarget& target) : target_(target) {}
+
+    // Code-page script text, run in the current frame; dropped before the first navigation.
+    void RunScript(const std::string& ansiCode);
+
+    // Declares `variable` (default "qv_temp_var"), fills it piece by piece with
+    // `value`, letting waiting events run between pieces, then runs `callback`
+    // with every `placeholder` replaced by the variable's name.
+    void DeliverValue(const QString& callback, const QString& placeholder, const QString& value, const QString& variable);
+
+    // The same for code-page texts, which is how most commands hold them.
+    void DeliverValue(const std::string& ansiCallback, const std::string& ansiValue, const std::string& ansiVariable);
+
+private:
+    ScriptTarget& target_;
+};

@@ -1,0 +1,92 @@
+#include "common/AnsiText.h"
+
+#include "common/Codec.h"
+
+#include <cstring>
+
+namespace ansi {
+
+size_t charLength(std::string_view text, size_t pos)
+{
+    return (codec::isLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) ? 2 : 1;
+}
+
+namespace {
+
+// True when `from` matches at the character boundary `pos` and the match ends on a boundary too.
+bool matchesAt(std::string_view text, size_t pos, std::string_view from)
+{
+    if (text.size() - pos < from.size() || std::memcmp(text.data() + pos, from.data(), from.size()) != 0)
+        return false;
+    size_t end = pos;
+    while (end < pos + from.size())
+        end += charLength(text, end);
+    return end == pos + from.size();
+}
+
+}  // namespace
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
+{
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t copiedUpTo = 0;
+    size_t pos = 0;
+    const auto first = static_cast<unsigned char>(from[0]);
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) == first && matchesAt(text, pos, from)) {
+            out.append(text, copiedUpTo, pos - copiedUpTo);
+            out.append(to);
+            pos += from.size();
+            copiedUpTo = pos;
+        } else {
+            pos += charLength(text, pos);
+        }
+    }
+    out.append(text, copiedUpTo, std::string_view::npos);
+    return out;
+}
+
+std::string EscapeForScript(std::string_view text)
+{
+    std::string s = ReplaceAll(text, "\\", "\\\\");
+    s = ReplaceAll(s, "\"", "\\\"");
+    s = ReplaceAll(s, "\r", "\\r");
+    return ReplaceAll(s, "\n", "\\n");
+}
+
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size();) {
+        size_t len = charLength(a, i);
+        if (len == 1) {
+            unsigned char x = static_cast<unsigned char>(a[i]);
+            unsigned char y = static_cast<unsigned char>(b[i]);
+            if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+            if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+            if (x != y)
+                return false;
+        } else if (a.compare(i, 2, b.substr(i, 2)) != 0) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    size_t begin = 0;
+    while (begin < text.size() && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    size_t end = text.size();
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace ansi

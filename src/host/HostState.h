@@ -1,0 +1,30 @@
+#pragma once
+// The process-wide state of the host: plain texts and handles set while the
+// process runs and never saved. The main window owns the one instance and
+// hands it to the subsystems that read or write an item. Texts are code-page.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+struct HostState {
+    static constexpr const char* kHostVersion = "20230605";
+
+    std::string HostVersion = kHostVersion;
+    std::string StartAddress;
+    bool DebugMode = false;
+
+    // Main window: close and resize reports.
+    std::string CloseAction;
+    std::string CloseEvent;
+    std::string ResizeEvent;
+
+    // Window messages and the embedded application.
+    uint32_t RegisteredMessageId = 0;
+    std::string WndProcTemplate;
+    unsigned long EmbeddedWindow = 0;
+    pid_t EmbeddedProcessId = 0;
+
+    // Downloads.
+    std::string DownloadProgressFunction;
+};

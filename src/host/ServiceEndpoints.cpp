@@ -1,0 +1,17 @@
+#include "host/ServiceEndpoints.h"
+
+#include "common/Codec.h"
+#include "host/SettingsFile.h"
+
+ServiceEndpoints::ServiceEndpoints(const SettingsFile& mainSettings)
+    : ServiceEndpoints(mainSettings.ReadText(ANSI("系统设置"), ANSI("服务地址"), kDefaultBase))
+{
+}
+
+ServiceEndpoints::ServiceEndpoints(std::string base) : base_(std::move(base))
+{
+    if (base_.empty())
+        base_ = kDefaultBase;
+    if (base_.back() != '/')
+        base_ += '/';
+}

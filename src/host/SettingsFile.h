@@ -1,0 +1,36 @@
+#pragma once
+// A sectioned key=value settings file in the code page, read and written the
+// way the till's pages expect: names compared without case, blanks and one
+// pair of quotes around a value dropped, values cut at 2047 bytes, nothing
+// cached (every call goes to the file).
+
+#include <stdexcept>
+#include <string>
+
+// Thrown when a write is refused; what() is "写 <path> 失败" in the code page.
+class SettingsWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SettingsFile {
+public:
+    static constexpr size_t kMaxValueLength = 2047;
+
+    // `ansiPath` is the file's path in the code page.
+    explicit SettingsFile(std::string ansiPath);
+
+    const std::string& path() const { return ansiPath_; }
+
+    std::string ReadText(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+    int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
+    bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+    // Creates the file, section and key as needed; throws SettingsWriteError.
+    void WriteText(const std::string& section, const std::string& key, const std::string& value);
+
+    // The text rule behind ReadInteger, on its own.
+    static bool parseInteger(const std::string& text, int& value);
+
+private:
+    std::string ansiPath_;
+};

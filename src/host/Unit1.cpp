@@ -1,0 +1,340 @@
+#include "host/Unit1.h"
+
+#include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "commands/system/WindowCommands.h"
+#include "common/Codec.h"
+#include "host/HostPaths.h"
+#include "host/ServiceEndpoints.h"
+#include "host/SettingsFile.h"
+#include "host/TextTrayIcon.h"
+#include "platform/browser/BrowserEngine.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserScriptTarget.h"
+#include "platform/dialogs/QtDialogs.h"
+#include "platform/process/ProcessTable.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+namespace {
+
+QString u16(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
+
+}  // namespace
+
+TForm1::Environment TForm1::Environment::forThisProcess()
+{
+    Environment env;
+    env.programFolder = host_paths::ProgramFolder();
+    env.tempFolder = host_paths::SystemTempFolder();
+    env.executablePath = codec::utf8ToAnsi(process_table::ownExecutable());
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i <= 4; ++i)
+        env.arguments.push_back(i < args.size() ? codec::utf16ToAnsi(args[i]) : std::string());
+    env.dialogs = std::make_shared<QtDialogs>();
+    env.killProcesses = [](const std::string& exe) { process_table::KillProcessesOfExecutable(codec::ansiToUtf8(exe)); };
+    env.quitApplication = [] { QCoreApplication::quit(); };
+    return env;
+}
+
+TForm1::TForm1(Environment environment) : environment_(std::move(environment))
+{
+    if (!environment_.dialogs)
+        environment_.dialogs = std::make_shared<QtDialogs>();
+    if (auto* qtDialogs = dynamic_cast<QtDialogs*>(environment_.dialogs.get()))
+        qtDialogs->setParent(this);
+    setWindowTitle(QStringLiteral("..."));
+    resize(517, 439);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    createControls();
+    createBrowser();
+    registerConsoleCommands();
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // The page must go before its profile, and the views before the page.
+    delete devTools_;
+    delete Chromium1;
+    delete page_;
+    delete profile_;
+}
+
+void TForm1::createControls()
+{
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(client);
+
+    Chromium1 = new QWebEngineView(client);
+    Chromium1->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(Chromium1, 1);
+
+    Panel1 = new QWidget(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(48);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: black; }"));
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    Label1 = new QLabel(Panel1);
+    Edit1 = new QLineEdit(Panel1);
+    Edit2 = new QLineEdit(Panel1);
+    Edit2->setFrame(false);
+    Edit2->setFixedWidth(1);
+    panelLayout->addWidget(Label1);
+    panelLayout->addWidget(Edit1, 1);
+    panelLayout->addWidget(Edit2);
+    layout->addWidget(Panel1);
+    Panel1->hide();
+
+    // The start-up panel covers the whole client area until the page is ready.
+    Panel3 = new QLabel(QStringLiteral("系统启动中......"), client);
+    Panel3->setAlignment(Qt::AlignCenter);
+    Panel3->setAutoFillBackground(true);
+    Panel3->setStyleSheet(QStringLiteral("background: white;"));
+    QFont panelFont(QStringLiteral("宋体"));
+    panelFont.setPixelSize(12);
+    Panel3->setFont(panelFont);
+    auto* panel3Layout = new QVBoxLayout(Panel3);
+    panel3Layout->addStretch(1);
+    Label2 = new QLabel(Panel3);
+    Label2->setWordWrap(true);
+    Label2->setStyleSheet(QStringLiteral("color: maroon;"));
+    panel3Layout->addWidget(Label2);
+    Panel3->raise();
+    client->installEventFilter(this);
+
+    PopupMenu1 = new QMenu(this);
+    N2 = PopupMenu1->addAction(QStringLiteral("显示"), this, &TForm1::N2Click);
+    N3 = PopupMenu1->addSeparator();
+    N1 = PopupMenu1->addAction(QStringLiteral("退出"), this, &TForm1::N1Click);
+    TextTrayIcon1 = new TextTrayIcon(PopupMenu1, this);
+    connect(TextTrayIcon1, &TextTrayIcon::doubleClicked, this, &TForm1::showMainForm);
+
+    Timer2 = new QTimer(this);
+    Timer2->setSingleShot(true);
+    Timer2->setInterval(kStartupTimeoutMs);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+    Timer2->start();
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && (now == Chromium1 || Chromium1->isAncestorOf(now)))
+            Chromium1GotFocus();
+    });
+}
+
+void TForm1::createBrowser()
+{
+    // Cookie folder (start-up step 9) and cache folder are fixed before the page
+    // exists, which is when Qt WebEngine takes them.
+    profile_ = browser_engine::createProfile(u16(environment_.programFolder + "cache"),
+                                             u16(environment_.tempFolder + "quillmoor"), nullptr);
+    page_ = new BrowserPage(profile_);
+    browser_engine::applySettings(page_->settings());
+    Chromium1->setPage(page_);
+    scriptTarget_ = std::make_unique<BrowserScriptTarget>(*page_);
+    bridge_ = std::make_unique<ScriptBridge>(*scriptTarget_);
+    console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.HostVersion, environment_.executablePath,
+                                                environment_.arguments);
+    windowCommands_ = std::make_unique<WindowCommands>(state_, *this);
+    connect(page_, &BrowserPage::consoleMessage, this,
+            [this](const QString& message) { console_->HandleConsoleMessage(message); });
+    page_->setDialogHandler([this](const QString& text) { scriptDialog(text); });
+}
+
+void TForm1::registerConsoleCommands()
+{
+    console_->setHandler("初始化", [this](const ConsoleMessage& m) { windowCommands_->Initialise(m); });
+    console_->setHandler("显示窗口", [this](const ConsoleMessage&) { windowCommands_->ShowWindow(); });
+    console_->setHandler("隐藏窗口", [this](const ConsoleMessage&) { windowCommands_->HideWindow(); });
+}
+
+void TForm1::FormCreate()
+{
+    state_.HostVersion = HostState::kHostVersion;
+    createAccessConnection();
+    tempSettings_ = std::make_unique<SettingsFile>(environment_.tempFolder + "qv.ini");
+    mainSettings_ = std::make_unique<SettingsFile>(environment_.programFolder + "pos.ini");
+    const ServiceEndpoints endpoints(*mainSettings_);
+    setRelayTarget(endpoints.serviceApi());
+    state_.StartAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.HostVersion));
+    state_.DebugMode = mainSettings_->ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
+    if (state_.DebugMode)
+        openDevTools();
+    Chromium1->setUrl(QUrl::fromUserInput(u16(state_.StartAddress)));
+    ApplyHotkeys();
+    state_.DownloadProgressFunction.clear();
+    createMqttClient();
+}
+
+// The Access connection, relay, hotkeys and MQTT client are wired in by their own subsystems.
+void TForm1::createAccessConnection() {}
+void TForm1::setRelayTarget(const std::string&) {}
+void TForm1::ApplyHotkeys() {}
+void TForm1::createMqttClient() {}
+
+void TForm1::scriptDialog(const QString&)
+{
+    // Script dialogs carry JSON commands; until that channel is wired in they are dropped.
+}
+
+void TForm1::openDevTools()
+{
+    if (!devTools_) {
+        devTools_ = new QWebEngineView();
+        devTools_->setWindowTitle(QStringLiteral("Console"));
+        devTools_->resize(900, 600);
+        page_->setDevToolsPage(devTools_->page());
+    }
+    devTools_->show();
+    devTools_->raise();
+}
+
+void TForm1::Timer2Timer()
+{
+    Timer2->stop();
+    Panel3->setText(QStringLiteral("网络连接失败，请检查网络！"));
+    Label2->setText(QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
+}
+
+void TForm1::N1Click()
+{
+    bridge_->RunScript("ON_Tray_Exit_Event()");
+}
+
+void TForm1::N2Click()
+{
+    bridge_->RunScript("ON_Tray_Show_Event()");
+}
+
+void TForm1::Chromium1GotFocus()
+{
+    // Keeps the window's keys arriving; while the input panel is hidden the sink
+    // cannot take the focus and the browser keeps it.
+    if (Edit2->isVisibleTo(this) && isVisible())
+        Edit2->setFocus();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    TextTrayIcon1->setHintEnabled(false);
+    TextTrayIcon1->setVisible(false);
+    if (!state_.CloseEvent.empty())
+        bridge_->DeliverValue(state_.CloseEvent, state_.CloseAction, "tmp_CloseAction");
+
+    const std::string& action = state_.CloseAction;
+    if (action == "caNone") {
+        event->ignore();
+    } else if (action == "caHide" || action == "caFree" || action == "caMinimize") {
+        event->accept();
+        environment_.quitApplication();
+    } else {
+        event->ignore();
+        // The embedded application is asked to close by its own subsystem.
+        environment_.killProcesses(environment_.executablePath);
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!state_.ResizeEvent.empty())
+        bridge_->DeliverValue(state_.ResizeEvent, std::to_string(winId()), "tmp_Resize");
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize)
+        Panel3->setGeometry(centralWidget()->rect());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && minimizeToTray_ && isMinimized())
+        QTimer::singleShot(0, this, [this] { hide(); });
+}
+
+void TForm1::setApplicationTitle(const QString& title)
+{
+    setWindowTitle(title);
+}
+
+void TForm1::setTrayText(const QString& text) { TextTrayIcon1->setText(text); }
+void TForm1::setTrayHint(const QString& hint) { TextTrayIcon1->setHint(hint); }
+void TForm1::setTrayHintEnabled(bool enabled) { TextTrayIcon1->setHintEnabled(enabled); }
+void TForm1::showTrayIcon() { TextTrayIcon1->setVisible(true); }
+void TForm1::hideMainForm() { hide(); }
+void TForm1::enableMinimizeToTray() { minimizeToTray_ = true; }
+
+void TForm1::showMainForm()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove)
+{
+    // Qt hides a window whose flags change; show it again as it was.
+    const bool wasVisible = isVisible();
+    setWindowFlags((windowFlags() | add) & ~remove);
+    if (wasVisible)
+        show();
+}
+
+void TForm1::hideMaximizeButton() { changeBorderButtons({}, Qt::WindowMaximizeButtonHint); }
+void TForm1::hideMinimizeButton() { changeBorderButtons({}, Qt::WindowMinimizeButtonHint); }
+
+void TForm1::setDefaultBorderButtons()
+{
+    changeBorderButtons(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint, {});
+}
+
+void TForm1::hideStartupPanel() { Panel3->hide(); }
+
+void TForm1::setOuterSize(int width, int height)
+{
+    const QSize frameExtra = frameGeometry().size() - size();
+    resize(std::max(1, width - frameExtra.width()), std::max(1, height - frameExtra.height()));
+}
+
+void TForm1::setClientSize(int width, int height)
+{
+    resize(std::max(1, width), std::max(1, height));
+}
+
+void TForm1::setWindowState(State state)
+{
+    switch (state) {
+    case State::Maximized: showMaximized(); break;
+    case State::Minimized: showMinimized(); break;
+    case State::Normal: showNormal(); break;
+    }
+}
+
+void TForm1::showWindow()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::hideWindow() { hide(); }

@@ -1,0 +1,25 @@
+// The till host: one window with the shop's web application in it.
+
+#include "common/Codec.h"
+#include "host/HostPaths.h"
+#include "host/SettingsFile.h"
+#include "host/Unit1.h"
+#include "platform/browser/BrowserEngine.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    // Chromium takes its switches once, when the engine starts, so the proxy is
+    // read from pos.ini here, before anything else.
+    const SettingsFile settings(host_paths::ProgramFolder() + "pos.ini");
+    browser_engine::prepareCommandLine(codec::ansiToUtf16(settings.ReadText(ANSI("系统设置"), ANSI("代理"), "")));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tillhost"));
+    QApplication::setQuitOnLastWindowClosed(false);  // the close sequence decides
+
+    TForm1 form(TForm1::Environment::forThisProcess());
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,28 @@
+#include "platform/browser/BrowserPage.h"
+
+BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&)
+{
+    Q_EMIT consoleMessage(message);
+}
+
+void BrowserPage::javaScriptAlert(const QUrl&, const QString& msg)
+{
+    if (dialogHandler_)
+        dialogHandler_(msg);
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl&, const QString& msg)
+{
+    if (dialogHandler_)
+        dialogHandler_(msg);
+    return false;  // a confirm is never confirmed
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&, QString*)
+{
+    if (dialogHandler_)
+        dialogHandler_(msg);
+    return false;  // nor is a prompt
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Dialogs for tests: remembers every box and answers input boxes from a queue.
+
+#include "platform/dialogs/Dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class RecordingDialogs : public Dialogs {
+public:
+    struct Message {
+        QString text;
+        QString caption;
+        Icon icon;
+    };
+    struct Input {
+        QString caption;
+        QString prompt;
+        QString defaultText;
+    };
+
+    void message(const QString& text, const QString& caption, Icon icon) override
+    {
+        messages.push_back({text, caption, icon});
+        if (onMessage)
+            onMessage(messages.back());  // a test may hold the box "open" here
+    }
+
+    std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) override
+    {
+        inputs.push_back({caption, prompt, defaultText});
+        if (inputAnswers.empty())
+            return std::nullopt;
+        auto answer = inputAnswers.front();
+        inputAnswers.pop_front();
+        return answer;
+    }
+
+    std::vector<Message> messages;
+    std::vector<Input> inputs;
+    std::deque<std::optional<QString>> inputAnswers;  // nullopt = cancel
+    std::function<void(const Message&)> onMessage;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, bounded waits, fixtures.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace test_support {
+
+// Runs the event loop until `done` is true or the time is up; returns `done()`.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Path of a file under tests/fixtures.
+QString fixturePath(const QString& name);
+
+// Writes bytes to a file, creating folders; returns false on failure.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+// UTF-8 literal to code page, for expectations.
+std::string gbk(const char* utf8);
+
+}  // namespace test_support
