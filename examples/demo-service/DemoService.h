@@ -1,0 +1,13 @@
+#pragma once
+// The bundled demo shop service: serves the demo till page and what the host
+// asks a shop's service for. Each feature adds its routes in a file of its own.
+
+#include <httplib.h>
+#include <string>
+
+struct DemoConfig {
+    std::string examplesDir;    // the repository's examples/ folder
+    std::string selfCheckFile;  // where the page's self-check result is written
+};
+
+void registerPageRoutes(httplib::Server& server, const DemoConfig& config);
