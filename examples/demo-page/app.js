@@ -119,13 +119,14 @@ function pos_run(version, args) {
   demo.log('启动请求: 版本 ' + version + ', 程序 ' + args.p0 + (args.p1 ? ', 参数 ' + [args.p1, args.p2, args.p3, args.p4].join(' ') : ''));
 }
 const hostEvents = { closes: [], resizes: [] };
-function onHostClose(variableName) {
-  hostEvents.closes.push(window[variableName]);
-  demo.log('关闭请求, CloseAction="' + window[variableName] + '"');
+// The host puts the value into a variable and calls these with it.
+function onHostClose(closeAction) {
+  hostEvents.closes.push(closeAction);
+  demo.log('关闭请求, CloseAction="' + closeAction + '"');
 }
-function onHostResize(variableName) {
-  hostEvents.resizes.push(window[variableName]);
-  demo.log('窗口尺寸改变, 句柄 ' + window[variableName]);
+function onHostResize(windowHandle) {
+  hostEvents.resizes.push(windowHandle);
+  demo.log('窗口尺寸改变, 句柄 ' + windowHandle);
 }
 function ON_Tray_Show_Event() { demo.log('托盘菜单: 显示'); host.console({ cmd: '显示窗口' }); }
 function ON_Tray_Exit_Event() { demo.log('托盘菜单: 退出'); host.console({ cmd: 'APP_Terminate' }); }

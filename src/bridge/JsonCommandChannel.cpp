@@ -1,0 +1,56 @@
+#include "bridge/JsonCommandChannel.h"
+
+#include "bridge/CommandBuffer.h"
+#include "common/Codec.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace {
+
+constexpr std::string_view kBegin = "cmd_begin";
+constexpr std::string_view kChunk = "cmd_list=";
+constexpr std::string_view kEnd = "cmd_end";
+constexpr std::string_view kBody = "cmd_body=";
+
+// Pages put the keyword first; the keyword's length is cut whatever stands there.
+std::string_view afterKeyword(std::string_view text, std::string_view keyword)
+{
+    return text.size() > keyword.size() ? text.substr(keyword.size()) : std::string_view();
+}
+
+}  // namespace
+
+void JsonCommandChannel::ProcessEnvelopeText(const std::string& ansiText)
+{
+    if (ansiText == kBegin) {
+        buffer_.clear();
+        return;
+    }
+    if (ansiText.find(kChunk) != std::string::npos) {
+        buffer_.append(afterKeyword(ansiText, kChunk));
+        return;
+    }
+    if (ansiText == kEnd) {
+        // The buffer keeps its content: a second "cmd_end" repeats the command.
+        const std::string assembled = buffer_.text();
+        runCommandText(assembled);
+        return;
+    }
+    runCommandText(ansiText);
+}
+
+void JsonCommandChannel::runCommandText(const std::string& ansiText)
+{
+    if (ansiText.find(kBody) == std::string::npos) {
+        dialogs_.message(codec::ansiToUtf16(ansiText), QStringLiteral("系统提示"), Dialogs::Icon::Information);
+        return;
+    }
+    try {
+        const auto object = nlohmann::ordered_json::parse(codec::ansiToUtf8(afterKeyword(ansiText, kBody)));
+        if (!object.is_object())
+            return;
+        executor_(object);
+    } catch (...) {
+        // A broken or failing command is dropped without a word: the page learns
+        // outcomes only through the callbacks a command runs.
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Finds the program that a command line names, in the order the host has always
+// used: its own folder, the current folder, then each folder of PATH.
+
+#include <string>
+
+namespace program_lookup {
+
+// Full path of an executable regular file, or "" when there is none. A name with
+// a "/" is taken as a path (relative to the current folder) and not searched.
+// `programFolder` ends with a separator. Paths are in the file system's encoding.
+std::string FindProgram(const std::string& name, const std::string& programFolder);
+
+}  // namespace program_lookup

@@ -1,0 +1,79 @@
+#pragma once
+// The report expression language.
+//
+//   literals      12, 0.5, 'text', "text"
+//   names         _shop (a variable), goods.name (field of the data set goods,
+//                 case-sensitive), Page, Pages, Date, Time, Now
+//   operators     + - * /  (a + b adds when both read as numbers, else joins),
+//                 & (always joins), = <> < > <= >=, and, or, not, parentheses
+//   built-ins     FormatFloat(pattern, x), FormatDateTime(pattern, t), IIF(c, a, b),
+//                 Sum(expr [, alias]), Count(alias), Round(x [, digits]),
+//                 Length(s), Trim(s), Upper(s), Lower(s)
+//   other names   handed to the host's user-function handler with the argument
+//                 texts as written; the handler evaluates those it needs.
+//
+// A memo text holds expressions between "[" and "]"; expandText replaces each
+// by its value. Unknown variables and fields read as empty text, so a body
+// without an optional member still prints.
+
+#include "report/ReportValue.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace report {
+
+class ReportDataSet;
+class ReportVariables;
+class ExpressionEvaluator;
+struct ExprNode;
+
+// Returns true and sets value when it knows the function.
+using UserFunctionHandler =
+    std::function<bool(const QString& name, const QStringList& argumentTexts, ExpressionEvaluator& evaluator, QString& value)>;
+
+struct ExpressionEnvironment {
+    std::function<ReportDataSet*(const QString& alias)> findDataSet;
+    // Row the engine has walked a data set to, so Sum can put it back; -1 if unknown.
+    std::function<int(ReportDataSet*)> rowOf;
+    const ReportVariables* variables = nullptr;
+    UserFunctionHandler userFunction;
+    int page = 1;
+    int pages = 0;
+    QDateTime now = QDateTime::currentDateTime();
+};
+
+class ExpressionEvaluator {
+public:
+    explicit ExpressionEvaluator(ExpressionEnvironment environment);
+    ~ExpressionEvaluator();
+
+    // Throws ReportError on a syntax error or a failed conversion.
+    Value evaluate(const QString& expression);
+    QString expandText(const QString& text);
+
+    ExpressionEnvironment& environment() { return env_; }
+    // True once an expression asked for the page count.
+    bool usedPageCount() const { return usedPageCount_; }
+
+private:
+    Value eval(const ExprNode& node);
+    Value callFunction(const ExprNode& node);
+    Value lookupName(const QString& name);
+    Value sum(const ExprNode& node);
+    std::shared_ptr<ExprNode> parsed(const QString& expression);
+
+    ExpressionEnvironment env_;
+    QHash<QString, std::shared_ptr<ExprNode>> cache_;
+    bool usedPageCount_ = false;
+};
+
+// Delphi-style number pattern: "0.00", "#,##0.00", "0.##", with literal text around.
+QString formatNumberPattern(const QString& pattern, double value);
+// Date pattern with yyyy, yy, mm, dd, hh, nn (minutes), ss.
+QString formatDateTimePattern(const QString& pattern, const QDateTime& time);
+
+}  // namespace report

@@ -1,0 +1,106 @@
+#include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "support/RecordingScriptTarget.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using test_support::gbk;
+
+TEST(ReadKeyValue, FollowsTheReadingRule)
+{
+    const struct {
+        std::string text, key, expected;
+    } cases[] = {
+        {"cmd=exec\r\nreturn=f([val])\r\n", "return", "f([val])"},
+        {"cmd=APP_Terminate", "cmd", ""},                                // no CR LF after the value
+        {"sub_key=A\r\nkey=B\r\n", "key", "A"},                          // found inside the longer key
+        {"cx=5\r\nx=1\r\n", "x", "5"},
+        {"ClientWidth=300\r\nWidth=800\r\n", "Width", "300"},
+        {"SQL=select 'return=1'\r\nreturn=f()\r\n", "return", "1'"},     // a value hides a later key
+        {"a=1\r\n", "b", ""},
+        {"a=\r\n", "a", ""},
+        {"x a=1\r\n", "a", "1"},                                         // need not start a line
+        {"a=1\nb=2\r\n", "a", "1\nb=2"},                                 // only CR LF ends a value
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadKeyValue(c.text, c.key), c.expected) << c.text << " / " << c.key;
+}
+
+namespace {
+
+struct Channel {
+    RecordingScriptTarget target;
+    ScriptBridge bridge{target};
+    ConsoleChannel channel{bridge, "20230605", gbk("/opt/收银/tillhost"), {"a \"b\"", "c\\d", "", ""}};
+    std::vector<std::string> ran;
+
+    Channel()
+    {
+        for (const auto& name : ConsoleChannel::endingCommandNames())
+            channel.setHandler(name, [this, name](const ConsoleMessage&) { ran.push_back(name); });
+        for (const auto& name : ConsoleChannel::mqttCommandNames())
+            channel.setHandler(name, [this, name](const ConsoleMessage&) { ran.push_back(name); });
+        channel.setHandler("初始化", [this](const ConsoleMessage&) { ran.push_back("初始化"); });
+    }
+    void send(const QString& text) { channel.HandleConsoleMessage(text); }
+    bool startRequestAnswered() const
+    {
+        return !target.scripts.isEmpty() && target.scripts.last().startsWith(QStringLiteral("pos_run("));
+    }
+};
+
+}  // namespace
+
+TEST(ConsoleChannel, DispatchesByExactNameInTableOrder)
+{
+    const struct {
+        QString message;
+        std::vector<std::string> ran;
+        bool startRequest;
+    } cases[] = {
+        {"cmd=cmd\r\ncommand_line=ls\r\n", {"cmd"}, false},
+        {"cmd=CMD\r\n", {}, false},
+        {"cmd=显示窗口\r\n", {"显示窗口"}, false},
+        {"cmd=reg_Read\r\nkey=pos_run://\r\n", {"reg_Read"}, false},             // rows 1-25 end the handling
+        {"cmd=订阅MQTT\r\nTopic=pos_run://x\r\n", {"订阅MQTT"}, true},            // MQTT rows go on
+        {"cmd=初始化\r\nx=pos_run://\r\n", {"初始化"}, false},
+        {"hello pos_run:// there", {}, true},                                     // no command at all
+        {"cmd=APP_Terminate", {}, false},                                         // no CR LF: no command
+        {"console.log output", {}, false},
+    };
+    for (const auto& c : cases) {
+        Channel ch;
+        ch.send(c.message);
+        EXPECT_EQ(ch.ran, c.ran) << c.message.toStdString();
+        EXPECT_EQ(ch.startRequestAnswered(), c.startRequest) << c.message.toStdString();
+    }
+}
+
+TEST(ConsoleChannel, QueryCommandGoesOnOnlyOnceItsQueryRan)
+{
+    for (bool ran : {false, true}) {
+        Channel ch;
+        ch.channel.setQueryHandler([&](const ConsoleMessage&) { return ran; });
+        ch.send("cmd=执行SQL\r\nSQL=pos_run://\r\n");
+        EXPECT_EQ(ch.startRequestAnswered(), ran);
+    }
+}
+
+TEST(ConsoleChannel, StartRequestCarriesVersionPathAndEscapedArguments)
+{
+    Channel ch;
+    ch.send("pos_run://");
+    ASSERT_EQ(ch.target.scripts.size(), 1);
+    EXPECT_EQ(ch.target.scripts[0],
+              QStringLiteral("pos_run('20230605',{p0:\"/opt/收银/tillhost\",p1:\"a \\\"b\\\"\",p2:\"c\\\\d\",p3:\"\",p4:\"\"});"));
+}
+
+TEST(ConsoleChannel, UnexpectedFailureEndsOnlyThatMessage)
+{
+    Channel ch;
+    ch.channel.setHandler("cmd", [](const ConsoleMessage&) { throw std::runtime_error("boom"); });
+    ch.send("cmd=cmd\r\n");
+    ch.send("cmd=exec\r\n");
+    EXPECT_EQ(ch.ran, std::vector<std::string>{"exec"});
+}

@@ -1,0 +1,88 @@
+#include "commands/system/MainWindowControl.h"
+#include "commands/system/WindowCommands.h"
+#include "host/HostState.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using test_support::gbk;
+
+namespace {
+
+// Records what "初始化" asks of the window, in order.
+class RecordingWindow : public MainWindowControl {
+public:
+    std::vector<std::string> calls;
+    void note(const std::string& call) { calls.push_back(call); }
+    void setApplicationTitle(const QString& t) override { note("title " + t.toStdString()); }
+    void setTrayText(const QString& t) override { note("trayText " + t.toStdString()); }
+    void setTrayHint(const QString& t) override { note("trayHint " + t.toStdString()); }
+    void setTrayHintEnabled(bool on) override { note(on ? "hintOn" : "hintOff"); }
+    void showTrayIcon() override { note("trayIcon"); }
+    void hideMainForm() override { note("hideMainForm"); }
+    void showMainForm() override { note("showMainForm"); }
+    void enableMinimizeToTray() override { note("minimizeToTray"); }
+    void hideMaximizeButton() override { note("noMaximize"); }
+    void hideMinimizeButton() override { note("noMinimize"); }
+    void setDefaultBorderButtons() override { note("borderIcons"); }
+    void hideStartupPanel() override { note("hidePanel"); }
+    void setOuterSize(int w, int h) override { note("outer " + std::to_string(w) + "x" + std::to_string(h)); }
+    void setClientSize(int w, int h) override { note("client " + std::to_string(w) + "x" + std::to_string(h)); }
+    void setWindowState(State s) override { note("state " + std::to_string(static_cast<int>(s))); }
+    void showWindow() override { note("show"); }
+    void hideWindow() override { note("hide"); }
+};
+
+}  // namespace
+
+TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
+{
+    using Calls = std::vector<std::string>;
+    const struct {
+        std::string message;
+        Calls calls;
+    } cases[] = {
+        {"cmd=x\r\n", {"hidePanel"}},
+        {"Width=800\r\n", {"hidePanel", "outer 800x0"}},
+        // "Width" and "Height" are found inside the longer keys.
+        {"ClientWidth=300\r\nClientHeight=200\r\n", {"hidePanel", "outer 300x200", "client 300x200"}},
+        {"Width=640\r\nHeight=480\r\nClientWidth=600\r\nClientHeight=400\r\n",
+         {"hidePanel", "outer 640x480", "client 600x400"}},
+        {"Width=abc\r\nHeight=0\r\n", {"hidePanel"}},
+        {"IconVisible=0\r\nShowHint=true\r\nMinimizeToTray=1\r\n", {"minimizeToTray", "hidePanel"}},
+        {"WindowState=wsMaximized\r\nBorderIcons=1\r\nHideHint=1\r\nShowHint=1\r\n",
+         {"hintOn", "hintOff", "borderIcons", "hidePanel", "state 2"}},
+        {"WindowState=maximized\r\n", {"hidePanel"}},
+    };
+    for (const auto& c : cases) {
+        HostState state;
+        RecordingWindow window;
+        WindowCommands(state, window).Initialise(ConsoleMessage{c.message});
+        EXPECT_EQ(window.calls, c.calls) << c.message;
+    }
+}
+
+TEST(Initialise, TextsArriveFromTheCodePage)
+{
+    HostState state;
+    RecordingWindow window;
+    WindowCommands(state, window)
+        .Initialise(ConsoleMessage{gbk("标题=收银台\r\nTrayIconHint=提示\r\nTrayIconText=收\r\nHideMainForm=1\r\nShowMainForm=1\r\n")});
+    const std::vector<std::string> expected = {"title 收银台", "trayText 收", "trayHint 提示", "hideMainForm", "showMainForm",
+                                               "hidePanel"};
+    EXPECT_EQ(window.calls, expected);
+}
+
+TEST(Initialise, StoresCloseAndResizeSettingsOnlyWhenGiven)
+{
+    HostState state;
+    RecordingWindow window;
+    WindowCommands commands(state, window);
+    commands.Initialise(ConsoleMessage{"CloseAction=caNone\r\nCloseEvent=c([val])\r\nResizeEvent=r([val])\r\n"});
+    EXPECT_EQ(state.CloseAction, "caNone");
+    EXPECT_EQ(state.CloseEvent, "c([val])");
+    EXPECT_EQ(state.ResizeEvent, "r([val])");
+    commands.Initialise(ConsoleMessage{"CloseAction=\r\nCloseEvent=\r\n"});
+    EXPECT_EQ(state.CloseAction, "caNone");
+    EXPECT_EQ(state.CloseEvent, "c([val])");
+}

@@ -1,0 +1,198 @@
+// The main window with a real page: start-up, close sequence, resize report,
+// start-up panel and tray menu.
+
+#include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "common/Codec.h"
+#include "host/SettingsFile.h"
+#include "host/TextTrayIcon.h"
+#include "host/Unit1.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/dialogs/RecordingDialogs.h"
+#include "support/BrowserHarness.h"
+#include "support/TestSupport.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+using namespace test_support;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir tempDir;
+    std::vector<std::string> killed;
+    int quits = 0;
+    std::unique_ptr<TForm1> form;
+
+    void writePosIni(const std::string& content)
+    {
+        writeFile(programDir.filePath("pos.ini"), QByteArray::fromStdString(content));
+    }
+
+    void start(bool waitForPage = true)
+    {
+        TForm1::Environment env;
+        env.programFolder = programDir.path().toStdString() + "/";
+        env.tempFolder = tempDir.path().toStdString() + "/";
+        env.executablePath = "/opt/till/tillhost";
+        env.arguments = {"first arg", "2", "", ""};
+        env.dialogs = std::make_shared<RecordingDialogs>();
+        env.killProcesses = [this](const std::string& exe) { killed.push_back(exe); };
+        env.quitApplication = [this] { ++quits; };
+        form = std::make_unique<TForm1>(env);
+        form->show();
+        if (waitForPage)
+            ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
+    }
+
+    void startOnFixture()
+    {
+        writePosIni(gbk("[系统设置]\r\nurl=\"") + QUrl::fromLocalFile(fixturePath("page.html")).toString().toStdString() + "\"\r\n");
+        start();
+    }
+
+    // What the page logs with console.log, as the page would send it.
+    void consoleCommand(const QString& lines) { form->console().HandleConsoleMessage(lines); }
+
+    QVariant page(const QString& script) { return evaluate(form->page(), script); }
+
+    void TearDown() override { form.reset(); }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, StartsOnTheConfiguredAddressBehindTheStartupPanel)
+{
+    startOnFixture();
+    EXPECT_EQ(form->Chromium1->url(), QUrl::fromLocalFile(fixturePath("page.html")));
+    EXPECT_TRUE(form->Panel3->isVisible());
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("系统启动中......"));
+    EXPECT_EQ(form->Panel3->geometry(), form->centralWidget()->rect());
+    EXPECT_FALSE(form->Panel1->isVisible());
+    EXPECT_FALSE(form->TextTrayIcon1->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("..."));
+    EXPECT_EQ(form->Chromium1->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(form->state().HostVersion, "20230605");
+}
+
+TEST_F(MainWindow, WithoutPosIniLoadsTheDefaultStartPage)
+{
+    start(false);
+    EXPECT_EQ(form->state().StartAddress, "http://127.0.0.1:8765/pos_az.php?V=20230605");
+    EXPECT_FALSE(form->state().DebugMode);
+}
+
+TEST_F(MainWindow, StartupTimerShowsTheFailureTextsOnce)
+{
+    startOnFixture();
+    EXPECT_TRUE(form->Timer2->isActive());
+    EXPECT_TRUE(form->Timer2->isSingleShot());
+    EXPECT_EQ(form->Timer2->interval(), 10000);
+    form->Timer2Timer();  // what the tick does, without waiting ten seconds
+    EXPECT_FALSE(form->Timer2->isActive());
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("网络连接失败，请检查网络！"));
+    EXPECT_EQ(form->Label2->text(), QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
+}
+
+TEST_F(MainWindow, StartRequestAndInitialiseFromThePage)
+{
+    startOnFixture();
+    page("console.log('pos_run://')");
+    ASSERT_TRUE(waitForPage(form->page(), "started !== null"));
+    EXPECT_EQ(page("started.version").toString(), QStringLiteral("20230605"));
+    EXPECT_EQ(page("started.args.p0").toString(), QStringLiteral("/opt/till/tillhost"));
+    EXPECT_EQ(page("started.args.p1").toString(), QStringLiteral("first arg"));
+    EXPECT_EQ(page("started.args.p3").toString(), QString());
+
+    page("console.log('cmd=初始化\\r\\n标题=收银 1号\\r\\nTrayIconText=收\\r\\nIconVisible=1\\r\\n')");
+    ASSERT_TRUE(waitUntil([&] { return !form->Panel3->isVisible(); }));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("收银 1号"));
+    EXPECT_EQ(form->TextTrayIcon1->text(), QStringLiteral("收"));
+}
+
+TEST_F(MainWindow, CloseSequenceDecidesByTheStoredCloseAction)
+{
+    const struct {
+        const char* closeAction;
+        bool staysOpen;
+        int quits;
+        size_t kills;
+    } cases[] = {
+        // With no action set every process of the executable is ended; the test's
+        // stand-in for that ends nothing, so the window is still there afterwards.
+        {"", true, 0, 1},
+        {"caNone", true, 0, 0},
+        {"caFree", false, 1, 0},
+        {"caHide", false, 1, 0},
+        {"caMinimize", false, 1, 0},
+        {"canone", true, 0, 1},  // compared exactly
+    };
+    for (const auto& c : cases) {
+        killed.clear();
+        quits = 0;
+        startOnFixture();
+        consoleCommand(QStringLiteral("cmd=初始化\r\nCloseEvent=onClose([val])\r\nCloseAction=%1\r\nIconVisible=1\r\n")
+                           .arg(c.closeAction));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            form->show();
+            form->close();
+        }
+        EXPECT_EQ(form->isVisible(), c.staysOpen) << c.closeAction;
+        EXPECT_EQ(quits, c.quits * 2) << c.closeAction;
+        EXPECT_EQ(killed.size(), c.kills * 2) << c.closeAction;
+        if (c.kills)
+            EXPECT_EQ(killed.front(), "/opt/till/tillhost");
+        EXPECT_FALSE(form->TextTrayIcon1->isVisible()) << c.closeAction;
+        EXPECT_FALSE(form->TextTrayIcon1->hintEnabled()) << c.closeAction;
+        // The page heard about every attempt, with the action stored before it.
+        ASSERT_TRUE(waitForPage(form->page(), "closes.length === 2")) << c.closeAction;
+        EXPECT_EQ(page("closes[1]").toString(), QString::fromUtf8(c.closeAction));
+        EXPECT_EQ(page("tmp_CloseAction").toString(), QString::fromUtf8(c.closeAction));
+        form.reset();
+    }
+}
+
+TEST_F(MainWindow, ResizeReportsTheWindowHandleEveryTime)
+{
+    startOnFixture();
+    consoleCommand(QStringLiteral("cmd=初始化\r\nResizeEvent=onResize([val])\r\n"));
+    form->resize(700, 500);
+    ASSERT_TRUE(waitForPage(form->page(), "resizes.length >= 1"));
+    form->resize(720, 520);
+    ASSERT_TRUE(waitForPage(form->page(), "resizes.length >= 2"));
+    const QString handle = QString::number(form->winId());
+    EXPECT_EQ(page("resizes[0]").toString(), handle);
+    EXPECT_EQ(page("resizes[resizes.length - 1]").toString(), handle);
+    EXPECT_EQ(page("tmp_Resize").toString(), handle);
+}
+
+TEST_F(MainWindow, TrayMenuRunsThePageFunctionsOnly)
+{
+    startOnFixture();
+    EXPECT_EQ(form->PopupMenu1->actions().size(), 3);
+    EXPECT_EQ(form->N2->text(), QStringLiteral("显示"));
+    EXPECT_TRUE(form->N3->isSeparator());
+    EXPECT_EQ(form->N1->text(), QStringLiteral("退出"));
+    form->N2->trigger();
+    form->N1->trigger();
+    ASSERT_TRUE(waitForPage(form->page(), "trayEvents.length === 2"));
+    EXPECT_EQ(page("trayEvents.join()").toString(), QStringLiteral("show,exit"));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(MainWindow, DebugModeOpensTheDeveloperTools)
+{
+    writePosIni(gbk("[系统设置]\r\n调试模式=0x1\r\nurl=about:blank\r\n"));
+    start(false);
+    EXPECT_TRUE(form->state().DebugMode);
+    EXPECT_NE(form->page().devToolsPage(), nullptr);
+}

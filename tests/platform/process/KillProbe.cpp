@@ -1,0 +1,22 @@
+// A stand-in for the host executable in the process-ending test.
+//   kill_probe sleep   — waits to be ended
+//   kill_probe kill    — after a line on standard input, ends every process of its own executable
+
+#include "platform/process/ProcessTable.h"
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "kill") == 0) {
+        std::string line;
+        std::getline(std::cin, line);
+        process_table::KillProcessesOfExecutable(process_table::ownExecutable());
+        return 3;  // never reached: the walk ends this process with code 0
+    }
+    sleep(60);
+    return 4;
+}
