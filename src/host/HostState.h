@@ -4,6 +4,7 @@
 // hands it to the subsystems that read or write an item. Texts are code-page.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <sys/types.h>
 
@@ -24,6 +25,13 @@ struct HostState {
     std::string WndProcTemplate;
     unsigned long EmbeddedWindow = 0;
     pid_t EmbeddedProcessId = 0;
+
+    // Terminal commands: page scripts bound to hotkeys (by hotkey name, e.g. "K_F1"),
+    // to Enter and to text changes of the input panel, and the scale's callback.
+    std::map<std::string, std::string> HotkeyScripts;
+    std::string PanelEnterScript;
+    std::string PanelChangeScript;
+    std::string ScaleReadTemplate;
 
     // Downloads.
     std::string DownloadProgressFunction;
