@@ -1,0 +1,106 @@
+// DeliverValue of a 1 MB and a 10 MB value into a real page, against the bare
+// engine doing the same job in one script: runJavaScript assigning the value
+// as one string literal. Prints both times and their ratio.
+
+#include "bridge/ScriptBridge.h"
+#include "platform/browser/BrowserScriptTarget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <cstdio>
+
+namespace {
+
+// Waits until every script submitted so far has run.
+void drain(QWebEnginePage& page)
+{
+    QEventLoop loop;
+    page.runJavaScript(QStringLiteral("1"), [&](const QVariant&) { loop.quit(); });
+    loop.exec();
+}
+
+QString sampleValue(int length)
+{
+    const QString pattern = QStringLiteral("商品 \"可乐\" ￥3.50\\r\n{\"code\":\"6901234567892\"}, ");
+    QString value;
+    value.reserve(length);
+    while (value.size() < length)
+        value += pattern;
+    value.truncate(length);
+    return value;
+}
+
+QString jsLiteral(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() * 11 / 10);
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+double deliverSeconds(QWebEnginePage& page, ScriptBridge& bridge, const QString& value)
+{
+    QElapsedTimer timer;
+    timer.start();
+    bridge.DeliverValue(QStringLiteral("done([val])"), QStringLiteral("[val]"), value, QStringLiteral("v"));
+    drain(page);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double baselineSeconds(QWebEnginePage& page, const QString& value)
+{
+    QElapsedTimer timer;
+    timer.start();
+    page.runJavaScript(QStringLiteral("var w=\"") + jsLiteral(value) + QStringLiteral("\";done(w);"));
+    drain(page);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    BrowserScriptTarget target(page);
+    ScriptBridge bridge(target);
+    QEventLoop loaded;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
+    page.setHtml(QStringLiteral("<script>var got=0;function done(v){got=v.length;}</script>"), QUrl("http://bench.invalid/"));
+    loaded.exec();
+
+    std::printf("%-8s %12s %12s %8s\n", "value", "DeliverValue", "baseline", "ratio");
+    for (int megabytes : {1, 10}) {
+        const QString value = sampleValue(megabytes * 1024 * 1024);
+        deliverSeconds(page, bridge, value.left(100000));  // warm up both paths
+        baselineSeconds(page, value.left(100000));
+        double best = 1e9, baseBest = 1e9;
+        for (int round = 0; round < 3; ++round) {
+            best = std::min(best, deliverSeconds(page, bridge, value));
+            baseBest = std::min(baseBest, baselineSeconds(page, value));
+        }
+        QEventLoop check;
+        int got = 0;
+        page.runJavaScript(QStringLiteral("got"), [&](const QVariant& v) { got = v.toInt(); check.quit(); });
+        check.exec();
+        if (got != value.size()) {
+            std::fprintf(stderr, "the page received %d code units of %lld\n", got, static_cast<long long>(value.size()));
+            return 1;
+        }
+        std::printf("%3d MB   %10.3f s %10.3f s %7.2fx\n", megabytes, best, baseBest, best / baseBest);
+    }
+    return 0;
+}
