@@ -2,8 +2,12 @@
 
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
+#include "commands/system/FileCommands.h"
+#include "commands/system/ProcessCommands.h"
+#include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
 #include "common/Codec.h"
+#include "host/DebugConsole.h"
 #include "host/HostPaths.h"
 #include "host/ServiceEndpoints.h"
 #include "host/SettingsFile.h"
@@ -13,7 +17,9 @@
 #include "platform/browser/BrowserScriptTarget.h"
 #include "platform/dialogs/QtDialogs.h"
 #include "platform/process/ProcessTable.h"
+#include "platform/registry/RegistryStore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -44,6 +50,7 @@ TForm1::Environment TForm1::Environment::forThisProcess()
     env.dialogs = std::make_shared<QtDialogs>();
     env.killProcesses = [](const std::string& exe) { process_table::KillProcessesOfExecutable(codec::ansiToUtf8(exe)); };
     env.quitApplication = [] { QCoreApplication::quit(); };
+    env.registryStorePath = RegistryStore::ConfiguredPath();
     return env;
 }
 
@@ -131,6 +138,12 @@ void TForm1::createControls()
     connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
     Timer2->start();
 
+    Action43 = new QAction(QStringLiteral("Console"), this);
+    Action43->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    Action43->setShortcutContext(Qt::WindowShortcut);
+    addAction(Action43);
+    connect(Action43, &QAction::triggered, this, &TForm1::Action43Execute);
+
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && (now == Chromium1 || Chromium1->isAncestorOf(now)))
             Chromium1GotFocus();
@@ -151,6 +164,11 @@ void TForm1::createBrowser()
     console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.HostVersion, environment_.executablePath,
                                                 environment_.arguments);
     windowCommands_ = std::make_unique<WindowCommands>(state_, *this);
+    processCommands_ = std::make_unique<ProcessCommands>(*bridge_, dialogs(), environment_.programFolder,
+                                                         [this] { environment_.quitApplication(); });
+    registryCommands_ = std::make_unique<RegistryCommands>(
+        *bridge_, environment_.registryStorePath.empty() ? RegistryStore::ConfiguredPath() : environment_.registryStorePath);
+    fileCommands_ = std::make_unique<FileCommands>(*bridge_);
     connect(page_, &BrowserPage::consoleMessage, this,
             [this](const QString& message) { console_->HandleConsoleMessage(message); });
     page_->setDialogHandler([this](const QString& text) { scriptDialog(text); });
@@ -161,6 +179,17 @@ void TForm1::registerConsoleCommands()
     console_->setHandler("初始化", [this](const ConsoleMessage& m) { windowCommands_->Initialise(m); });
     console_->setHandler("显示窗口", [this](const ConsoleMessage&) { windowCommands_->ShowWindow(); });
     console_->setHandler("隐藏窗口", [this](const ConsoleMessage&) { windowCommands_->HideWindow(); });
+    console_->setHandler("cmd", [this](const ConsoleMessage& m) { processCommands_->RunCommandLine(m); });
+    console_->setHandler("exec", [this](const ConsoleMessage& m) { processCommands_->Execute(m); });
+    console_->setHandler("APP_Terminate", [this](const ConsoleMessage&) { processCommands_->Terminate(); });
+    console_->setHandler("APP_Mutex", [this](const ConsoleMessage& m) { processCommands_->Mutex(m); });
+    console_->setHandler("chdir", [this](const ConsoleMessage& m) { processCommands_->ChangeFolder(m); });
+    console_->setHandler("reg_Write", [this](const ConsoleMessage& m) { registryCommands_->Write(m); });
+    console_->setHandler("reg_Read", [this](const ConsoleMessage& m) { registryCommands_->Read(m); });
+    console_->setHandler("reg_Del", [this](const ConsoleMessage& m) { registryCommands_->Delete(m); });
+    console_->setHandler("reg_DelKey", [this](const ConsoleMessage& m) { registryCommands_->DeleteKey(m); });
+    console_->setHandler("读取文件", [this](const ConsoleMessage& m) { fileCommands_->ReadFile(m); });
+    console_->setHandler("写入文件", [this](const ConsoleMessage& m) { fileCommands_->WriteFile(m); });
 }
 
 void TForm1::FormCreate()
@@ -202,6 +231,12 @@ void TForm1::openDevTools()
     }
     devTools_->show();
     devTools_->raise();
+}
+
+void TForm1::Action43Execute()
+{
+    DebugConsole(dialogs(), ServiceEndpoints(*mainSettings_).tokenCheck(), [this] { openDevTools(); })
+        .Action43Execute();
 }
 
 void TForm1::Timer2Timer()

@@ -1,0 +1,29 @@
+#pragma once
+// "读取文件" and "写入文件": whole files, read and written as the bytes the page
+// holds (code-page text, never converted). A written file is always a new one.
+// Paths are absolute or relative to the host's current folder.
+
+#include "bridge/ConsoleMessage.h"
+
+#include <string>
+
+class ScriptBridge;
+
+class FileCommands {
+public:
+    explicit FileCommands(ScriptBridge& bridge) : bridge_(bridge) {}
+
+    // Both always answer; a file that cannot be read or created ends the
+    // message without an answer.
+    void ReadFile(const ConsoleMessage& message);   // "读取文件"
+    void WriteFile(const ConsoleMessage& message);  // "写入文件"
+
+    // The file's bytes, or "file does not exist" (a folder is no file).
+    static std::string ReadWholeFile(const std::string& ansiPath);
+    // "success" after creating the file with exactly these bytes, or "file
+    // already exists" without touching it.
+    static std::string WriteNewTextFile(const std::string& ansiPath, const std::string& bytes);
+
+private:
+    ScriptBridge& bridge_;
+};

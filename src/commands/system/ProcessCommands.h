@@ -1,0 +1,40 @@
+#pragma once
+// "cmd", "exec", "APP_Terminate", "APP_Mutex" and "chdir": the page runs other
+// programs and command lines, guards against a second till, changes the host's
+// current folder and ends the host.
+
+#include "bridge/ConsoleMessage.h"
+#include "platform/process/NamedMutex.h"
+
+#include <functional>
+#include <string>
+
+class Dialogs;
+class ScriptBridge;
+
+class ProcessCommands {
+public:
+    // `programFolder`: the host's folder, code page, with a trailing separator.
+    // `quitApplication` ends the event loop without the close sequence.
+    ProcessCommands(ScriptBridge& bridge, Dialogs& dialogs, std::string programFolder,
+                    std::function<void()> quitApplication);
+
+    void RunCommandLine(const ConsoleMessage& message);  // "cmd"
+    void Execute(const ConsoleMessage& message);         // "exec"
+    void Terminate();                                    // "APP_Terminate"
+    void Mutex(const ConsoleMessage& message);           // "APP_Mutex"
+    void ChangeFolder(const ConsoleMessage& message);    // "chdir"
+
+    // The show states "exec" knows; any other text starts nothing.
+    static bool isKnownShowState(const std::string& showState);
+
+private:
+    void answer(const ConsoleMessage& message, const std::string& value);
+
+    ScriptBridge& bridge_;
+    Dialogs& dialogs_;
+    std::string programFolder_;
+    std::function<void()> quitApplication_;
+    // Held until the host ends, like the system's named mutexes it stands for.
+    NamedMutexSet mutexes_;
+};

@@ -1,0 +1,91 @@
+#include "commands/system/RegistryCommands.h"
+
+#include "bridge/ScriptBridge.h"
+#include "commands/system/LineBreakCodes.h"
+#include "platform/registry/RegistryStore.h"
+
+RegistryCommands::RegistryCommands(ScriptBridge& bridge, std::string storePath)
+    : bridge_(bridge), storePath_(std::move(storePath))
+{
+}
+
+void RegistryCommands::Write(const ConsoleMessage& message)
+{
+    const std::string reply =
+        RegistryWriteString(message.value("key"), message.value("name"), ExpandLineBreakCodes(message.value("val")));
+    bridge_.DeliverValue(message.returnTemplate(), reply, message.variable());
+}
+
+void RegistryCommands::Read(const ConsoleMessage& message)
+{
+    const std::string reply = RegistryReadString(message.value("key"), message.value("name"));
+    bridge_.DeliverValue(message.returnTemplate(), reply, message.variable());
+}
+
+void RegistryCommands::Delete(const ConsoleMessage& message)
+{
+    const std::string reply = RegistryDeleteValue(message.value("key"), message.value("name"));
+    bridge_.DeliverValue(message.returnTemplate(), reply, message.variable());
+}
+
+void RegistryCommands::DeleteKey(const ConsoleMessage& message)
+{
+    const std::string reply = RegistryDeleteKey(message.value("key"), message.value("sub_key"));
+    bridge_.DeliverValue(message.returnTemplate(), reply, message.variable());
+}
+
+std::string RegistryCommands::RegistryWriteString(const std::string& key, const std::string& name, const std::string& value)
+{
+    std::unique_ptr<RegistryStore> store;
+    try {
+        store = RegistryStore::OpenForWriting(storePath_);
+        if (!store || !store->createKey(key))
+            return {};
+    } catch (const std::exception&) {
+        return {};  // the key could not be created
+    }
+    try {
+        store->writeValue(key, name, RegistryStore::Kind::String, value);
+        return "1";
+    } catch (const std::exception&) {
+        return "-1";
+    }
+}
+
+std::string RegistryCommands::RegistryReadString(const std::string& key, const std::string& name)
+{
+    try {
+        auto store = RegistryStore::OpenForWriting(storePath_);
+        if (!store || !store->keyExists(key))
+            return {};
+        return store->readString(key, name).value_or(std::string());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string RegistryCommands::RegistryDeleteValue(const std::string& key, const std::string& name)
+{
+    try {
+        auto store = RegistryStore::OpenForWriting(storePath_);
+        if (!store || !store->keyExists(key))
+            return {};
+        store->deleteValue(key, name);
+        return "1";
+    } catch (const std::exception&) {
+        return "-1";
+    }
+}
+
+std::string RegistryCommands::RegistryDeleteKey(const std::string& key, const std::string& subKey)
+{
+    try {
+        auto store = RegistryStore::OpenForWriting(storePath_);
+        if (!store || !store->keyExists(key))
+            return {};
+        store->deleteKeyTree(key, subKey);
+        return "1";
+    } catch (const std::exception&) {
+        return "-1";
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// "reg_Write", "reg_Read", "reg_Del" and "reg_DelKey": string values in the
+// machine-wide registry. Each always answers: "1" done, empty when the key
+// cannot be opened (or the till may not change the registry), "-1" when the
+// change itself fails; "reg_Read" answers the value or empty.
+
+#include "bridge/ConsoleMessage.h"
+
+#include <string>
+
+class ScriptBridge;
+
+class RegistryCommands {
+public:
+    // `storePath`: the registry file (see RegistryStore).
+    RegistryCommands(ScriptBridge& bridge, std::string storePath);
+
+    void Write(const ConsoleMessage& message);      // "reg_Write"
+    void Read(const ConsoleMessage& message);       // "reg_Read"
+    void Delete(const ConsoleMessage& message);     // "reg_Del"
+    void DeleteKey(const ConsoleMessage& message);  // "reg_DelKey"
+
+    // The operations behind the commands; each returns the answer text.
+    std::string RegistryWriteString(const std::string& key, const std::string& name, const std::string& value);
+    std::string RegistryReadString(const std::string& key, const std::string& name);
+    std::string RegistryDeleteValue(const std::string& key, const std::string& name);
+    std::string RegistryDeleteKey(const std::string& key, const std::string& subKey);
+
+private:
+    ScriptBridge& bridge_;
+    std::string storePath_;
+};
