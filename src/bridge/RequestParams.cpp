@@ -100,7 +100,7 @@ std::string decodeFormComponent(std::string_view encoded)
         const char c = encoded[i];
         if (c == '+') {
             decoded += ' ';
-        } else if (c == '%' && i + 2 < encoded.size() + 0 && hexValue(encoded[i + 1]) >= 0 && hexValue(encoded[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < encoded.size() && hexValue(encoded[i + 1]) >= 0 && hexValue(encoded[i + 2]) >= 0) {
             decoded += char(hexValue(encoded[i + 1]) * 16 + hexValue(encoded[i + 2]));
             i += 2;
         } else {

@@ -1,0 +1,54 @@
+#pragma once
+// The local command server: other programs on the till (or a page by script
+// request) send one envelope text per HTTP request in the parameter "cmd".
+// Connections are served on the server's own threads; each request's text is
+// processed on the main thread, one request at a time, and the reply is sent
+// only after that has finished (a message box holds it until it is closed).
+
+#include <QObject>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+class LocalCommandServer {
+public:
+    static constexpr int kDefaultPort = 18;
+    // The fixed reply to every request that carried parameters.
+    static constexpr const char* kAcceptedBody = R"(returnjson({ "code": "1","msg": "ok" }))";
+    static const std::string& invalidRequestBody();  // UTF-8
+
+    // Runs on the main thread with the "cmd" value in the code page.
+    using Processor = std::function<void(const std::string& ansiText)>;
+
+    // Create on the main thread: that is where the processor runs.
+    explicit LocalCommandServer(Processor processor);
+    ~LocalCommandServer();
+
+    // Listens on `host`:`port` (0 picks a free port); false when the port cannot be had.
+    bool start(const std::string& host, int port);
+    void stop();
+    bool isRunning() const { return running_; }
+    int port() const { return port_; }
+
+private:
+    void handle(const httplib::Request& request, httplib::Response& response);
+    void processOnMainThread(const std::string& ansiText);
+
+    Processor processor_;
+    std::unique_ptr<QObject> mainThreadContext_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread listener_;
+    std::mutex oneAtATime_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<bool> running_{false};
+    int port_ = 0;
+};

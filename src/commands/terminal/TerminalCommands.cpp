@@ -1,0 +1,243 @@
+#include "commands/terminal/TerminalCommands.h"
+
+#include "bridge/ScriptBridge.h"
+#include "commands/terminal/CommandObject.h"
+#include "commands/terminal/HotkeyNames.h"
+#include "commands/terminal/TerminalWindow.h"
+#include "common/AnsiText.h"
+#include "common/Codec.h"
+#include "host/HostState.h"
+#include "host/SettingsFile.h"
+
+namespace {
+
+QString u16(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
+
+const std::string& terminalSection() { return ANSI("终端设置"); }
+const std::string& terminalNumberKey() { return ANSI("终端号"); }
+
+}  // namespace
+
+TerminalCommands::TerminalCommands(ScriptBridge& bridge, HostState& state, SettingsFile& mainSettings,
+                                   SettingsFile& tempSettings, TerminalWindow& window, std::string programFolder)
+    : bridge_(bridge),
+      state_(state),
+      mainSettings_(mainSettings),
+      tempSettings_(tempSettings),
+      window_(window),
+      programFolder_(std::move(programFolder))
+{
+}
+
+void TerminalCommands::ExecuteTerminalCommand(const nlohmann::ordered_json& object)
+{
+    const CommandObject command(object);
+    const std::string name = command.text("cmd");
+    const std::string variable = command.text("variable");
+
+    if (runWindowStageAndStop(command, name))
+        return;
+    setPanelRiders(command);
+    if (runDeviceStage(command, name))
+        return;
+    runTrailingGroup(command, name, variable);
+}
+
+// Steps 2 to 4: the window commands go on to later stages; copy and the relay
+// server start end the command here.
+bool TerminalCommands::runWindowStageAndStop(const CommandObject& command, const std::string& name)
+{
+    if (name == "close")
+        window_.closeMainWindow();
+    if (name == ANSI("还原窗口"))
+        window_.restoreMainWindow();
+    if (name == ANSI("最大化窗口"))
+        window_.maximizeMainWindow();
+    if (name == ANSI("最小化窗口"))
+        window_.minimizeMainWindow();
+
+    if (name == ANSI("复制")) {
+        window_.setClipboardText(u16(command.text("内容")));
+        if (const std::string callback = command.text("事件_复制回调"); !callback.empty())
+            bridge_.RunScript(callback);
+        return true;
+    }
+    if (name == ANSI("启动服务器")) {
+        run(handOffs_.startRelayServer, command);
+        return true;
+    }
+    return false;
+}
+
+void TerminalCommands::setPanelRiders(const CommandObject& command)
+{
+    window_.setPanelText(u16(command.text("文本框赋值")));
+    window_.setPanelHint(u16(command.text("提示")));
+}
+
+bool TerminalCommands::runDeviceStage(const CommandObject& command, const std::string& name)
+{
+    if (name == ANSI("初始化")) {
+        window_.initialise(u16(command.text("标题")));
+    } else if (name == ANSI("下载")) {
+        run(handOffs_.download, command);
+    } else if (name == ANSI("打印")) {
+        print(command);
+    } else if (name == ANSI("连接价格显示器")) {
+        run(handOffs_.connectPriceDisplay, command);
+    } else if (name == ANSI("写价格显示器")) {
+        run(handOffs_.writePriceDisplay, command);
+    } else if (name == ANSI("断开价格显示器")) {
+        run(handOffs_.disconnectPriceDisplay, command);
+    } else if (name == ANSI("连接电子秤")) {
+        run(handOffs_.connectScale, command);
+    } else if (name == ANSI("断开电子秤")) {
+        run(handOffs_.disconnectScale, command);
+    } else if (name == ANSI("开钱箱")) {
+        run(handOffs_.openCashDrawer, command);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TerminalCommands::runTrailingGroup(const CommandObject& command, const std::string& name,
+                                        const std::string& variable)
+{
+    writeScaleRider(command);
+    if (const std::string scaleTemplate = command.text("读电子秤"); !scaleTemplate.empty())
+        state_.ScaleReadTemplate = scaleTemplate;
+    if (name == ANSI("写DIY_ini"))
+        writeDiyIni(command);
+    if (name == ANSI("读DIY_ini"))
+        readDiyIni(command, variable);
+    if (name == ANSI("写ini"))
+        writeIni(command);
+    if (name == ANSI("读ini"))
+        readIni(command);
+    if (name == ANSI("设置热键"))
+        setHotkeys(command);
+    if (name == ANSI("清空热键"))
+        clearHotkeys();
+    if (const std::string number = command.text("设置终端号"); !number.empty()) {
+        try {
+            tempSettings_.WriteText(terminalSection(), terminalNumberKey(), number);
+        } catch (const SettingsWriteError&) {
+        }
+    }
+    if (const std::string callback = command.text("获取终端号"); !callback.empty()) {
+        const std::string number = tempSettings_.ReadText(terminalSection(), terminalNumberKey(), "");
+        bridge_.RunScript(ansi::ReplaceAll(callback, "[val]", number));
+    }
+    if (name == ANSI("打开文件")) {
+        const std::string file = command.text("文件名");
+        window_.openFile(u16(file), u16(command.text("参数")));
+    }
+    if (name == ANSI("显示面板"))
+        showPanel(command);
+    if (name == ANSI("隐藏面板"))
+        window_.hidePanel();
+}
+
+// The scale write catches everything itself, the read of its member included.
+void TerminalCommands::writeScaleRider(const CommandObject& command)
+{
+    try {
+        const std::string bytes = command.text("写电子秤");
+        if (!bytes.empty() && handOffs_.writeScale)
+            handOffs_.writeScale(bytes);
+    } catch (...) {
+    }
+}
+
+void TerminalCommands::writeDiyIni(const CommandObject& command)
+{
+    const std::string file = command.text("file");
+    const std::string section = command.text("节点");
+    const std::string key = command.text("键");
+    const std::string value = command.text("值");
+    try {
+        SettingsFile(settingsPath(file)).WriteText(section, key, value);
+    } catch (const SettingsWriteError&) {
+    }
+}
+
+void TerminalCommands::readDiyIni(const CommandObject& command, const std::string& variable)
+{
+    const std::string file = command.text("file");
+    const std::string section = command.text("节点");
+    const std::string key = command.text("键");
+    const std::string callback = command.text("值");
+    const std::string value = SettingsFile(settingsPath(file)).ReadText(section, key, "");
+    bridge_.DeliverValue(callback, value, variable);
+}
+
+void TerminalCommands::writeIni(const CommandObject& command)
+{
+    const std::string section = command.text("节点");
+    const std::string key = command.text("键");
+    const std::string value = command.text("值");
+    try {
+        mainSettings_.WriteText(section, key, value);
+    } catch (const SettingsWriteError&) {
+    }
+}
+
+void TerminalCommands::readIni(const CommandObject& command)
+{
+    const std::string section = command.text("节点");
+    const std::string key = command.text("键");
+    const std::string callback = command.text("值");
+    bridge_.RunScript(ansi::ReplaceAll(callback, "[val]", mainSettings_.ReadText(section, key, "")));
+}
+
+// A member that is no text stops the command there: the names read before it keep
+// their new scripts, and the actions keep their old state.
+void TerminalCommands::setHotkeys(const CommandObject& command)
+{
+    for (const std::string& name : hotkeys::allNames()) {
+        if (std::string script = command.text(name); !script.empty())
+            state_.HotkeyScripts[name] = std::move(script);
+    }
+    window_.applyHotkeys();
+}
+
+void TerminalCommands::clearHotkeys()
+{
+    state_.HotkeyScripts.clear();
+    window_.applyHotkeys();
+}
+
+void TerminalCommands::showPanel(const CommandObject& command)
+{
+    std::string enterScript = command.text("文本框回车");
+    std::string changeScript = command.text("文本改变");
+    state_.PanelEnterScript = std::move(enterScript);
+    state_.PanelChangeScript = std::move(changeScript);
+    window_.showPanel();
+}
+
+void TerminalCommands::print(const CommandObject& command)
+{
+    const std::string endCallback = command.text("事件_打印结束");
+    if (!handOffs_.print)
+        return;
+    const std::string printStage = handOffs_.print(command);
+    if (!endCallback.empty())
+        bridge_.RunScript(ansi::ReplaceAll(endCallback, "[val]", printStage));
+}
+
+// A bare name lives in the program folder; a relative path is taken from there too.
+std::string TerminalCommands::settingsPath(const std::string& ansiFile) const
+{
+    const std::string path = ansi::ReplaceAll(ansiFile, "\\", "/");
+    if (!path.empty() && path.front() == '/')
+        return path;
+    return programFolder_ + path;
+}
+
+void TerminalCommands::run(const TerminalHandOffs::Command& slot, const CommandObject& command)
+{
+    if (slot)
+        slot(command);
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The terminal command dispatch: one JSON command object, carried out in a fixed
+// order that the page relies on. Window commands fall through to later stages,
+// the text-box and hint riders apply to nearly every command, and a trailing
+// group of commands and rider keys is reached by every command no earlier stage
+// took. Results reach the page only through the templates the object carries.
+
+#include "commands/terminal/TerminalHandOffs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+class CommandObject;
+class ScriptBridge;
+class SettingsFile;
+class TerminalWindow;
+struct HostState;
+
+class TerminalCommands {
+public:
+    // `programFolder` (code page, trailing separator) is where a bare settings-file
+    // name lives.
+    TerminalCommands(ScriptBridge& bridge, HostState& state, SettingsFile& mainSettings, SettingsFile& tempSettings,
+                     TerminalWindow& window, std::string programFolder);
+
+    TerminalHandOffs& handOffs() { return handOffs_; }
+
+    // Throws when a member is no text; what ran before keeps its effect.
+    void ExecuteTerminalCommand(const nlohmann::ordered_json& object);
+
+private:
+    bool runWindowStageAndStop(const CommandObject& command, const std::string& name);
+    void setPanelRiders(const CommandObject& command);
+    bool runDeviceStage(const CommandObject& command, const std::string& name);
+    void runTrailingGroup(const CommandObject& command, const std::string& name, const std::string& variable);
+
+    void writeScaleRider(const CommandObject& command);
+    void writeDiyIni(const CommandObject& command);
+    void readDiyIni(const CommandObject& command, const std::string& variable);
+    void writeIni(const CommandObject& command);
+    void readIni(const CommandObject& command);
+    void setHotkeys(const CommandObject& command);
+    void clearHotkeys();
+    void showPanel(const CommandObject& command);
+    void print(const CommandObject& command);
+
+    std::string settingsPath(const std::string& ansiFile) const;
+    static void run(const TerminalHandOffs::Command& slot, const CommandObject& command);
+
+    ScriptBridge& bridge_;
+    HostState& state_;
+    SettingsFile& mainSettings_;
+    SettingsFile& tempSettings_;
+    TerminalWindow& window_;
+    std::string programFolder_;
+    TerminalHandOffs handOffs_;
+};
