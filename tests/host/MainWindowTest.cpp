@@ -14,10 +14,13 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -195,4 +198,27 @@ TEST_F(MainWindow, DebugModeOpensTheDeveloperTools)
     start(false);
     EXPECT_TRUE(form->state().DebugMode);
     EXPECT_NE(form->page().devToolsPage(), nullptr);
+}
+
+TEST_F(MainWindow, BrowserFocusMovesToTheSinkWhileTheInputPanelIsShown)
+{
+    startOnFixture();
+    form->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == form.get(); }));
+    form->Chromium1->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return form->Chromium1->focusProxy()->hasFocus() || form->Chromium1->hasFocus(); }));
+
+    form->Panel1->show();
+    form->Edit1->setFocus();
+    form->Chromium1->setFocus();
+    EXPECT_TRUE(waitUntil([&] { return form->Edit2->hasFocus(); }));
+}
+
+TEST_F(MainWindow, BrowserFilesLiveInTheProgramAndTemporaryFolders)
+{
+    startOnFixture();
+    QWebEngineProfile* profile = form->page().profile();
+    EXPECT_EQ(profile->cachePath(), programDir.path() + "/cache");
+    EXPECT_EQ(profile->persistentStoragePath(), tempDir.path() + "/quillmoor");
+    EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
 }
