@@ -299,8 +299,6 @@ QDateTime readDateTime(const Value& v, const QDateTime& fallback)
         if (t.isValid())
             return t;
     }
-    if (text == QLatin1String("HH:mm:ss"))
-        return fallback;
     const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
     if (time.isValid())
         return QDateTime(fallback.date(), time);

@@ -1,0 +1,176 @@
+#include "report/PreparedReportFile.h"
+
+#include "report/ReportError.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <nlohmann/json.hpp>
+
+namespace report {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const char* kKinds[] = {"text", "line", "rect", "image", "bars"};
+
+Json rectJson(const QRectF& r) { return Json::array({r.x(), r.y(), r.width(), r.height()}); }
+
+QRectF readRect(const Json& j)
+{
+    if (!j.is_array() || j.size() != 4)
+        return {};
+    return QRectF(j[0].get<double>(), j[1].get<double>(), j[2].get<double>(), j[3].get<double>());
+}
+
+std::string str(const QString& s) { return s.toStdString(); }
+QString qstr(const Json& j, const char* key)
+{
+    auto it = j.find(key);
+    return (it != j.end() && it->is_string()) ? QString::fromStdString(it->get<std::string>()) : QString();
+}
+
+Json itemJson(const PreparedItem& item)
+{
+    Json j;
+    j["kind"] = kKinds[item.kind];
+    if (!item.name.isEmpty())
+        j["name"] = str(item.name);
+    j["rect"] = rectJson(item.rect);
+    switch (item.kind) {
+    case PreparedItem::Text:
+        j["text"] = str(item.text);
+        j["font"] = {{"family", str(item.font.family)}, {"size", item.font.sizePt}, {"bold", item.font.bold}, {"italic", item.font.italic}};
+        j["align"] = {int(item.hAlign), int(item.vAlign)};
+        j["wordWrap"] = item.wordWrap;
+        j["frame"] = {item.frame.left, item.frame.top, item.frame.right, item.frame.bottom, item.frame.widthMm};
+        break;
+    case PreparedItem::Line:
+        j["line"] = {item.line.x1(), item.line.y1(), item.line.x2(), item.line.y2()};
+        j["lineWidth"] = item.lineWidthMm;
+        break;
+    case PreparedItem::Rect:
+        j["lineWidth"] = item.lineWidthMm;
+        if (item.fill.isValid())
+            j["fill"] = str(item.fill.name());
+        break;
+    case PreparedItem::Image: {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        item.image.save(&buffer, "PNG");
+        j["png"] = png.toBase64().toStdString();
+        j["smooth"] = item.smoothImage;
+        break;
+    }
+    case PreparedItem::Bars: {
+        Json bars = Json::array();
+        for (const QRectF& b : item.bars)
+            bars.push_back(rectJson(b));
+        j["bars"] = bars;
+        break;
+    }
+    }
+    return j;
+}
+
+PreparedItem readItem(const Json& j)
+{
+    PreparedItem item;
+    const QString kind = qstr(j, "kind");
+    for (int k = 0; k < 5; ++k)
+        if (kind == QLatin1String(kKinds[k]))
+            item.kind = PreparedItem::Kind(k);
+    item.name = qstr(j, "name");
+    item.rect = readRect(j.value("rect", Json()));
+    switch (item.kind) {
+    case PreparedItem::Text: {
+        item.text = qstr(j, "text");
+        const Json font = j.value("font", Json::object());
+        item.font.family = qstr(font, "family");
+        item.font.sizePt = font.value("size", 9.0);
+        item.font.bold = font.value("bold", false);
+        item.font.italic = font.value("italic", false);
+        const Json align = j.value("align", Json::array({0, 0}));
+        item.hAlign = HAlign(std::clamp(align.at(0).get<int>(), 0, 2));
+        item.vAlign = VAlign(std::clamp(align.at(1).get<int>(), 0, 2));
+        item.wordWrap = j.value("wordWrap", true);
+        const Json frame = j.value("frame", Json::array({false, false, false, false, 0.2}));
+        item.frame.left = frame.at(0).get<bool>();
+        item.frame.top = frame.at(1).get<bool>();
+        item.frame.right = frame.at(2).get<bool>();
+        item.frame.bottom = frame.at(3).get<bool>();
+        item.frame.widthMm = frame.at(4).get<double>();
+        break;
+    }
+    case PreparedItem::Line: {
+        const Json l = j.value("line", Json::array({0, 0, 0, 0}));
+        item.line = QLineF(l.at(0).get<double>(), l.at(1).get<double>(), l.at(2).get<double>(), l.at(3).get<double>());
+        item.lineWidthMm = j.value("lineWidth", 0.2);
+        break;
+    }
+    case PreparedItem::Rect:
+        item.lineWidthMm = j.value("lineWidth", 0.2);
+        if (j.contains("fill"))
+            item.fill = QColor(qstr(j, "fill"));
+        break;
+    case PreparedItem::Image:
+        item.image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(j.value("png", std::string()))), "PNG");
+        item.smoothImage = j.value("smooth", true);
+        break;
+    case PreparedItem::Bars:
+        for (const Json& b : j.value("bars", Json::array()))
+            item.bars.push_back(readRect(b));
+        break;
+    }
+    return item;
+}
+
+}  // namespace
+
+void savePreparedReportFile(const PreparedReport& report, const QString& path)
+{
+    Json doc;
+    doc["format"] = "tillhost-prepared";
+    doc["version"] = 1;
+    Json pages = Json::array();
+    for (const PreparedPage& page : report.pages) {
+        Json items = Json::array();
+        for (const PreparedItem& item : page.items)
+            items.push_back(itemJson(item));
+        pages.push_back({{"width", page.width}, {"height", page.height}, {"items", items}});
+    }
+    doc["pages"] = pages;
+    const QByteArray bytes = QByteArray::fromStdString(doc.dump());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ReportError(QStringLiteral("cannot write %1").arg(path));
+}
+
+PreparedReport loadPreparedReportFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("cannot open %1").arg(path));
+    const QByteArray bytes = file.readAll();
+    try {
+        const Json doc = Json::parse(bytes.begin(), bytes.end());
+        if (!doc.is_object() || doc.value("format", std::string()) != "tillhost-prepared" || doc.value("version", 0) != 1)
+            throw ReportError(QStringLiteral("%1 is not a prepared report").arg(path));
+        PreparedReport report;
+        for (const Json& p : doc.at("pages")) {
+            PreparedPage page;
+            page.width = p.value("width", 210.0);
+            page.height = p.value("height", 297.0);
+            for (const Json& item : p.value("items", Json::array()))
+                page.items.push_back(readItem(item));
+            report.pages.push_back(std::move(page));
+        }
+        return report;
+    } catch (const nlohmann::json::exception&) {
+        throw ReportError(QStringLiteral("%1 is not a prepared report").arg(path));
+    }
+}
+
+}  // namespace report

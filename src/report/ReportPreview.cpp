@@ -1,0 +1,180 @@
+#include "report/ReportPreview.h"
+
+#include "report/Report.h"
+#include "report/ReportError.h"
+#include "report/ReportRenderer.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPixmap>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace report {
+
+namespace {
+constexpr double kScreenDpi = 96;
+}
+
+ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent), report_(report)
+{
+    setWindowTitle(tr("Preview"));
+    setModal(true);
+    resize(900, 700);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QToolBar(this);
+    bar->addAction(tr("Zoom in"), this, &ReportPreview::zoomIn);
+    bar->addAction(tr("Zoom out"), this, &ReportPreview::zoomOut);
+    bar->addAction(tr("Page width"), this, &ReportPreview::fitWidth);
+    bar->addSeparator();
+    bar->addAction(tr("First"), this, [this] { goToPage(0); });
+    bar->addAction(tr("Previous"), this, [this] { goToPage(page_ - 1); });
+    pageLabel_ = new QLabel(bar);
+    bar->addWidget(pageLabel_);
+    bar->addAction(tr("Next"), this, [this] { goToPage(page_ + 1); });
+    bar->addAction(tr("Last"), this, [this] { goToPage(pageCount() - 1); });
+    bar->addSeparator();
+    bar->addAction(tr("Print"), this, &ReportPreview::print);
+    bar->addAction(tr("Page setup"), this, &ReportPreview::pageSetup);
+    bar->addAction(tr("Export"), this, &ReportPreview::exportPages);
+    bar->addAction(tr("Open"), this, &ReportPreview::openPrepared);
+    bar->addAction(tr("Save"), this, &ReportPreview::savePrepared);
+    bar->addSeparator();
+    bar->addAction(tr("Close"), this, &QDialog::accept);
+    layout->addWidget(bar);
+    scroll_ = new QScrollArea(this);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll_->setBackgroundRole(QPalette::Dark);
+    canvas_ = new QLabel(scroll_);
+    scroll_->setWidget(canvas_);
+    layout->addWidget(scroll_);
+    refresh();
+}
+
+int ReportPreview::pageCount() const { return int(report_.preparedReport().pages.size()); }
+
+void ReportPreview::goToPage(int index)
+{
+    page_ = std::clamp(index, 0, std::max(0, pageCount() - 1));
+    refresh();
+}
+
+void ReportPreview::setZoom(double zoom)
+{
+    zoom_ = std::clamp(zoom, 0.1, 8.0);
+    refresh();
+}
+
+void ReportPreview::fitWidth()
+{
+    if (pageCount() == 0)
+        return;
+    const double widthPx = report_.preparedReport().pages[size_t(page_)].width / 25.4 * kScreenDpi;
+    setZoom((scroll_->viewport()->width() - 20) / widthPx);
+}
+
+void ReportPreview::refresh()
+{
+    const int count = pageCount();
+    pageLabel_->setText(QStringLiteral(" %1 / %2 ").arg(count ? page_ + 1 : 0).arg(count));
+    if (count == 0) {
+        canvas_->clear();
+        canvas_->resize(1, 1);
+        return;
+    }
+    const QImage image = renderPageImage(report_.preparedReport().pages[size_t(page_)], kScreenDpi * zoom_);
+    canvas_->setPixmap(QPixmap::fromImage(image));
+    canvas_->resize(image.size());
+}
+
+void ReportPreview::showError(const QString& message)
+{
+    QMessageBox::information(this, windowTitle(), message);
+}
+
+void ReportPreview::print()
+{
+    try {
+        report_.printPreparedReport(this);
+    } catch (const ReportError& e) {
+        showError(e.text);
+    }
+}
+
+void ReportPreview::pageSetup()
+{
+    PageSpec& spec = report_.reportTemplate().page;
+    QPrinter printer;
+    printer.setPageSize(QPageSize(QSizeF(spec.width, spec.continuous ? std::max(spec.height, 100.0) : spec.height),
+                                  QPageSize::Millimeter));
+    printer.setPageOrientation(spec.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(spec.marginLeft, spec.marginTop, spec.marginRight, spec.marginBottom),
+                           QPageLayout::Millimeter);
+    QPageSetupDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
+    spec.width = size.width();
+    if (!spec.continuous)
+        spec.height = size.height();
+    spec.landscape = layout.orientation() == QPageLayout::Landscape;
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    spec.marginLeft = m.left(), spec.marginTop = m.top(), spec.marginRight = m.right(), spec.marginBottom = m.bottom();
+    try {
+        report_.prepareReport();
+    } catch (const ReportError& e) {
+        showError(e.text);
+    }
+    goToPage(page_);
+}
+
+void ReportPreview::exportPages()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export"), QString(),
+        tr("PDF (*.pdf);;JPEG pictures (*.jpg);;PNG pictures (*.png);;TIFF (*.tif);;HTML (*.html);;"
+           "Spreadsheet (*.xlsx);;CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    try {
+        exportReport(report_.preparedReport(), path, exportFormatForPath(path));
+    } catch (const ReportError& e) {
+        showError(e.text);
+    }
+}
+
+void ReportPreview::openPrepared()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), tr("Prepared reports (*.rmp)"));
+    if (path.isEmpty())
+        return;
+    try {
+        report_.loadPreparedReport(path);
+    } catch (const ReportError& e) {
+        showError(e.text);
+    }
+    goToPage(0);
+}
+
+void ReportPreview::savePrepared()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save"), QString(),
+                                                      tr("Prepared reports (*.rmp);;PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    try {
+        report_.savePreparedReport(path);
+    } catch (const ReportError& e) {
+        showError(e.text);
+    }
+}
+
+}  // namespace report

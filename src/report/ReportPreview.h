@@ -1,0 +1,47 @@
+#pragma once
+// The modal preview window: built pages with zoom and page navigation, and
+// print, page setup, export, open and save of prepared reports.
+
+#include <QDialog>
+
+class QLabel;
+class QScrollArea;
+
+namespace report {
+
+class Report;
+
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit ReportPreview(Report& report, QWidget* parent = nullptr);
+
+    int pageIndex() const { return page_; }
+    int pageCount() const;
+    double zoom() const { return zoom_; }
+
+public slots:
+    void goToPage(int index);
+    void setZoom(double zoom);
+    void zoomIn() { setZoom(zoom_ * 1.25); }
+    void zoomOut() { setZoom(zoom_ / 1.25); }
+    void fitWidth();
+    void print();
+    void pageSetup();
+    void exportPages();
+    void openPrepared();
+    void savePrepared();
+
+private:
+    void refresh();
+    void showError(const QString& message);
+
+    Report& report_;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* canvas_ = nullptr;
+    QLabel* pageLabel_ = nullptr;
+    int page_ = 0;
+    double zoom_ = 1.0;
+};
+
+}  // namespace report
