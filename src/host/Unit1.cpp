@@ -1,11 +1,18 @@
 #include "host/Unit1.h"
 
+#include "bridge/CommandBuffer.h"
 #include "bridge/ConsoleChannel.h"
+#include "bridge/JsonCommandChannel.h"
+#include "bridge/LocalCommandServer.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/FileCommands.h"
 #include "commands/system/ProcessCommands.h"
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
+#include "commands/terminal/HotkeyActions.h"
+#include "commands/terminal/InputPanel.h"
+#include "commands/terminal/MainWindowTerminal.h"
+#include "commands/terminal/TerminalCommands.h"
 #include "common/Codec.h"
 #include "host/DebugConsole.h"
 #include "host/HostPaths.h"
@@ -68,10 +75,12 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment))
     createBrowser();
     registerConsoleCommands();
     FormCreate();
+    createCommandChannels();
 }
 
 TForm1::~TForm1()
 {
+    localCommandServer_.reset();  // no request may reach a half-destroyed window
     // The page must go before its profile, and the views before the page.
     delete devTools_;
     delete Chromium1;
@@ -93,18 +102,12 @@ void TForm1::createControls()
 
     Panel1 = new QWidget(client);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(48);
-    Panel1->setAutoFillBackground(true);
-    Panel1->setStyleSheet(QStringLiteral("#Panel1 { background: black; }"));
-    auto* panelLayout = new QHBoxLayout(Panel1);
     Label1 = new QLabel(Panel1);
     Edit1 = new QLineEdit(Panel1);
     Edit2 = new QLineEdit(Panel1);
     Edit2->setFrame(false);
     Edit2->setFixedWidth(1);
-    panelLayout->addWidget(Label1);
-    panelLayout->addWidget(Edit1, 1);
-    panelLayout->addWidget(Edit2);
+    InputPanel::arrange(Panel1, Edit1, Label1, Edit2);
     layout->addWidget(Panel1);
     Panel1->hide();
 
@@ -172,6 +175,7 @@ void TForm1::createBrowser()
     connect(page_, &BrowserPage::consoleMessage, this,
             [this](const QString& message) { console_->HandleConsoleMessage(message); });
     page_->setDialogHandler([this](const QString& text) { scriptDialog(text); });
+    createTerminal();
 }
 
 void TForm1::registerConsoleCommands()
@@ -213,12 +217,42 @@ void TForm1::FormCreate()
 // The Access connection, relay, hotkeys and MQTT client are wired in by their own subsystems.
 void TForm1::createAccessConnection() {}
 void TForm1::setRelayTarget(const std::string&) {}
-void TForm1::ApplyHotkeys() {}
 void TForm1::createMqttClient() {}
 
-void TForm1::scriptDialog(const QString&)
+void TForm1::scriptDialog(const QString& text)
 {
-    // Script dialogs carry JSON commands; until that channel is wired in they are dropped.
+    if (jsonChannel_)
+        jsonChannel_->ProcessEnvelopeText(codec::utf16ToAnsi(text));
+}
+
+void TForm1::ApplyHotkeys()
+{
+    hotkeyActions_->ApplyHotkeys();
+}
+
+void TForm1::createTerminal()
+{
+    inputPanel_ = new InputPanel(Panel1, Edit1, Label1, state_, *bridge_, this);
+    hotkeyActions_ = new HotkeyActions(this, state_, *bridge_, [this] { return inputPanel_->ansiText(); });
+    terminalWindow_ = std::make_unique<MainWindowTerminal>(this, *this, *inputPanel_, *hotkeyActions_);
+    commandBuffer_ = std::make_unique<CommandBuffer>();
+}
+
+// The JSON commands need the settings files, so they come after start-up. The
+// local command server runs only when pos.ini asks for it.
+void TForm1::createCommandChannels()
+{
+    terminalCommands_ = std::make_unique<TerminalCommands>(*bridge_, state_, *mainSettings_, *tempSettings_,
+                                                           *terminalWindow_, environment_.programFolder);
+    jsonChannel_ = std::make_unique<JsonCommandChannel>(
+        *commandBuffer_, dialogs(),
+        [this](const nlohmann::ordered_json& object) { terminalCommands_->ExecuteTerminalCommand(object); });
+    localCommandServer_ = std::make_unique<LocalCommandServer>(
+        [this](const std::string& ansiText) { jsonChannel_->ProcessEnvelopeText(ansiText); });
+    if (mainSettings_->ReadBool(ANSI("系统设置"), ANSI("本地命令服务"), false)) {
+        const int port = mainSettings_->ReadInteger(ANSI("系统设置"), ANSI("本地命令端口"), LocalCommandServer::kDefaultPort);
+        localCommandServer_->start("127.0.0.1", port);
+    }
 }
 
 void TForm1::openDevTools()

@@ -1,0 +1,150 @@
+#include "commands/terminal/InputPanel.h"
+
+#include "bridge/ScriptBridge.h"
+#include "commands/terminal/HotkeyNames.h"
+#include "commands/terminal/PanelValue.h"
+#include "common/Codec.h"
+#include "host/HostState.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// The box's own keys: Left, Up, Right, Down and the keypad's plus, whatever the modifiers.
+const char* textBoxKeyName(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left: return "K_37";
+    case Qt::Key_Up: return "K_38";
+    case Qt::Key_Right: return "K_39";
+    case Qt::Key_Down: return "K_40";
+    case Qt::Key_Plus: return (event->modifiers() & Qt::KeypadModifier) ? "K_107" : nullptr;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, HostState& state, ScriptBridge& bridge,
+                       QObject* parent)
+    : QObject(parent), panel_(panel), textBox_(textBox), hint_(hint), state_(state), bridge_(bridge)
+{
+    textBox_->installEventFilter(this);
+    connect(textBox_, &QLineEdit::textChanged, this, &InputPanel::Edit1Change);
+    paintTextBox(textBox_->hasFocus());
+}
+
+void InputPanel::arrange(QWidget* panel, QLineEdit* textBox, QLabel* hint, QWidget* focusSink)
+{
+    delete panel->layout();
+    panel->setFixedHeight(48);
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("#Panel1 { background: black; }"));
+
+    auto* boxArea = new QWidget(panel);
+    boxArea->setFixedWidth(200);
+    boxArea->setAutoFillBackground(true);
+    QPalette black = boxArea->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    boxArea->setPalette(black);
+    textBox->setParent(boxArea);
+    textBox->setGeometry(8, 6, 181, 35);
+    textBox->setFrame(false);
+    QFont boxFont = textBox->font();
+    boxFont.setPixelSize(24);
+    textBox->setFont(boxFont);
+
+    hint->setParent(panel);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hint->setStyleSheet(QStringLiteral("color: yellow; background: black;"));
+    QFont hintFont = hint->font();
+    hintFont.setPixelSize(19);
+    hint->setFont(hintFont);
+
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(boxArea);
+    layout->addWidget(hint, 1);
+    if (focusSink) {
+        focusSink->setParent(panel);
+        layout->addWidget(focusSink);
+    }
+}
+
+QString InputPanel::text() const { return textBox_->text(); }
+std::string InputPanel::ansiText() const { return codec::utf16ToAnsi(textBox_->text()); }
+void InputPanel::setText(const QString& text) { textBox_->setText(text); }
+void InputPanel::setHint(const QString& hint) { hint_->setText(hint); }
+
+void InputPanel::show()
+{
+    panel_->show();
+    textBox_->setFocus(Qt::OtherFocusReason);
+    textBox_->selectAll();
+}
+
+void InputPanel::hide() { panel_->hide(); }
+
+bool InputPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == textBox_) {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (Edit1KeyDown(key))
+                return true;
+            Edit1KeyPress(key);
+            break;
+        }
+        case QEvent::FocusIn: Edit1Enter(); break;
+        case QEvent::FocusOut: Edit1Exit(); break;
+        default: break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool InputPanel::Edit1KeyDown(QKeyEvent* event)
+{
+    const char* name = textBoxKeyName(event);
+    if (!name)
+        return false;
+    const auto slot = state_.HotkeyScripts.find(name);
+    if (slot == state_.HotkeyScripts.end() || !hotkeys::isBound(slot->second))
+        return false;
+    runWithText(slot->second);
+    return true;
+}
+
+void InputPanel::Edit1KeyPress(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !state_.PanelEnterScript.empty())
+        runWithText(state_.PanelEnterScript);
+}
+
+void InputPanel::Edit1Change(const QString&)
+{
+    if (!state_.PanelChangeScript.empty())
+        runWithText(state_.PanelChangeScript);
+}
+
+void InputPanel::Edit1Enter() { paintTextBox(true); }
+void InputPanel::Edit1Exit() { paintTextBox(false); }
+
+void InputPanel::paintTextBox(bool focused)
+{
+    const QColor colour = focused ? QColor(Qt::white) : QColor(kTextBoxGrey, kTextBoxGrey, kTextBoxGrey);
+    QPalette palette = textBox_->palette();
+    palette.setColor(QPalette::Base, colour);
+    textBox_->setPalette(palette);
+}
+
+void InputPanel::runWithText(const std::string& ansiScript)
+{
+    bridge_.RunScript(panel_value::fill(ansiScript, ansiText()));
+}

@@ -1,0 +1,31 @@
+#include "commands/terminal/MainWindowTerminal.h"
+
+#include "commands/system/MainWindowControl.h"
+#include "commands/terminal/HotkeyActions.h"
+#include "commands/terminal/InputPanel.h"
+#include "commands/terminal/ShellOpen.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QWidget>
+
+void MainWindowTerminal::closeMainWindow() { window_->close(); }
+void MainWindowTerminal::restoreMainWindow() { control_.setWindowState(MainWindowControl::State::Normal); }
+void MainWindowTerminal::maximizeMainWindow() { control_.setWindowState(MainWindowControl::State::Maximized); }
+void MainWindowTerminal::minimizeMainWindow() { control_.setWindowState(MainWindowControl::State::Minimized); }
+
+void MainWindowTerminal::initialise(const QString& title)
+{
+    control_.setApplicationTitle(title);
+    control_.setTrayHint(title);
+    control_.hideStartupPanel();
+}
+
+void MainWindowTerminal::setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+QString MainWindowTerminal::panelText() const { return panel_.text(); }
+void MainWindowTerminal::setPanelText(const QString& text) { panel_.setText(text); }
+void MainWindowTerminal::setPanelHint(const QString& hint) { panel_.setHint(hint); }
+void MainWindowTerminal::showPanel() { panel_.show(); }
+void MainWindowTerminal::hidePanel() { panel_.hide(); }
+void MainWindowTerminal::applyHotkeys() { hotkeys_.ApplyHotkeys(); }
+void MainWindowTerminal::openFile(const QString& file, const QString& parameters) { shell_open::open(file, parameters); }
