@@ -1,0 +1,111 @@
+// "读取文件" and "写入文件" on real files in a temporary folder.
+
+#include "DeliveredValue.h"
+#include "bridge/ScriptBridge.h"
+#include "commands/system/FileCommands.h"
+#include "common/Codec.h"
+#include "support/RecordingScriptTarget.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using test_support::gbk;
+using test_support::readFile;
+using test_support::writeFile;
+
+namespace {
+
+class FileCommandsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    RecordingScriptTarget target;
+    ScriptBridge bridge{target};
+    FileCommands commands{bridge};
+    QString startFolder = QDir::currentPath();
+
+    void TearDown() override { QDir::setCurrent(startFolder); }
+
+    std::string path(const QString& name) const { return codec::utf16ToAnsi(dir.filePath(name)); }
+
+    QString send(void (FileCommands::*command)(const ConsoleMessage&), const std::string& lines)
+    {
+        target.scripts.clear();
+        (commands.*command)(ConsoleMessage{lines});
+        const auto d = delivered::read(target.scripts);
+        return d ? d->value : QStringLiteral("<no delivery>");
+    }
+    QString read(const std::string& file)
+    {
+        return send(&FileCommands::ReadFile, "cmd=" + gbk("读取文件") + "\r\nfile=" + file + "\r\nreturn=got([val])\r\n");
+    }
+    QString write(const std::string& file, const std::string& content)
+    {
+        return send(&FileCommands::WriteFile,
+                    "cmd=" + gbk("写入文件") + "\r\nfile=" + file + "\r\ncontent=" + content + "\r\nreturn=got([val])\r\n");
+    }
+};
+
+}  // namespace
+
+TEST_F(FileCommandsTest, WriteNeverOverwritesAndReadGivesTheBytesBack)
+{
+    EXPECT_EQ(write(path("a.txt"), gbk("第一次")), QStringLiteral("success"));
+    EXPECT_EQ(write(path("a.txt"), "second"), QStringLiteral("file already exists"));
+    EXPECT_EQ(readFile(dir.filePath("a.txt")), QByteArray::fromStdString(gbk("第一次")));  // code-page bytes, no BOM
+    EXPECT_EQ(read(path("a.txt")), QStringLiteral("第一次"));
+}
+
+TEST_F(FileCommandsTest, LineBreakCodesInContentBecomeLineBreaks)
+{
+    EXPECT_EQ(write(path("lines.txt"), "a#13#10b"), QStringLiteral("success"));
+    EXPECT_EQ(readFile(dir.filePath("lines.txt")), QByteArray("a\r\nb"));
+    EXPECT_EQ(read(path("lines.txt")), QStringLiteral("a\r\nb"));  // read back as real line breaks
+}
+
+TEST_F(FileCommandsTest, ReadEdgeCases)
+{
+    ASSERT_TRUE(writeFile(dir.filePath("empty.txt"), QByteArray()));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    EXPECT_EQ(read(path("empty.txt")), QString());
+    EXPECT_EQ(read(path("missing.txt")), QStringLiteral("file does not exist"));
+    EXPECT_EQ(read(path("folder")), QStringLiteral("file does not exist"));
+    EXPECT_EQ(read(""), QStringLiteral("file does not exist"));
+}
+
+TEST_F(FileCommandsTest, RelativePathsFollowTheCurrentFolder)
+{
+    QDir::setCurrent(dir.path());
+    EXPECT_EQ(write(gbk("收银.txt"), "x"), QStringLiteral("success"));
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("收银.txt"))), QByteArray("x"));
+    EXPECT_EQ(read(gbk("收银.txt")), QStringLiteral("x"));
+}
+
+TEST_F(FileCommandsTest, FailuresEndTheMessageWithoutAnAnswer)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const struct {
+        void (FileCommands::*command)(const ConsoleMessage&);
+        std::string lines;
+    } cases[] = {
+        {&FileCommands::WriteFile, "file=" + path("no/such/folder/a.txt") + "\r\ncontent=x\r\n"},
+        {&FileCommands::WriteFile, "file=" + path("folder") + "\r\ncontent=x\r\n"},  // a folder stands there
+        {&FileCommands::WriteFile, "file=\r\ncontent=x\r\n"},
+    };
+    for (const auto& c : cases) {
+        target.scripts.clear();
+        EXPECT_ANY_THROW((commands.*c.command)(ConsoleMessage{c.lines + "return=got([val])\r\n"})) << c.lines;
+        EXPECT_TRUE(target.scripts.isEmpty()) << c.lines;
+    }
+}
+
+TEST_F(FileCommandsTest, LargeFilesArriveWhole)
+{
+    QByteArray big(3 * 1024 * 1024, 'z');
+    big[12345] = '"';
+    ASSERT_TRUE(writeFile(dir.filePath("big.txt"), big));
+    const QString value = read(path("big.txt"));
+    EXPECT_EQ(value.size(), big.size());
+    EXPECT_EQ(value[12345], QChar('"'));
+}

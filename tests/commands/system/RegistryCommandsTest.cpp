@@ -1,0 +1,173 @@
+// The registry commands over a real store file in a temporary folder.
+
+#include "DeliveredValue.h"
+#include "bridge/ScriptBridge.h"
+#include "commands/system/RegistryCommands.h"
+#include "platform/registry/RegistryStore.h"
+#include "support/RecordingScriptTarget.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using test_support::gbk;
+
+namespace {
+
+class RegistryCommandsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::string storePath = dir.filePath("registry.db").toStdString();
+    RecordingScriptTarget target;
+    ScriptBridge bridge{target};
+    RegistryCommands commands{bridge, storePath};
+
+    // Sends one registry message and returns what the page's variable got.
+    QString send(void (RegistryCommands::*command)(const ConsoleMessage&), const std::string& lines)
+    {
+        target.scripts.clear();
+        (commands.*command)(ConsoleMessage{lines + "return=got([val])\r\n"});
+        const auto d = delivered::read(target.scripts);
+        EXPECT_TRUE(d.has_value()) << lines;
+        if (!d)
+            return QStringLiteral("<no delivery>");
+        EXPECT_EQ(d->callback, QStringLiteral("got(qv_temp_var)"));
+        return d->value;
+    }
+    QString write(const std::string& key, const std::string& name, const std::string& val)
+    {
+        return send(&RegistryCommands::Write, "cmd=reg_Write\r\nkey=" + key + "\r\nname=" + name + "\r\nval=" + val + "\r\n");
+    }
+    QString read(const std::string& key, const std::string& name)
+    {
+        return send(&RegistryCommands::Read, "cmd=reg_Read\r\nkey=" + key + "\r\nname=" + name + "\r\n");
+    }
+    QString del(const std::string& key, const std::string& name)
+    {
+        return send(&RegistryCommands::Delete, "cmd=reg_Del\r\nkey=" + key + "\r\nname=" + name + "\r\n");
+    }
+    QString delKey(const std::string& key, const std::string& subKey)
+    {
+        return send(&RegistryCommands::DeleteKey, "cmd=reg_DelKey\r\nkey=" + key + "\r\nsub_key=" + subKey + "\r\n");
+    }
+};
+
+}  // namespace
+
+TEST_F(RegistryCommandsTest, WriteCreatesTheKeyPathAndReadGivesTheValueBack)
+{
+    EXPECT_EQ(write("SOFTWARE\\Quillmoor\\Till", "terminal", "07"), QStringLiteral("1"));
+    EXPECT_EQ(read("SOFTWARE\\Quillmoor\\Till", "terminal"), QStringLiteral("07"));
+    EXPECT_EQ(read("\\software\\QUILLMOOR\\till", "TERMINAL"), QStringLiteral("07"));  // any case, leading "\"
+    EXPECT_EQ(write("software\\quillmoor\\till", "Terminal", "08"), QStringLiteral("1"));  // the same value
+    EXPECT_EQ(read("SOFTWARE\\Quillmoor\\Till", "terminal"), QStringLiteral("08"));
+    EXPECT_EQ(read("SOFTWARE\\Quillmoor", ""), QString());                              // the parent exists, empty
+    EXPECT_EQ(write(gbk("SOFTWARE\\收银"), gbk("名称"), gbk("一号机")), QStringLiteral("1"));
+    EXPECT_EQ(read(gbk("SOFTWARE\\收银"), gbk("名称")), QStringLiteral("一号机"));
+}
+
+TEST_F(RegistryCommandsTest, LineBreakCodesInValWriteRealLineBreaks)
+{
+    EXPECT_EQ(write("SOFTWARE\\Q", "text", "a#13#10b#10#13"), QStringLiteral("1"));
+    EXPECT_EQ(read("SOFTWARE\\Q", "text"), QStringLiteral("a\r\nb\n\r"));
+    // Only "val" is expanded; a name keeps its text.
+    EXPECT_EQ(write("SOFTWARE\\Q", "n#13", "x"), QStringLiteral("1"));
+    EXPECT_EQ(read("SOFTWARE\\Q", "n#13"), QStringLiteral("x"));
+}
+
+TEST_F(RegistryCommandsTest, ReadOfMissingKeysAndValuesIsEmpty)
+{
+    EXPECT_EQ(read("SOFTWARE\\Missing", "x"), QString());
+    EXPECT_EQ(write("SOFTWARE\\Q", "a", "1"), QStringLiteral("1"));
+    EXPECT_EQ(read("SOFTWARE\\Q", "b"), QString());
+}
+
+TEST_F(RegistryCommandsTest, ReadGivesStringKindsOnly)
+{
+    ASSERT_EQ(write("SOFTWARE\\Kinds", "seed", "x"), QStringLiteral("1"));
+    auto store = RegistryStore::OpenForWriting(storePath);
+    ASSERT_TRUE(store);
+    store->writeValue("SOFTWARE\\Kinds", "expand", RegistryStore::Kind::ExpandString, "%TEMP%\\x");
+    store->writeValue("SOFTWARE\\Kinds", "binary", RegistryStore::Kind::Binary, "\x01\x02");
+    store.reset();
+    EXPECT_EQ(read("SOFTWARE\\Kinds", "expand"), QStringLiteral("%TEMP%\\x"));  // unexpanded
+    EXPECT_EQ(read("SOFTWARE\\Kinds", "binary"), QString());
+}
+
+TEST_F(RegistryCommandsTest, DelAnswersOneWheneverTheKeyOpens)
+{
+    ASSERT_EQ(write("SOFTWARE\\Q", "a", "1"), QStringLiteral("1"));
+    EXPECT_EQ(del("SOFTWARE\\Q", "A"), QStringLiteral("1"));
+    EXPECT_EQ(read("SOFTWARE\\Q", "a"), QString());
+    EXPECT_EQ(del("SOFTWARE\\Q", "a"), QStringLiteral("1"));       // no such value
+    EXPECT_EQ(del("SOFTWARE\\Nothing", "a"), QString());           // no such key
+}
+
+TEST_F(RegistryCommandsTest, DelKeyRemovesTheSubKeyWithEverythingBelowIt)
+{
+    ASSERT_EQ(write("SOFTWARE\\Shop\\Till\\Deep", "v", "1"), QStringLiteral("1"));
+    ASSERT_EQ(write("SOFTWARE\\Shop\\Till", "v", "2"), QStringLiteral("1"));
+    ASSERT_EQ(write("SOFTWARE\\Shop\\Tiller", "v", "3"), QStringLiteral("1"));  // shares a prefix, stays
+    ASSERT_EQ(write("SOFTWARE\\Shop", "v", "4"), QStringLiteral("1"));
+
+    EXPECT_EQ(delKey("SOFTWARE\\Shop", "TILL"), QStringLiteral("1"));
+    EXPECT_EQ(read("SOFTWARE\\Shop\\Till\\Deep", "v"), QString());
+    EXPECT_EQ(read("SOFTWARE\\Shop\\Till", "v"), QString());
+    EXPECT_EQ(del("SOFTWARE\\Shop\\Till", "v"), QString());      // the key is gone
+    EXPECT_EQ(read("SOFTWARE\\Shop\\Tiller", "v"), QStringLiteral("3"));
+    EXPECT_EQ(read("SOFTWARE\\Shop", "v"), QStringLiteral("4"));
+
+    EXPECT_EQ(delKey("SOFTWARE\\Shop", "Till"), QStringLiteral("1"));  // no such sub-key
+    EXPECT_EQ(delKey("SOFTWARE\\Gone", "Till"), QString());            // no such key
+    EXPECT_EQ(delKey("SOFTWARE", "Shop\\Tiller"), QStringLiteral("1"));  // a deeper path
+    EXPECT_EQ(read("SOFTWARE\\Shop\\Tiller", "v"), QString());
+    EXPECT_EQ(delKey("SOFTWARE", ""), QStringLiteral("1"));             // names no sub-key: nothing goes
+    EXPECT_EQ(read("SOFTWARE\\Shop", "v"), QStringLiteral("4"));
+}
+
+TEST_F(RegistryCommandsTest, KeyPathsWithEmptyPartsCannotBeOpened)
+{
+    EXPECT_EQ(write("SOFTWARE\\\\Q", "a", "1"), QString());
+    EXPECT_EQ(write("SOFTWARE\\Q\\", "a", "1"), QString());
+    EXPECT_EQ(read("SOFTWARE\\\\Q", "a"), QString());
+}
+
+TEST_F(RegistryCommandsTest, AStoreThatCannotBeWrittenAnswersEmptyEverywhere)
+{
+    ASSERT_EQ(write("SOFTWARE\\Q", "a", "1"), QStringLiteral("1"));
+    // The same file opened read-only, and a store whose folder cannot be made
+    // (a plain file stands where the folder should be).
+    ASSERT_TRUE(test_support::writeFile(dir.filePath("plain"), "x"));
+    const std::string readOnly = "file:" + storePath + "?mode=ro";
+    for (const std::string& path : {readOnly, dir.filePath("plain/sub/registry.db").toStdString()}) {
+        RegistryCommands locked{bridge, path};
+        auto answer = [&](void (RegistryCommands::*command)(const ConsoleMessage&), const std::string& lines) {
+            target.scripts.clear();
+            (locked.*command)(ConsoleMessage{lines + "return=got([val])\r\n"});
+            const auto d = delivered::read(target.scripts);
+            return d ? d->value : QStringLiteral("<no delivery>");
+        };
+        EXPECT_EQ(answer(&RegistryCommands::Write, "key=SOFTWARE\\Q\r\nname=a\r\nval=2\r\n"), QString()) << path;
+        EXPECT_EQ(answer(&RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString()) << path;
+        EXPECT_EQ(answer(&RegistryCommands::Delete, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString()) << path;
+        EXPECT_EQ(answer(&RegistryCommands::DeleteKey, "key=SOFTWARE\r\nsub_key=Q\r\n"), QString()) << path;
+    }
+    EXPECT_EQ(read("SOFTWARE\\Q", "a"), QStringLiteral("1"));  // untouched
+}
+
+TEST_F(RegistryCommandsTest, SubKeyBeforeKeyIsReadAsTheKey)
+{
+    // The reading rule finds "key=" inside "sub_key=" when that line comes first.
+    ASSERT_EQ(write("A\\B", "v", "1"), QStringLiteral("1"));
+    EXPECT_EQ(send(&RegistryCommands::DeleteKey, "cmd=reg_DelKey\r\nsub_key=B\r\nkey=A\r\n"), QString());  // key "B"
+    EXPECT_EQ(read("A\\B", "v"), QStringLiteral("1"));
+}
+
+TEST(RegistryStore, TheConfiguredPathComesFromTheEnvironment)
+{
+    qunsetenv(RegistryStore::kPathVariable);
+    EXPECT_EQ(RegistryStore::ConfiguredPath(), "/var/lib/tillhost/registry.db");
+    qputenv(RegistryStore::kPathVariable, "/tmp/elsewhere.db");
+    EXPECT_EQ(RegistryStore::ConfiguredPath(), "/tmp/elsewhere.db");
+    qunsetenv(RegistryStore::kPathVariable);
+}
