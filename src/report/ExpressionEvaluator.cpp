@@ -12,7 +12,7 @@
 namespace report {
 
 struct ExprNode {
-    enum Kind { Literal, Name, Unary, Binary, Call } kind = Literal;
+    enum Kind { Literal, Name, Unary, Binary, Call, Invalid } kind = Literal;
     Value literal;
     QString name;  // name, operator or function
     std::vector<std::shared_ptr<ExprNode>> children;
@@ -251,24 +251,44 @@ private:
             if (tok_.kind != Token::LParen)
                 return n;
             n->kind = ExprNode::Call;
-            advance();
-            if (tok_.kind == Token::RParen) {
-                advance();
-                return n;
-            }
-            for (;;) {
-                const int start = tok_.start;
-                n->children.push_back(parseOr());
-                n->argumentTexts << src_.mid(start, tok_.start - start).trimmed();
-                if (tok_.kind == Token::Comma) {
-                    advance();
-                    continue;
-                }
-                if (tok_.kind != Token::RParen)
+            // Arguments are split as written, so a host function can take a
+            // text that is no expression (such as "=" or ";").
+            int p = tok_.end;
+            int depth = 0, argStart = p;
+            QChar quote;
+            for (;; ++p) {
+                if (p >= src_.size())
                     fail(QStringLiteral("missing \")\" after the arguments of %1").arg(n->name));
-                advance();
-                return n;
+                const QChar c = src_[p];
+                if (!quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (c == '\'' || c == '"') {
+                    quote = c;
+                } else if (c == '(') {
+                    ++depth;
+                } else if ((c == ',' && depth == 0) || (c == ')' && depth-- == 0)) {
+                    n->argumentTexts << src_.mid(argStart, p - argStart).trimmed();
+                    argStart = p + 1;
+                    if (c == ')')
+                        break;
+                }
             }
+            if (n->argumentTexts.size() == 1 && n->argumentTexts[0].isEmpty())
+                n->argumentTexts.clear();
+            for (const QString& text : n->argumentTexts) {
+                try {
+                    n->children.push_back(Parser(text).parseAll());
+                } catch (const ReportError& e) {
+                    auto bad = std::make_shared<ExprNode>();
+                    bad->kind = ExprNode::Invalid;
+                    bad->name = e.text;
+                    n->children.push_back(bad);
+                }
+            }
+            pos_ = p + 1;
+            advance();
+            return n;
         }
         default:
             fail(tok_.kind == Token::End ? QStringLiteral("unexpected end") : QStringLiteral("unexpected \"%1\"").arg(tok_.text));
@@ -492,6 +512,8 @@ Value ExpressionEvaluator::eval(const ExprNode& node)
             return Value::ofBool(!v.toBool());
         return Value::ofNumber(node.name == QLatin1String("-") ? -v.toNumber() : v.toNumber());
     }
+    case ExprNode::Invalid:
+        throw ReportError(node.name);
     case ExprNode::Binary:
         break;
     }

@@ -1,0 +1,139 @@
+#include "printing/ReportUserFunctions.h"
+
+#include "common/AnsiText.h"
+#include "common/Codec.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace report_functions {
+
+namespace {
+
+const char* const kNumerals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
+const char* const kMoneyUnits[] = {"分", "角", "元", "拾", "佰", "仟", "万", "拾", "佰", "仟", "亿", "拾", "佰", "仟", "万"};
+
+// Every occurrence replaced in one pass, left to right, without overlaps (UTF-16).
+QString replaceOnce(QString text, const QString& from, const QString& to)
+{
+    return text.replace(from, to);
+}
+
+}  // namespace
+
+std::string MoneyCn(double amount)
+{
+    QString result;
+    if (!(amount >= 0)) {
+        result = QStringLiteral("负");
+        amount = -amount;
+    }
+    // Halves away from zero.
+    const double cents = std::round(amount * 100);
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0f", cents);
+    const int n = int(std::strlen(digits));
+    for (int i = 1; i <= n; ++i) {
+        result += QString::fromUtf8(kNumerals[digits[i - 1] - '0']);
+        const int place = n - i;
+        if (place < 15)
+            result += QString::fromUtf8(kMoneyUnits[place]);
+    }
+    const std::pair<const char*, const char*> steps[] = {
+        {"零仟", "零"}, {"零佰", "零"}, {"零拾", "零"}, {"零角", "零"}, {"零分", "整"},
+        {"零零", "零"}, {"零零", "零"}, {"零亿", "亿"}, {"零万", "万"}, {"零元", "元"},
+    };
+    for (const auto& [from, to] : steps)
+        result = replaceOnce(result, QString::fromUtf8(from), QString::fromUtf8(to));
+    if (result == QStringLiteral("整"))
+        result = QStringLiteral("零元整");
+    else {
+        result = replaceOnce(result, QStringLiteral("亿万"), QStringLiteral("亿零"));
+        result = replaceOnce(result, QStringLiteral("零整"), QStringLiteral("整"));
+    }
+    return codec::utf16ToAnsi(result);
+}
+
+std::string intTOcn(const std::string& text, int index)
+{
+    if (index < 1 || size_t(index) > text.size())
+        return {};
+    const char c = text[size_t(index) - 1];
+    if (c < '0' || c > '9')
+        return {};
+    return codec::utf8ToAnsi(kNumerals[c - '0']);
+}
+
+std::string copy_left(const std::string& text, int count)
+{
+    if (count <= 0)
+        return {};
+    return text.substr(0, size_t(count));
+}
+
+std::string copy_right(const std::string& text, int count)
+{
+    if (count <= 0)
+        return {};
+    if (size_t(count) >= text.size())
+        return text;
+    return text.substr(text.size() - size_t(count));
+}
+
+std::string DelIntOrZiMu(const std::string& text)
+{
+    QString chars = codec::ansiToUtf16(text);
+    QString kept;
+    for (QChar c : chars) {
+        const char16_t u = c.unicode();
+        const bool asciiAlnum = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        if (!asciiAlnum)
+            kept += c;
+    }
+    return codec::utf16ToAnsi(kept);
+}
+
+std::string replacing(const std::string& text, const std::string& searched, const std::string& replacement)
+{
+    if (searched.empty())
+        return text;
+    QString result = codec::ansiToUtf16(text);
+    const QString from = codec::ansiToUtf16(searched);
+    const QString to = codec::ansiToUtf16(replacement);
+    if (to.contains(from))
+        return codec::utf16ToAnsi(replaceOnce(result, from, to));
+    for (qsizetype at = result.indexOf(from); at >= 0; at = result.indexOf(from))
+        result.replace(at, from.size(), to);
+    return codec::utf16ToAnsi(result);
+}
+
+std::string INI(const std::string& text, const std::string& start, const std::string& end)
+{
+    // Positions are 1-based as in the description of the function.
+    const size_t found = start.empty() ? std::string::npos : text.find(start);
+    const size_t p = (found == std::string::npos) ? text.size() + 1 : found + 1;
+    const std::string tail = text.substr(p - 1);
+    const size_t endAt = end.empty() ? std::string::npos : tail.find(end);
+    const long q = (endAt == std::string::npos) ? 0 : long(endAt) + 1;
+    const long length = q - long(start.size()) - 1;
+    if (length <= 0)
+        return {};
+    return tail.substr(start.size(), size_t(length));
+}
+
+std::string Create_ID(const std::string& prefix)
+{
+    // Reseeded from the clock on every call.
+    std::mt19937 random(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()) ^ std::random_device{}());
+    std::uniform_int_distribution<int> pick(0, 99999998);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%.8d", pick(random));
+    const std::string stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyMMddHHmmss")).toStdString();
+    return prefix + stamp + digits;
+}
+
+}  // namespace report_functions
