@@ -1,0 +1,259 @@
+#include "common/Codec.h"
+#include "printing/F_RM.h"
+#include "report/PreparedReportFile.h"
+#include "report/ReportError.h"
+#include "report/ReportVariables.h"
+#include "report/TemplateFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString examplesFolder() { return QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/"); }
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("<%1 timed out>").arg(program);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
+
+QString pdfInfo(const QString& pdf, const QString& key)
+{
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
+    return line.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
+}
+
+// Decodes every symbol in the PDF's first page rendered at 300 dpi.
+QString decodeSymbols(const QString& pdf, const QString& folder)
+{
+    const QString stem = QDir(folder).filePath(QStringLiteral("scan"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-singlefile"), pdf, stem});
+    return run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")}).trimmed();
+}
+
+// One report host with a program folder of its own.
+struct Printing {
+    QTemporaryDir dir;
+    TForm_RM form{dir.path().toStdString()};
+
+    Printing(const QString& templatePath, const QByteArray& bodyUtf8)
+    {
+        report::ReportVariables::global().clear();
+        form.PrintJobId = "job1";
+        form.Create_userData(1, {"", codec::utf8ToAnsi(bodyUtf8.toStdString()), "JSON"});
+        EXPECT_TRUE(form.LoadTemplate(codec::utf16ToAnsi(templatePath)));
+    }
+    QString pdf(const QString& name = QStringLiteral("out.pdf"))
+    {
+        form.PrepareReport();
+        const QString path = dir.filePath(name);
+        form.SavePreparedReport(codec::utf16ToAnsi(path));
+        return path;
+    }
+    const report::PreparedReport& pages() const { return form.RMReport1.preparedReport(); }
+};
+
+QByteArray sampleBody(const char* name) { return test_support::readFile(examplesFolder() + QLatin1String(name)); }
+
+QByteArray rowsBody(int rows)
+{
+    QByteArray body = R"({"shop":"一号店","order_no":"NO1","total":12.5,"goods":[)";
+    for (int i = 0; i < rows; ++i)
+        body += (i ? "," : "") + QByteArray(R"({"name":"商品)") + QByteArray::number(i) + R"(","qty":1,"price":1})";
+    return body + "]}";
+}
+
+// A plain A4 list of `rows` rows with a page header and a footer "page/pages".
+QString writeA4List(const QString& folder)
+{
+    report::ReportTemplate t;
+    t.page = {};
+    report::Band header{report::BandKind::PageHeader, QStringLiteral("PageHeader1"), 10, {}, false, {}};
+    report::ReportObject title;
+    title.name = QStringLiteral("Memo1");
+    title.width = 100, title.height = 8;
+    title.text = QString::fromUtf8("商品清单");
+    header.objects.push_back(title);
+    report::Band data{report::BandKind::MasterData, QStringLiteral("MasterData1"), 10, QStringLiteral("goods"), false, {}};
+    report::ReportObject cell;
+    cell.name = QStringLiteral("Memo2");
+    cell.width = 100, cell.height = 8;
+    cell.text = QStringLiteral("[goods.name]");
+    data.objects.push_back(cell);
+    report::Band footer{report::BandKind::PageFooter, QStringLiteral("PageFooter1"), 8, {}, false, {}};
+    report::ReportObject pageNo;
+    pageNo.name = QStringLiteral("Memo3");
+    pageNo.width = 100, pageNo.height = 6;
+    pageNo.text = QString::fromUtf8("第[Page]页/共[Pages]页");
+    footer.objects.push_back(pageNo);
+    t.bands = {header, data, footer};
+    const QString path = QDir(folder).filePath(QStringLiteral("list.rmf"));
+    report::saveTemplateFile(t, path);
+    return path;
+}
+
+}  // namespace
+
+TEST(ReportRendering, SampleTemplatesPrintTheirData)
+{
+    const struct {
+        const char *templateName, *body;
+        QStringList expected;
+    } cases[] = {
+        {"receipt58.rmf", "receipt58.sample.json",
+         {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "7.00", "NO20231201-0001"}},
+        {"receipt80.rmf", "receipt80.sample.json",
+         {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "现金", "20.00", "7.50", "件数：3"}},
+        {"label40x30.rmf", "label40x30.sample.json", {"有机苹果", "12.50", "香蕉", "6.80"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateName);
+        Printing printing(examplesFolder() + QLatin1String(c.templateName), sampleBody(c.body));
+        const QString text = pdfText(printing.pdf());
+        for (const QString& s : c.expected)
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << " missing from:\n" << text.toStdString();
+    }
+}
+
+TEST(ReportRendering, ReceiptQrCodeAndLabelBarcodeDecode)
+{
+    Printing receipt(examplesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
+    EXPECT_EQ(decodeSymbols(receipt.pdf(), receipt.dir.path()), QStringLiteral("NO20231201-0001"));
+    EXPECT_EQ(QDir(receipt.dir.filePath(QStringLiteral("tmp_code/job1"))).entryList(QDir::Files).size(), 1);
+
+    Printing label(examplesFolder() + QStringLiteral("label40x30.rmf"), sampleBody("label40x30.sample.json"));
+    const QString pdf = label.pdf();
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("2"));  // one label per row
+    EXPECT_EQ(decodeSymbols(pdf, label.dir.path()), QStringLiteral("6901234567892"));
+
+    Printing wide(examplesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
+    const QStringList symbols = decodeSymbols(wide.pdf(), wide.dir.path()).split('\n');
+    EXPECT_EQ(symbols.count(QStringLiteral("NO20231201-0002")), 2) << symbols.join('|').toStdString();  // Code 128 and QR
+}
+
+TEST(ReportRendering, ContinuousPaperMakesOnePageThatFollowsItsRows)
+{
+    const QString receipt = examplesFolder() + QStringLiteral("receipt58.rmf");
+    Printing few(receipt, rowsBody(30));
+    Printing many(receipt, rowsBody(300));
+    few.form.PrepareReport();
+    const QString pdf = many.pdf();
+    ASSERT_EQ(many.pages().pages.size(), 1u);
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    const double heightFew = few.pages().pages[0].height, heightMany = many.pages().pages[0].height;
+    EXPECT_NEAR(heightMany - heightFew, 270 * 4.5, 1.0);  // 270 more rows of 4.5 mm
+    EXPECT_GT(heightMany, 300 * 4.5);
+    EXPECT_DOUBLE_EQ(many.pages().pages[0].width, 58);
+    // The PDF page has the same size, in points.
+    const QString size = pdfInfo(pdf, QStringLiteral("Page size"));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("([\\d.]+) x ([\\d.]+) pts")).match(size);
+    ASSERT_TRUE(m.hasMatch()) << size.toStdString();
+    EXPECT_NEAR(m.captured(1).toDouble(), 58 / 25.4 * 72, 0.5);
+    EXPECT_NEAR(m.captured(2).toDouble(), heightMany / 25.4 * 72, 0.5);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("商品299"))) << "last row missing";
+}
+
+TEST(ReportRendering, PagesBreakWithHeaderFooterAndPageCount)
+{
+    QTemporaryDir dir;
+    Printing printing(writeA4List(dir.path()), rowsBody(60));
+    const QString pdf = printing.pdf();
+    // 297 - 20 margins - 10 header - 8 footer leaves room for 25 rows of 10 mm.
+    ASSERT_EQ(printing.pages().pages.size(), 3u);
+    const QString text = pdfText(pdf);
+    for (const char* s : {"第1页/共3页", "第2页/共3页", "第3页/共3页", "商品0", "商品24", "商品25", "商品59"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
+    EXPECT_EQ(text.count(QString::fromUtf8("商品清单")), 3);
+}
+
+TEST(ReportRendering, JpegExportWritesOnePicturePerPage)
+{
+    QTemporaryDir dir;
+    Printing printing(writeA4List(dir.path()), rowsBody(40));  // two pages
+    const QString target = printing.dir.filePath(QStringLiteral("pages.jpg"));
+    const QStringList files = printing.form.ExportJpeg(codec::utf16ToAnsi(target));  // builds the pages itself
+    ASSERT_EQ(files, QStringList({printing.dir.filePath(QStringLiteral("pages_1.jpg")), printing.dir.filePath(QStringLiteral("pages_2.jpg"))}));
+    for (const QString& file : files) {
+        QImage image(file);
+        ASSERT_FALSE(image.isNull()) << file.toStdString();
+        EXPECT_EQ(image.size(), QSize(794, 1123));  // A4 at 96 dpi
+    }
+    // One page: exactly the name given.
+    Printing single(examplesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
+    const QString one = single.dir.filePath(QStringLiteral("receipt.jpg"));
+    EXPECT_EQ(single.form.ExportJpeg(codec::utf16ToAnsi(one)), QStringList({one}));
+    EXPECT_EQ(QImage(one).width(), 219);  // 58 mm at 96 dpi
+}
+
+TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
+{
+    Printing printing(examplesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
+    printing.form.PrepareReport();
+    const auto path = [&](const char* name) { return printing.dir.filePath(QLatin1String(name)); };
+
+    printing.form.Export(codec::utf16ToAnsi(path("r.csv")), report::ExportFormat::Csv);
+    const QString csv = QString::fromUtf8(test_support::readFile(path("r.csv")));
+    EXPECT_TRUE(csv.contains(QString::fromUtf8("可乐,7.00,2,14.00")) || csv.contains(QString::fromUtf8("可乐,3.50,2,7.00"))) << csv.toStdString();
+
+    printing.form.Export(codec::utf16ToAnsi(path("r.html")), report::ExportFormat::Html);
+    const QString html = QString::fromUtf8(test_support::readFile(path("r.html")));
+    EXPECT_TRUE(html.contains(QString::fromUtf8("全麦面包")));
+    EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,")));
+
+    printing.form.Export(codec::utf16ToAnsi(path("r.xlsx")), report::ExportFormat::Xlsx);
+    EXPECT_EQ(test_support::readFile(path("r.xlsx")).left(2), QByteArray("PK"));
+
+    printing.form.Export(codec::utf16ToAnsi(path("r.tif")), report::ExportFormat::Tiff);
+    const QByteArray tiff = test_support::readFile(path("r.tif"));
+    EXPECT_EQ(tiff.left(4), QByteArray("II*\0", 4));
+    EXPECT_GT(tiff.size(), 302 * 300 * 3);  // 80 mm wide at 96 dpi, RGB
+
+    printing.form.SavePreparedReport(codec::utf16ToAnsi(path("r.rmp")));
+    const report::PreparedReport loaded = report::loadPreparedReportFile(path("r.rmp"));
+    ASSERT_EQ(loaded.pages.size(), printing.pages().pages.size());
+    EXPECT_EQ(loaded.pages[0].items.size(), printing.pages().pages[0].items.size());
+    EXPECT_DOUBLE_EQ(loaded.pages[0].height, printing.pages().pages[0].height);
+    printing.form.RMReport1.setPreparedReport(loaded);
+    printing.form.SavePreparedReport(codec::utf16ToAnsi(path("again.pdf")));
+    EXPECT_TRUE(pdfText(path("again.pdf")).contains(QString::fromUtf8("壹拾贰元伍角整")));
+    EXPECT_THROW(report::loadPreparedReportFile(path("r.csv")), report::ReportError);
+}
+
+TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
+{
+    Printing printing(examplesFolder() + QStringLiteral("receipt58.rmf"), QByteArray(R"({"shop":"二号店","total":0})"));
+    const QString text = pdfText(printing.pdf());
+    EXPECT_TRUE(text.contains(QString::fromUtf8("二号店")));
+    EXPECT_TRUE(text.contains(QString::fromUtf8("零元整")));
+
+    QTemporaryDir dir;
+    const struct {
+        const char* content;
+    } bad[] = {{"not json"}, {R"({"format":"other","version":1})"}, {R"({"format":"tillhost-report","version":99})"},
+               {R"({"format":"tillhost-report","version":1,"bands":[{"kind":"nosuch"}]})"},
+               {R"({"format":"tillhost-report","version":1,"page":{"width":-5}})"}};
+    for (const auto& b : bad) {
+        const QString path = dir.filePath(QStringLiteral("bad.rmf"));
+        test_support::writeFile(path, b.content);
+        TForm_RM form(dir.path().toStdString());
+        EXPECT_THROW(form.LoadTemplate(codec::utf16ToAnsi(path)), report::ReportError) << b.content;
+    }
+    TForm_RM form(dir.path().toStdString());
+    EXPECT_FALSE(form.LoadTemplate(codec::utf16ToAnsi(dir.filePath(QStringLiteral("missing.rmf")))));
+}
+
