@@ -1,0 +1,156 @@
+#include "report/ExpressionEvaluator.h"
+#include "report/ReportDataSet.h"
+#include "report/ReportError.h"
+#include "report/ReportVariables.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace report;
+
+namespace {
+
+// A small in-memory data set.
+class Rows : public ReportDataSet {
+public:
+    Rows(QString alias, QStringList fields, std::vector<QStringList> rows)
+        : alias_(std::move(alias)), fields_(std::move(fields)), rows_(std::move(rows)) {}
+    QString alias() const override { return alias_; }
+    bool visible() const override { return true; }
+    void first() override { row = 0; }
+    void next() override { ++row; }
+    void prior() override { --row; }
+    bool eof() override { return row >= int(rows_.size()); }
+    void fieldsList(QStringList& names) override { names << fields_; }
+    void fieldValue(const QString& name, QVariant& value) override
+    {
+        const int i = fields_.indexOf(name);
+        if (i >= 0 && row >= 0 && row < int(rows_.size()))
+            value = rows_[size_t(row)][i];
+    }
+    void fieldDisplayText(const QString& name, QString& text) override
+    {
+        QVariant v = text;
+        fieldValue(name, v);
+        text = v.toString();
+    }
+    int row = 0;
+
+private:
+    QString alias_;
+    QStringList fields_;
+    std::vector<QStringList> rows_;
+};
+
+struct Fixture {
+    ReportVariables variables;
+    Rows goods{QStringLiteral("goods"), {QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("price")},
+               {{QString::fromUtf8("可乐"), QStringLiteral("2"), QStringLiteral("3.5")},
+                {QString::fromUtf8("面包"), QStringLiteral("1"), QStringLiteral("5.5")},
+                {QStringLiteral("x"), QString(), QStringLiteral("1")}}};
+    ExpressionEvaluator evaluator{environment()};
+
+    ExpressionEnvironment environment()
+    {
+        variables.set(QStringLiteral("_shop"), QString::fromUtf8("一号店"));
+        variables.set(QStringLiteral("_total"), QStringLiteral("12.5"));
+        variables.set(QStringLiteral("_code"), QStringLiteral("007"));
+        ExpressionEnvironment env;
+        env.variables = &variables;
+        env.findDataSet = [this](const QString& alias) { return alias == goods.alias() ? &goods : nullptr; };
+        env.rowOf = [this](ReportDataSet*) { return goods.row; };
+        env.page = 2;
+        env.pages = 5;
+        env.now = QDateTime(QDate(2023, 12, 1), QTime(14, 5, 9));
+        env.userFunction = [](const QString& name, const QStringList& args, ExpressionEvaluator&, QString& value) {
+            if (name != QLatin1String("Echo"))
+                return false;
+            value = args.join('|');
+            return true;
+        };
+        return env;
+    }
+};
+
+}  // namespace
+
+TEST(Expressions, EvaluateToTheExpectedText)
+{
+    Fixture f;
+    f.goods.row = 1;
+    const struct {
+        const char *expression, *result;
+    } cases[] = {
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"7 / 2", "3.5"},
+        {"7 div 2", "3"},
+        {"7 mod 2", "1"},
+        {"-_total", "-12.5"},
+        {"0.1 + 0.2", "0.3"},
+        {"_total * 2", "25"},              // variables are texts that read as numbers
+        {"_total + 1", "13.5"},
+        {"'No.' + _code", "No.007"},       // joining when one side is no number
+        {"_code & 1", "0071"},             // & always joins
+        {"_shop + '欢迎您'", "一号店欢迎您"},
+        {"'it''s'", "it's"},
+        {"\"double\"", "double"},
+        {"goods.name", "面包"},
+        {"goods.price * goods.qty", "5.5"},
+        {"goods.Name", ""},                // field names are case-sensitive
+        {"nosuch.name", ""},
+        {"_missing", ""},
+        {"1 < 2", "1"},
+        {"'10' > '9'", "1"},               // numeric comparison when both read as numbers
+        {"'b' > 'a' and not (1 = 2)", "1"},
+        {"1 = 2 or 2 <> 2", "0"},
+        {"IIF(_total >= 10, '满十', '不满')", "满十"},
+        {"FormatFloat('0.00', 12.5)", "12.50"},
+        {"FormatFloat('#,##0.00', 1234567.891)", "1,234,567.89"},
+        {"FormatFloat('0.##', 2.5)", "2.5"},
+        {"FormatFloat('0', 2.5)", "3"},
+        {"FormatFloat('¥0.00元', -0.125)", "¥-0.13元"},
+        {"FormatFloat('0.00', 0.005)", "0.01"},
+        {"Round(2.345, 2)", "2.35"},
+        {"Sum(goods.qty)", "3"},           // empty values are skipped
+        {"Sum(goods.price)", "10"},
+        {"Count(goods)", "3"},
+        {"Page", "2"},
+        {"Pages", "5"},
+        {"Date", "2023-12-01"},
+        {"Time", "14:05:09"},
+        {"FormatDateTime('yyyy年mm月dd日 hh:nn', Now)", "2023年12月01日 14:05"},
+        {"Length(_shop)", "3"},
+        {"Upper('abc') + Trim('  x ')", "ABCx"},
+        {"Echo(a = b, 'x,y', (1, 2))", "a = b|'x,y'|(1, 2)"},  // arguments as written
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(f.evaluator.evaluate(QString::fromUtf8(c.expression)).toText(), QString::fromUtf8(c.result)) << c.expression;
+    EXPECT_EQ(f.goods.row, 1) << "Sum and Count put the data set back where it was";
+}
+
+TEST(Expressions, MemoTextsExpandBracketedExpressions)
+{
+    Fixture f;
+    const struct {
+        const char *text, *result;
+    } cases[] = {
+        {"店名：[_shop]", "店名：一号店"},
+        {"[goods.name] x [goods.qty] = [goods.price * goods.qty]", "可乐 x 2 = 7"},
+        {"no brackets", "no brackets"},
+        {"[IIF(1, '[a]', 'b')]", "[a]"},   // brackets inside quotes belong to the expression
+        {"open [ only", "open [ only"},
+        {"[]", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(f.evaluator.expandText(QString::fromUtf8(c.text)), QString::fromUtf8(c.result)) << c.text;
+}
+
+TEST(Expressions, FailuresRaiseReportErrors)
+{
+    Fixture f;
+    for (const char* bad : {"1 +", "(1", "'open", "_shop * 2", "1 / 0", "5 mod 0", "Nope(1)", "FormatFloat('0')",
+                            "FormatDateTime('yyyy', 'not a date')", "1 $ 2", "Sum()"})
+        EXPECT_THROW(f.evaluator.evaluate(QString::fromUtf8(bad)), ReportError) << bad;
+}

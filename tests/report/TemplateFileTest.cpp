@@ -1,0 +1,81 @@
+#include "report/ReportError.h"
+#include "report/TemplateFile.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+TEST(TemplateFile, WritesAndReadsEveryKindOfObject)
+{
+    ReportTemplate t;
+    t.page = {80, 0, 1, 2, 3, 4, false, true};
+    Band band{BandKind::MasterData, QStringLiteral("MasterData1"), 6.5, QStringLiteral("goods"), true, {}};
+    ReportObject memo;
+    memo.name = QStringLiteral("Memo1");
+    memo.x = 1.5, memo.y = 2, memo.width = 30, memo.height = 5;
+    memo.text = QString::fromUtf8("[goods.name] 中文");
+    memo.font = {QStringLiteral("SimSun"), 10.5, true, true};
+    memo.hAlign = HAlign::Right;
+    memo.vAlign = VAlign::Center;
+    memo.wordWrap = false;
+    memo.stretch = true;
+    memo.frame = {true, false, true, false, 0.3};
+    ReportObject line;
+    line.kind = ObjectKind::Line, line.name = QStringLiteral("Line1"), line.width = 50, line.lineWidthMm = 0.5;
+    ReportObject rect;
+    rect.kind = ObjectKind::Rectangle, rect.name = QStringLiteral("Rect1"), rect.fill = QColor(Qt::red);
+    ReportObject picture;
+    picture.kind = ObjectKind::Picture, picture.name = QStringLiteral("Picture1");
+    picture.source = QStringLiteral("[CreateQRCode(_order_no)]"), picture.keepAspect = false;
+    ReportObject barcode;
+    barcode.kind = ObjectKind::Barcode, barcode.name = QStringLiteral("Barcode1");
+    barcode.text = QStringLiteral("[_code]"), barcode.barcodeType = QStringLiteral("ean13"), barcode.showText = false;
+    band.objects = {memo, line, rect, picture, barcode};
+    t.bands = {Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 8, {}, false, {}}, band};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromUtf8("小票.rmf"));
+    saveTemplateFile(t, path);
+    ReportTemplate back = loadTemplateFile(path);
+
+    EXPECT_DOUBLE_EQ(back.page.width, 80);
+    EXPECT_TRUE(back.page.continuous);
+    EXPECT_DOUBLE_EQ(back.page.marginBottom, 4);
+    ASSERT_EQ(back.bands.size(), 2u);
+    EXPECT_EQ(back.bands[0].kind, BandKind::PageFooter);
+    const Band& b = back.bands[1];
+    EXPECT_EQ(b.dataSet, QStringLiteral("goods"));
+    EXPECT_TRUE(b.stretch);
+    ASSERT_EQ(b.objects.size(), 5u);
+    const ReportObject* m = back.findObject(QStringLiteral("Memo1"));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, memo.text);
+    EXPECT_EQ(m->font.family, QStringLiteral("SimSun"));
+    EXPECT_DOUBLE_EQ(m->font.sizePt, 10.5);
+    EXPECT_TRUE(m->font.bold && m->font.italic && m->stretch && !m->wordWrap);
+    EXPECT_EQ(m->hAlign, HAlign::Right);
+    EXPECT_EQ(m->vAlign, VAlign::Center);
+    EXPECT_TRUE(m->frame.left && m->frame.right && !m->frame.top && !m->frame.bottom);
+    EXPECT_DOUBLE_EQ(m->frame.widthMm, 0.3);
+    EXPECT_DOUBLE_EQ(back.findObject(QStringLiteral("Line1"))->lineWidthMm, 0.5);
+    EXPECT_EQ(back.findObject(QStringLiteral("Rect1"))->fill, QColor(Qt::red));
+    EXPECT_EQ(back.findObject(QStringLiteral("Picture1"))->source, picture.source);
+    EXPECT_FALSE(back.findObject(QStringLiteral("Picture1"))->keepAspect);
+    EXPECT_EQ(back.findObject(QStringLiteral("Barcode1"))->barcodeType, QStringLiteral("ean13"));
+    EXPECT_FALSE(back.findObject(QStringLiteral("Barcode1"))->showText);
+    EXPECT_EQ(back.findObject(QStringLiteral("Nope")), nullptr);
+    EXPECT_EQ(serializeTemplate(back), serializeTemplate(t));
+}
+
+TEST(TemplateFile, IgnoresUnknownMembersAndRefusesOtherFiles)
+{
+    const QByteArray newer = R"({"format":"tillhost-report","version":1,"future":1,
+        "bands":[{"kind":"reportTitle","height":5,"colour":"red","objects":[{"type":"memo","name":"Memo1","glow":true}]}]})";
+    EXPECT_EQ(parseTemplate(newer).bands.at(0).objects.at(0).name, QStringLiteral("Memo1"));
+    for (const char* bad : {"", "[]", R"({"format":"tillhost-report"})", R"({"format":"tillhost-report","version":2})",
+                            R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","objects":[{"type":"chart"}]}]})",
+                            R"({"format":"tillhost-report","version":1,"page":{"width":10,"margins":[6,0,6,0]}})"})
+        EXPECT_THROW(parseTemplate(bad), ReportError) << bad;
+    EXPECT_THROW(loadTemplateFile(QStringLiteral("/nonexistent/x.rmf")), ReportError);
+}
