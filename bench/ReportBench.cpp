@@ -1,0 +1,150 @@
+// Report page building and rendering to PDF, against Qt WebEngine printing the
+// same receipt as an HTML table (printToPdf). Prints both times and their
+// ratio for a 1,000-row receipt, and pages per second for 100 single-page
+// receipts made one after the other.
+
+#include "common/Codec.h"
+#include "printing/F_RM.h"
+#include "report/ReportVariables.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Item {
+    QString name;
+    int qty;
+    double price;
+};
+
+std::vector<Item> goods(int rows)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < rows; ++i)
+        items.push_back({QString::fromUtf8("商品名称%1号").arg(i), 1 + i % 3, 1.5 + (i % 7)});
+    return items;
+}
+
+QByteArray bodyJson(const std::vector<Item>& items)
+{
+    double total = 0;
+    QByteArray rows;
+    for (const Item& it : items) {
+        rows += (rows.isEmpty() ? "" : ",") + QStringLiteral("{\"name\":\"%1\",\"qty\":%2,\"price\":%3}")
+                                                  .arg(it.name).arg(it.qty).arg(it.price).toUtf8();
+        total += it.qty * it.price;
+    }
+    return QStringLiteral("{\"shop\":\"一号店\",\"order_no\":\"NO20231201-0001\",\"time\":\"2023-12-01 14:00\",\"total\":%1,\"goods\":[")
+               .arg(total).toUtf8() + rows + "]}";
+}
+
+QString htmlReceipt(const std::vector<Item>& items)
+{
+    double total = 0;
+    QString html = QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><style>@page{size:58mm 2000mm;margin:3mm 2mm}"
+        "body{font:8pt 'WenQuanYi Micro Hei';width:54mm;margin:0}table{width:100%;border-collapse:collapse}"
+        "td.n{text-align:right}h1{font-size:11pt;text-align:center;margin:0}</style></head><body>"
+        "<h1>一号店</h1><div>单号：NO20231201-0001</div><div>时间：2023-12-01 14:00</div><hr>"
+        "<table><tr><th>商品</th><th>数量</th><th>金额</th></tr>");
+    for (const Item& it : items) {
+        html += QStringLiteral("<tr><td>%1</td><td class=n>%2</td><td class=n>%3</td></tr>")
+                    .arg(it.name).arg(it.qty).arg(it.qty * it.price, 0, 'f', 2);
+        total += it.qty * it.price;
+    }
+    html += QStringLiteral("</table><hr><div style='text-align:right'>合计：%1</div></body></html>").arg(total);
+    return html;
+}
+
+QString templatePath() { return QStringLiteral(TILL_SOURCE_DIR "/examples/templates/receipt58.rmf"); }
+
+// Body to PDF through the report host, as a print command would.
+double engineSeconds(const QByteArray& body, const QString& folder, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    report::ReportVariables::global().clear();
+    TForm_RM form(folder.toStdString());
+    form.PrintJobId = "bench";
+    form.Create_userData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
+    form.LoadTemplate(codec::utf16ToAnsi(templatePath()));
+    form.PrepareReport();
+    form.SavePreparedReport(codec::utf16ToAnsi(pdf));
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double webEngineSeconds(QWebEnginePage& page, const QString& html, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    page.setHtml(html);
+    loop.exec();
+    QObject::disconnect(&page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+    const QPageLayout layout(QPageSize(QSizeF(58, 2000), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(2, 3, 2, 3),
+                             QPageLayout::Millimeter);
+    QObject::connect(&page, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
+    page.printToPdf(pdf, layout);
+    loop.exec();
+    QObject::disconnect(&page, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("engine.pdf"));
+    const QString webPdf = dir.filePath(QStringLiteral("web.pdf"));
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+
+    const std::vector<Item> big = goods(1000);
+    const QByteArray bigBody = bodyJson(big);
+    const QString bigHtml = htmlReceipt(big);
+    engineSeconds(bigBody, dir.path(), pdf);  // warm-up: fonts, plugins
+    webEngineSeconds(page, bigHtml, webPdf);
+    std::vector<double> engine, web;
+    for (int i = 0; i < 5; ++i) {
+        engine.push_back(engineSeconds(bigBody, dir.path(), pdf));
+        web.push_back(webEngineSeconds(page, bigHtml, webPdf));
+    }
+    const double e = median(engine), w = median(web);
+    std::printf("1,000-row receipt to PDF (median of 5)\n");
+    std::printf("  report engine      %8.1f ms  (%lld bytes)\n", e * 1000, static_cast<long long>(QFile(pdf).size()));
+    std::printf("  WebEngine baseline %8.1f ms  (%lld bytes)\n", w * 1000, static_cast<long long>(QFile(webPdf).size()));
+    std::printf("  ratio engine/baseline %.3f\n", e / w);
+
+    const QByteArray smallBody = bodyJson(goods(5));
+    const QString smallHtml = htmlReceipt(goods(5));
+    double engineTotal = 0, webTotal = 0;
+    for (int i = 0; i < 100; ++i) {
+        engineTotal += engineSeconds(smallBody, dir.path(), pdf);
+        webTotal += webEngineSeconds(page, smallHtml, webPdf);
+    }
+    std::printf("100 single-page receipts to PDF\n");
+    std::printf("  report engine      %8.1f pages/s  (%.1f ms per receipt)\n", 100 / engineTotal, engineTotal * 10);
+    std::printf("  WebEngine baseline %8.1f pages/s  (%.1f ms per receipt)\n", 100 / webTotal, webTotal * 10);
+    std::printf("  ratio engine/baseline pages per second %.2f\n", webTotal / engineTotal);
+    return 0;
+}
