@@ -53,6 +53,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll_->setBackgroundRole(QPalette::Dark);
     canvas_ = new QLabel(scroll_);
+    canvas_->setObjectName(QStringLiteral("canvas"));
     scroll_->setWidget(canvas_);
     layout->addWidget(scroll_);
     refresh();

@@ -257,3 +257,27 @@ TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
     EXPECT_FALSE(form.LoadTemplate(codec::utf16ToAnsi(dir.filePath(QStringLiteral("missing.rmf")))));
 }
 
+
+TEST(ReportRendering, StretchedTextPushesTheFollowingRowsDown)
+{
+    const QByteArray body = R"({"shop":"店","order_no":"NO1","total":1,"goods":[
+        {"name":"短","qty":1,"price":1},
+        {"name":"一个非常非常非常非常非常非常非常非常非常长的商品名称需要换好几行才能放下","qty":1,"price":1},
+        {"name":"末","qty":1,"price":1}]})";
+    Printing printing(examplesFolder() + QStringLiteral("receipt58.rmf"), body);
+    printing.form.PrepareReport();
+    const auto& items = printing.pages().pages.at(0).items;
+    std::vector<QRectF> names;
+    for (const auto& item : items)
+        if (item.name == QLatin1String("Memo7"))
+            names.push_back(item.rect);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_DOUBLE_EQ(names[0].height(), 4.5);
+    EXPECT_GT(names[1].height(), 3 * 3.0);  // at least three lines of 8 pt
+    EXPECT_DOUBLE_EQ(names[1].top(), names[0].bottom());
+    EXPECT_NEAR(names[2].top(), names[1].bottom(), 1e-9);
+    // The neighbours of a stretched cell keep their own height.
+    for (const auto& item : items)
+        if (item.name == QLatin1String("Memo8"))
+            EXPECT_DOUBLE_EQ(item.rect.height(), 4.5);
+}
