@@ -30,9 +30,12 @@ struct Token {
 
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '.' || c == '#' || c.unicode() > 127; }
 
+// Deeper nesting than any template needs; it keeps the recursion bounded.
+constexpr int kMaxDepth = 200;
+
 class Parser {
 public:
-    explicit Parser(const QString& source) : src_(source) { advance(); }
+    explicit Parser(const QString& source, int depth = 0) : src_(source), depth_(depth) { advance(); }
 
     std::shared_ptr<ExprNode> parseAll()
     {
@@ -144,8 +147,19 @@ private:
         return n;
     }
 
+    struct DepthGuard {
+        Parser& parser;
+        explicit DepthGuard(Parser& p) : parser(p)
+        {
+            if (++parser.depth_ > kMaxDepth)
+                parser.fail(QStringLiteral("nested too deeply"));
+        }
+        ~DepthGuard() { --parser.depth_; }
+    };
+
     std::shared_ptr<ExprNode> parseOr()
     {
+        DepthGuard guard(*this);
         auto left = parseAnd();
         while (isWord("or")) {
             advance();
@@ -167,6 +181,7 @@ private:
     std::shared_ptr<ExprNode> parseNot()
     {
         if (isWord("not")) {
+            DepthGuard guard(*this);
             advance();
             auto n = std::make_shared<ExprNode>();
             n->kind = ExprNode::Unary;
@@ -213,6 +228,7 @@ private:
     std::shared_ptr<ExprNode> parseUnary()
     {
         if (isOp("-") || isOp("+")) {
+            DepthGuard guard(*this);
             const QString op = tok_.text;
             advance();
             auto n = std::make_shared<ExprNode>();
@@ -278,7 +294,7 @@ private:
                 n->argumentTexts.clear();
             for (const QString& text : n->argumentTexts) {
                 try {
-                    n->children.push_back(Parser(text).parseAll());
+                    n->children.push_back(Parser(text, depth_ + 1).parseAll());
                 } catch (const ReportError& e) {
                     auto bad = std::make_shared<ExprNode>();
                     bad->kind = ExprNode::Invalid;
@@ -296,6 +312,7 @@ private:
     }
 
     const QString& src_;
+    int depth_ = 0;
     int pos_ = 0;
     Token tok_;
 };
@@ -425,6 +442,14 @@ Value ExpressionEvaluator::evaluate(const QString& expression)
 {
     if (expression.trimmed().isEmpty())
         return Value::ofText({});
+    // Host functions evaluate their arguments through here again.
+    if (nesting_ >= kMaxDepth)
+        throw ReportError(QStringLiteral("expression \"%1\": nested too deeply").arg(expression.left(40)));
+    ++nesting_;
+    struct Leave {
+        int& n;
+        ~Leave() { --n; }
+    } leave{nesting_};
     return eval(*parsed(expression));
 }
 

@@ -69,6 +69,7 @@ private:
     ExpressionEnvironment env_;
     QHash<QString, std::shared_ptr<ExprNode>> cache_;
     bool usedPageCount_ = false;
+    int nesting_ = 0;
 };
 
 // Delphi-style number pattern: "0.00", "#,##0.00", "0.##", with literal text around.

@@ -153,4 +153,10 @@ TEST(Expressions, FailuresRaiseReportErrors)
     for (const char* bad : {"1 +", "(1", "'open", "_shop * 2", "1 / 0", "5 mod 0", "Nope(1)", "FormatFloat('0')",
                             "FormatDateTime('yyyy', 'not a date')", "1 $ 2", "Sum()"})
         EXPECT_THROW(f.evaluator.evaluate(QString::fromUtf8(bad)), ReportError) << bad;
+    // Nesting is bounded rather than left to exhaust the stack.
+    const QString deep = QString(5000, '(') + '1' + QString(5000, ')');
+    EXPECT_THROW(f.evaluator.evaluate(deep), ReportError);
+    EXPECT_THROW(f.evaluator.evaluate(QStringLiteral("Trim(").repeated(3000) + '1' + QString(3000, ')')), ReportError);
+    EXPECT_THROW(f.evaluator.evaluate(QString(5000, '-') + '1'), ReportError);
+    EXPECT_EQ(f.evaluator.evaluate(QString(50, '(') + '1' + QString(50, ')')).toText(), QStringLiteral("1"));
 }
