@@ -41,10 +41,14 @@ ReportDesigner::ReportDesigner(Report& report, QWidget* parent) : QDialog(parent
     layout->setMenuBar(menuBar_);
     QMenu* file = menuBar_->addMenu(tr("&File"));
     file->addAction(tr("&New"), this, [this] {
+        if (!offerToSave())
+            return;
         report_.newTemplate();
         reloadObjects();
     });
     file->addAction(tr("&Open..."), this, [this] {
+        if (!offerToSave())
+            return;
         const QString path = QFileDialog::getOpenFileName(this, tr("Open"), report_.context().templateFolder,
                                                           tr("Report templates (*.rmf)"));
         if (!path.isEmpty())
@@ -125,6 +129,28 @@ void ReportDesigner::applyEdits()
     o->y = y_->value();
     o->width = width_->value();
     o->height = height_->value();
+    modified_ = true;
+}
+
+bool ReportDesigner::offerToSave()
+{
+    if (!modified_)
+        return true;
+    const int answer = askToSave_ ? askToSave_()
+                                  : QMessageBox::question(this, windowTitle(), tr("Save the changes to the template?"),
+                                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        return save();
+    modified_ = false;
+    return true;
+}
+
+void ReportDesigner::done(int result)
+{
+    if (offerToSave())
+        QDialog::done(result);
 }
 
 bool ReportDesigner::openFile(const QString& path)
@@ -136,6 +162,7 @@ bool ReportDesigner::openFile(const QString& path)
         QMessageBox::information(this, windowTitle(), e.text);
         return false;
     }
+    modified_ = false;
     reloadObjects();
     return true;
 }
@@ -143,8 +170,11 @@ bool ReportDesigner::openFile(const QString& path)
 bool ReportDesigner::save()
 {
     applyEdits();
-    if (report_.designerHooks().saveTemplate)
-        return report_.designerHooks().saveTemplate(report_, this);
+    if (report_.designerHooks().saveTemplate) {
+        const bool saved = report_.designerHooks().saveTemplate(report_, this);
+        modified_ = modified_ && !saved;
+        return saved;
+    }
     if (report_.isUntitled())
         return saveAs();
     try {
@@ -153,6 +183,7 @@ bool ReportDesigner::save()
         QMessageBox::information(this, windowTitle(), e.text);
         return false;
     }
+    modified_ = false;
     return true;
 }
 
@@ -168,6 +199,7 @@ bool ReportDesigner::saveAs()
         QMessageBox::information(this, windowTitle(), e.text);
         return false;
     }
+    modified_ = false;
     reloadObjects();
     return true;
 }

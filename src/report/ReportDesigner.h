@@ -4,6 +4,7 @@
 // take over the save command through the report's DesignerHooks.
 
 #include <QDialog>
+#include <functional>
 
 class QDoubleSpinBox;
 class QListWidget;
@@ -33,6 +34,17 @@ public:
     // Reloads the object list after the template changed from outside.
     void reloadObjects();
 
+    bool isModified() const { return modified_; }
+    void setModified(bool on) { modified_ = on; }
+    // Asks whether to save changes (Yes, No or Cancel); replaceable for tests.
+    void setSaveQuestion(std::function<int()> ask) { askToSave_ = std::move(ask); }
+    // Before a new or another template and on close: offers to save changes.
+    // False when the user cancelled.
+    bool offerToSave();
+
+protected:
+    void done(int result) override;
+
 private:
     void selectObject(QTreeWidgetItem* item);
     void applyEdits();
@@ -48,6 +60,8 @@ private:
     QDoubleSpinBox* height_ = nullptr;
     QListWidget* functions_ = nullptr;
     QString currentName_;
+    bool modified_ = false;
+    std::function<int()> askToSave_;
 };
 
 }  // namespace report

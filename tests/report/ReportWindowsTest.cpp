@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -86,4 +87,22 @@ TEST(ReportWindows, DesignerEditsObjectsAndHandsSaveAndMenusToTheHost)
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(loadTemplateFile(path).findObject(QStringLiteral("Memo2"))->text, QString::fromUtf8("总计"));
     EXPECT_FALSE(designer.openFile(dir.filePath(QStringLiteral("missing.rmf"))));
+
+    // Closing with changes offers to save them.
+    int answer = QMessageBox::Cancel, asked = 0;
+    designer.setSaveQuestion([&] {
+        ++asked;
+        return answer;
+    });
+    designer.setModified(true);
+    designer.reject();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(designer.isModified());
+    answer = QMessageBox::Yes;
+    designer.reject();
+    EXPECT_EQ(saves, 2);
+    EXPECT_FALSE(designer.isModified());
+    designer.reject();  // nothing changed: no question
+    EXPECT_EQ(asked, 2);
 }
