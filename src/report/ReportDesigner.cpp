@@ -54,7 +54,7 @@ ReportDesigner::ReportDesigner(Report& report, QWidget* parent) : QDialog(parent
         if (!path.isEmpty())
             openFile(path);
     });
-    file->addAction(tr("&Save"), this, &ReportDesigner::save, QKeySequence::Save);
+    file->addAction(tr("&Save"), QKeySequence::Save, this, &ReportDesigner::save);
     file->addAction(tr("Save &as..."), this, &ReportDesigner::saveAs);
     file->addSeparator();
     file->addAction(tr("&Close"), this, &QDialog::accept);
