@@ -115,10 +115,13 @@ void PageBuilder::finishPage()
 void PageBuilder::emitBand(const Band& band)
 {
     std::vector<PreparedItem> items;
-    const double h = layoutBand(band, items);
+    double h = layoutBand(band, items);
     if (pageHasBody_ && y_ + h > bottomLimit()) {
         finishPage();
         startPage();
+        // Laid out again so page numbers and the like are those of the new page.
+        items.clear();
+        h = layoutBand(band, items);
     }
     for (PreparedItem& item : items) {
         item.rect.translate(report_.page.marginLeft, y_);

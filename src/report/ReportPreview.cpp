@@ -5,6 +5,7 @@
 #include "report/ReportRenderer.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -41,6 +42,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     bar->addAction(tr("Next"), this, [this] { goToPage(page_ + 1); });
     bar->addAction(tr("Last"), this, [this] { goToPage(pageCount() - 1); });
     bar->addSeparator();
+    bar->addAction(tr("Find"), this, &ReportPreview::find);
     bar->addAction(tr("Print"), this, &ReportPreview::print);
     bar->addAction(tr("Page setup"), this, &ReportPreview::pageSetup);
     bar->addAction(tr("Export"), this, &ReportPreview::exportPages);
@@ -98,6 +100,34 @@ void ReportPreview::refresh()
 void ReportPreview::showError(const QString& message)
 {
     QMessageBox::information(this, windowTitle(), message);
+}
+
+int ReportPreview::findText(const QString& text)
+{
+    const auto& pages = report_.preparedReport().pages;
+    if (text.isEmpty() || pages.empty())
+        return -1;
+    // Search after the current page first, so repeated finds move on.
+    for (size_t step = 1; step <= pages.size(); ++step) {
+        const size_t index = (size_t(page_) + step) % pages.size();
+        for (const PreparedItem& item : pages[index].items)
+            if (item.kind == PreparedItem::Text && item.text.contains(text, Qt::CaseInsensitive)) {
+                goToPage(int(index));
+                return int(index);
+            }
+    }
+    return -1;
+}
+
+void ReportPreview::find()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, tr("Find"), tr("Text:"), QLineEdit::Normal, lastFind_, &ok);
+    if (!ok || text.isEmpty())
+        return;
+    lastFind_ = text;
+    if (findText(text) < 0)
+        showError(tr("\"%1\" was not found.").arg(text));
 }
 
 void ReportPreview::print()

@@ -31,6 +31,12 @@ public slots:
     void exportPages();
     void openPrepared();
     void savePrepared();
+    void find();
+
+public:
+    // Goes to the next page, from the current one on and wrapping around,
+    // whose text contains `text` (case ignored); -1 when no page has it.
+    int findText(const QString& text);
 
 private:
     void refresh();
@@ -42,6 +48,7 @@ private:
     QLabel* pageLabel_ = nullptr;
     int page_ = 0;
     double zoom_ = 1.0;
+    QString lastFind_;
 };
 
 }  // namespace report

@@ -54,6 +54,13 @@ TEST(ReportWindows, PreviewNavigatesAndZooms)
     preview.zoomIn();
     EXPECT_DOUBLE_EQ(preview.zoom(), 1.25);
     EXPECT_EQ(canvas->pixmap().width(), 992);  // at 120 dpi
+
+    preview.goToPage(0);
+    EXPECT_EQ(preview.findText(QStringLiteral("page 3")), 2);
+    EXPECT_EQ(preview.pageIndex(), 2);
+    EXPECT_EQ(preview.findText(QStringLiteral("Page")), 0);  // wraps around from the last page
+    EXPECT_EQ(preview.findText(QStringLiteral("absent")), -1);
+    EXPECT_EQ(preview.pageIndex(), 0);
 }
 
 TEST(ReportWindows, DesignerEditsObjectsAndHandsSaveAndMenusToTheHost)
