@@ -1,0 +1,137 @@
+// The console command round trip: the page writes N commands one after the
+// other with console.log, each answered through the console channel, a real
+// command ("读取文件" of a small file), DeliverValue and the page's callback,
+// which writes the next one. Against the bare engine in the same run: a
+// console message answered with one runJavaScript that asks for the next.
+// Prints both times per command and their ratio.
+
+#include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "commands/system/FileCommands.h"
+#include "common/Codec.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/browser/BrowserScriptTarget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineProfile>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kCommands = 500;
+constexpr int kRounds = 7;
+
+const char* kPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
+var left = 0, message = "";
+function next() { if (left <= 0) { console.log("bench:done"); return; } left--; console.log(message); }
+function ack() { next(); }
+</script></body></html>)";
+
+QString jsString(QString text)
+{
+    text.replace("\\", "\\\\").replace("\"", "\\\"").replace("\r", "\\r").replace("\n", "\\n");
+    return "\"" + text + "\"";
+}
+
+// Runs `kCommands` round trips of `message`; returns seconds, or -1 on a stall.
+double runRound(BrowserPage& page, const QString& message)
+{
+    QEventLoop loop;
+    bool done = false;
+    auto connection = QObject::connect(&page, &BrowserPage::consoleMessage, [&](const QString& text) {
+        if (text == QLatin1String("bench:done")) {
+            done = true;
+            loop.quit();
+        }
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    page.runJavaScript("message=" + jsString(message) + ";left=" + QString::number(kCommands) + ";next();");
+    guard.start(120000);
+    loop.exec();
+    QObject::disconnect(connection);
+    return done ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString pagePath = dir.filePath("bench.html");
+    const QString answerPath = dir.filePath("answer.txt");
+    {
+        QFile file(pagePath);
+        file.open(QIODevice::WriteOnly);
+        file.write(kPage);
+        QFile answer(answerPath);
+        answer.open(QIODevice::WriteOnly);
+        answer.write(QByteArray::fromStdString(codec::utf8ToAnsi("合计 ￥12.80\r\n")));
+    }
+
+    QWebEngineProfile profile;
+    BrowserPage page(&profile);
+    BrowserScriptTarget target(page);
+    ScriptBridge bridge(target);
+    FileCommands files(bridge);
+    ConsoleChannel channel(bridge, "20230605", "/opt/till/tillhost", {});
+    channel.setHandler("读取文件", [&](const ConsoleMessage& m) { files.ReadFile(m); });
+
+    QEventLoop loaded;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
+    page.load(QUrl::fromLocalFile(pagePath));
+    loaded.exec();
+
+    // Baseline: the engine alone, one console message and one script per command.
+    bool bare = false;
+    QObject::connect(&page, &BrowserPage::consoleMessage, [&](const QString& text) {
+        if (bare && text == QLatin1String("ping"))
+            page.runJavaScript(QStringLiteral("ack()"));
+        else if (!bare)
+            channel.HandleConsoleMessage(text);
+    });
+    const QString command = "cmd=读取文件\r\nfile=" + answerPath + "\r\nvariable=v\r\nreturn=ack([val])\r\n";
+
+    std::vector<double> host, baseline;
+    for (int round = 0; round < kRounds + 1; ++round) {  // the first round warms up
+        bare = true;
+        const double b = runRound(page, QStringLiteral("ping"));
+        bare = false;
+        const double h = runRound(page, command);
+        if (b < 0 || h < 0) {
+            std::fprintf(stderr, "console round trip: the page stopped answering\n");
+            return 1;
+        }
+        if (round > 0) {
+            baseline.push_back(b);
+            host.push_back(h);
+        }
+    }
+    const double b = median(baseline) / kCommands * 1e6;
+    const double h = median(host) / kCommands * 1e6;
+    std::printf("console round trip, %d sequential commands, median of %d rounds\n", kCommands, kRounds);
+    std::printf("  bare engine (console message + one runJavaScript): %8.1f us per command\n", b);
+    std::printf("  host (console channel + DeliverValue + callback):  %8.1f us per command\n", h);
+    std::printf("  ratio host / bare: %.2f\n", h / b);
+    return 0;
+}
