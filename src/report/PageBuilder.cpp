@@ -112,8 +112,15 @@ void PageBuilder::finishPage()
     }
 }
 
+bool PageBuilder::shown(const QString& visibleIf)
+{
+    return visibleIf.trimmed().isEmpty() || evaluator_->evaluate(visibleIf).toBool();
+}
+
 void PageBuilder::emitBand(const Band& band)
 {
+    if (!shown(band.visibleIf))
+        return;
     std::vector<PreparedItem> items;
     double h = layoutBand(band, items);
     if (pageHasBody_ && y_ + h > bottomLimit()) {
@@ -166,6 +173,8 @@ void PageBuilder::walkDataBand(size_t index)
 
 double PageBuilder::layoutBand(const Band& band, std::vector<PreparedItem>& items)
 {
+    if (!shown(band.visibleIf))
+        return 0;
     double bottom = band.height;
     for (const ReportObject& object : band.objects)
         layoutObject(object, items, &bottom);
@@ -174,6 +183,8 @@ double PageBuilder::layoutBand(const Band& band, std::vector<PreparedItem>& item
 
 void PageBuilder::layoutObject(const ReportObject& o, std::vector<PreparedItem>& items, double* bottom)
 {
+    if (!shown(o.visibleIf))
+        return;
     PreparedItem item;
     item.name = o.name;
     item.rect = QRectF(o.x, o.y, o.width, o.height);

@@ -28,6 +28,7 @@ private:
     double layoutBand(const Band& band, std::vector<PreparedItem>& items);
     void layoutObject(const ReportObject& object, std::vector<PreparedItem>& items, double* bottom);
     double bottomLimit() const;
+    bool shown(const QString& visibleIf);
 
     const ReportTemplate& report_;
     ExpressionEnvironment environment_;

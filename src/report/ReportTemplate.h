@@ -30,6 +30,8 @@ struct ReportObject {
     ObjectKind kind = ObjectKind::Memo;
     QString name;
     double x = 0, y = 0, width = 0, height = 0;  // mm
+    // Expression (without brackets); when it is false the object is left out.
+    QString visibleIf;
 
     // Memo and bar code: the text, with "[...]" expressions.
     QString text;
@@ -61,6 +63,8 @@ struct Band {
     double height = 10;  // mm
     QString dataSet;     // alias walked by a data band
     bool stretch = false;
+    // Expression (without brackets); when it is false the band is left out.
+    QString visibleIf;
     std::vector<ReportObject> objects;
 };
 

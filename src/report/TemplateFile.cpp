@@ -105,6 +105,7 @@ ReportObject readObject(const Json& j)
     o.y = number(j, "y", 0);
     o.width = number(j, "width", 0);
     o.height = number(j, "height", 0);
+    o.visibleIf = text(j, "visibleIf");
     o.text = text(j, "text");
     if (j.contains("font"))
         o.font = readFont(j["font"]);
@@ -141,6 +142,7 @@ Band readBand(const Json& j)
     band.height = number(j, "height", band.height);
     band.dataSet = text(j, "dataSet");
     band.stretch = flag(j, "stretch", false);
+    band.visibleIf = text(j, "visibleIf");
     if (auto it = j.find("objects"); it != j.end() && it->is_array())
         for (const Json& o : *it)
             band.objects.push_back(readObject(o));
@@ -156,6 +158,8 @@ Json writeObject(const ReportObject& o)
     j["y"] = o.y;
     j["width"] = o.width;
     j["height"] = o.height;
+    if (!o.visibleIf.isEmpty())
+        j["visibleIf"] = utf8(o.visibleIf);
     switch (o.kind) {
     case ObjectKind::Memo:
     case ObjectKind::Barcode: {
@@ -268,6 +272,8 @@ QByteArray serializeTemplate(const ReportTemplate& report)
         if (!b.dataSet.isEmpty())
             band["dataSet"] = utf8(b.dataSet);
         band["stretch"] = b.stretch;
+        if (!b.visibleIf.isEmpty())
+            band["visibleIf"] = utf8(b.visibleIf);
         Json objects = Json::array();
         for (const ReportObject& o : b.objects)
             objects.push_back(writeObject(o));

@@ -14,7 +14,8 @@
 //
 // Band kinds: reportTitle, pageHeader, masterData, detailData, masterFooter,
 // pageFooter, reportSummary. Object types: memo, line, rectangle, picture, barcode.
-// Unknown members are ignored so newer files still open.
+// Bands and objects may carry "visibleIf": an expression (no brackets) that
+// leaves them out when false. Unknown members are ignored so newer files still open.
 
 #include "report/ReportTemplate.h"
 

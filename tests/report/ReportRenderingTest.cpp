@@ -281,3 +281,33 @@ TEST(ReportRendering, StretchedTextPushesTheFollowingRowsDown)
         if (item.name == QLatin1String("Memo8"))
             EXPECT_DOUBLE_EQ(item.rect.height(), 4.5);
 }
+
+TEST(ReportRendering, VisibilityConditionsLeaveBandsAndObjectsOut)
+{
+    QTemporaryDir dir;
+    report::ReportTemplate t = report::parseTemplate(R"({"format":"tillhost-report","version":1,
+        "page":{"width":80,"height":0,"margins":[0,0,0,0],"continuous":true},
+        "bands":[{"kind":"masterData","name":"MasterData1","height":5,"dataSet":"goods","visibleIf":"goods.qty > 1",
+                  "objects":[{"type":"memo","name":"Name","width":40,"height":5,"text":"[goods.name]"},
+                             {"type":"memo","name":"Vip","x":40,"width":40,"height":5,"text":"VIP","visibleIf":"_vip = 'yes'"}]},
+                 {"kind":"pageFooter","name":"PageFooter1","height":7,"visibleIf":"_vip <> 'yes'","objects":[]}]})");
+    const QString path = dir.filePath(QStringLiteral("v.rmf"));
+    report::saveTemplateFile(t, path);
+    for (const char* vip : {"yes", "no"}) {
+        SCOPED_TRACE(vip);
+        Printing printing(path, QByteArray(R"({"vip":")") + vip +
+                                    R"(","goods":[{"name":"a","qty":2},{"name":"b","qty":1},{"name":"c","qty":3}]})");
+        printing.form.PrepareReport();
+        QStringList names;
+        int vips = 0;
+        for (const auto& item : printing.pages().pages.at(0).items) {
+            if (item.name == QLatin1String("Name"))
+                names << item.text;
+            vips += item.name == QLatin1String("Vip");
+        }
+        EXPECT_EQ(names, QStringList({"a", "c"}));
+        const bool isVip = QByteArray(vip) == "yes";
+        EXPECT_EQ(vips, isVip ? 2 : 0);
+        EXPECT_DOUBLE_EQ(printing.pages().pages.at(0).height, isVip ? 10 : 17);  // the footer only without VIP
+    }
+}

@@ -21,6 +21,7 @@ TEST(TemplateFile, WritesAndReadsEveryKindOfObject)
     memo.wordWrap = false;
     memo.stretch = true;
     memo.frame = {true, false, true, false, 0.3};
+    memo.visibleIf = QStringLiteral("_vip = 'yes'");
     ReportObject line;
     line.kind = ObjectKind::Line, line.name = QStringLiteral("Line1"), line.width = 50, line.lineWidthMm = 0.5;
     ReportObject rect;
@@ -32,6 +33,7 @@ TEST(TemplateFile, WritesAndReadsEveryKindOfObject)
     barcode.kind = ObjectKind::Barcode, barcode.name = QStringLiteral("Barcode1");
     barcode.text = QStringLiteral("[_code]"), barcode.barcodeType = QStringLiteral("ean13"), barcode.showText = false;
     band.objects = {memo, line, rect, picture, barcode};
+    band.visibleIf = QStringLiteral("goods.qty > 0");
     t.bands = {Band{BandKind::PageFooter, QStringLiteral("PageFooter1"), 8, {}, false, {}}, band};
 
     QTemporaryDir dir;
@@ -47,6 +49,7 @@ TEST(TemplateFile, WritesAndReadsEveryKindOfObject)
     const Band& b = back.bands[1];
     EXPECT_EQ(b.dataSet, QStringLiteral("goods"));
     EXPECT_TRUE(b.stretch);
+    EXPECT_EQ(b.visibleIf, QStringLiteral("goods.qty > 0"));
     ASSERT_EQ(b.objects.size(), 5u);
     const ReportObject* m = back.findObject(QStringLiteral("Memo1"));
     ASSERT_NE(m, nullptr);
@@ -58,6 +61,7 @@ TEST(TemplateFile, WritesAndReadsEveryKindOfObject)
     EXPECT_EQ(m->vAlign, VAlign::Center);
     EXPECT_TRUE(m->frame.left && m->frame.right && !m->frame.top && !m->frame.bottom);
     EXPECT_DOUBLE_EQ(m->frame.widthMm, 0.3);
+    EXPECT_EQ(m->visibleIf, memo.visibleIf);
     EXPECT_DOUBLE_EQ(back.findObject(QStringLiteral("Line1"))->lineWidthMm, 0.5);
     EXPECT_EQ(back.findObject(QStringLiteral("Rect1"))->fill, QColor(Qt::red));
     EXPECT_EQ(back.findObject(QStringLiteral("Picture1"))->source, picture.source);
