@@ -8,6 +8,8 @@
 struct DemoConfig {
     std::string examplesDir;    // the repository's examples/ folder
     std::string selfCheckFile;  // where the page's self-check result is written
+    std::string supportToken = "quillmoor-support";  // the token the token check accepts
 };
 
 void registerPageRoutes(httplib::Server& server, const DemoConfig& config);
+void registerTokenRoutes(httplib::Server& server, const DemoConfig& config);

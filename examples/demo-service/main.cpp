@@ -1,4 +1,4 @@
-// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE]
+// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE] [--support-token TOKEN]
 // Listens on 127.0.0.1 only.
 
 #include "DemoService.h"
@@ -15,10 +15,12 @@ int main(int argc, char** argv)
         if (option == "--port") port = std::atoi(argv[i + 1]);
         else if (option == "--examples") config.examplesDir = argv[i + 1];
         else if (option == "--selfcheck-file") config.selfCheckFile = argv[i + 1];
+        else if (option == "--support-token") config.supportToken = argv[i + 1];
         else { std::cerr << "unknown option " << option << "\n"; return 2; }
     }
     httplib::Server server;
     registerPageRoutes(server, config);
+    registerTokenRoutes(server, config);
     std::cout << "demo service on http://127.0.0.1:" << port << "/" << std::endl;
     if (!server.listen("127.0.0.1", port)) {
         std::cerr << "demo service: cannot listen on port " << port << "\n";
