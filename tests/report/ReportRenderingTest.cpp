@@ -216,12 +216,20 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,")));
 
     printing.form.Export(codec::utf16ToAnsi(path("r.xlsx")), report::ExportFormat::Xlsx);
-    EXPECT_EQ(test_support::readFile(path("r.xlsx")).left(2), QByteArray("PK"));
+    const QString cells = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")});
+    EXPECT_TRUE(cells.contains(QString::fromUtf8("全麦面包"))) << cells.toStdString();
 
+    // TIFF: one multi-page file; a two-page report gives two 96 dpi pictures.
     printing.form.Export(codec::utf16ToAnsi(path("r.tif")), report::ExportFormat::Tiff);
-    const QByteArray tiff = test_support::readFile(path("r.tif"));
-    EXPECT_EQ(tiff.left(4), QByteArray("II*\0", 4));
-    EXPECT_GT(tiff.size(), 302 * 300 * 3);  // 80 mm wide at 96 dpi, RGB
+    EXPECT_EQ(test_support::readFile(path("r.tif")).left(4), QByteArray("II*\0", 4));
+    const double height = printing.pages().pages[0].height;
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("r.tif")}),
+              QStringLiteral("302 %1;").arg(qRound(height / 25.4 * 96)));
+    QTemporaryDir listDir;
+    Printing list(writeA4List(listDir.path()), rowsBody(40));
+    list.form.Export(codec::utf16ToAnsi(path("list.tif")), report::ExportFormat::Tiff);
+    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("list.tif")}),
+              QStringLiteral("794 1123;794 1123;"));
 
     printing.form.SavePreparedReport(codec::utf16ToAnsi(path("r.rmp")));
     const report::PreparedReport loaded = report::loadPreparedReportFile(path("r.rmp"));
