@@ -1,0 +1,86 @@
+// Console messages from the page: conversion, the key reader and the dispatch,
+// with the registry and file commands acting inside a temporary folder. Commands
+// that start programs or change the current folder are not registered.
+
+#include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "bridge/ScriptTarget.h"
+#include "commands/system/FileCommands.h"
+#include "commands/system/ProcessCommands.h"
+#include "commands/system/RegistryCommands.h"
+#include "platform/dialogs/RecordingDialogs.h"
+
+#include <QString>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+class DiscardingTarget : public ScriptTarget {
+public:
+    void execute(const QString& script) override { bytes += static_cast<size_t>(script.size()); }
+    void processPendingEvents() override {}
+    size_t bytes = 0;
+};
+
+struct Harness {
+    std::string folder;
+    DiscardingTarget target;
+    ScriptBridge bridge{target};
+    RecordingDialogs dialogs;
+    std::unique_ptr<RegistryCommands> registry;
+    FileCommands files{bridge};
+    std::unique_ptr<ProcessCommands> process;
+    ConsoleChannel channel{bridge, "20230605", "/opt/till/tillhost", {"a", "", "", ""}};
+
+    Harness()
+    {
+        char name[] = "/tmp/fuzz_console.XXXXXX";
+        folder = mkdtemp(name);
+        registry = std::make_unique<RegistryCommands>(bridge, folder + "/registry.db");
+        channel.setHandler("reg_Write", [this](const ConsoleMessage& m) { registry->Write(m); });
+        channel.setHandler("reg_Read", [this](const ConsoleMessage& m) { registry->Read(m); });
+        channel.setHandler("reg_Del", [this](const ConsoleMessage& m) { registry->Delete(m); });
+        channel.setHandler("reg_DelKey", [this](const ConsoleMessage& m) { registry->DeleteKey(m); });
+        channel.setHandler("读取文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::ReadFile); });
+        channel.setHandler("写入文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::WriteFile); });
+        channel.setHandler("APP_Mutex", [this](const ConsoleMessage& m) { process->Mutex(m); });
+        channel.setHandler("APP_Terminate", [this](const ConsoleMessage&) { process->Terminate(); });
+    }
+
+    // Only plain names, and always inside the temporary folder: a "file=" line
+    // put first is the one the command reads.
+    void insideFolder(const ConsoleMessage& message, void (FileCommands::*command)(const ConsoleMessage&))
+    {
+        const std::string name = message.value("file");
+        if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+            return;
+        (files.*command)(ConsoleMessage{"file=" + folder + "/" + name + "\r\n" + message.text});
+    }
+};
+
+Harness& harness()
+{
+    static Harness* h = [] {
+        auto* created = new Harness;
+        std::atexit([] { std::filesystem::remove_all(harness().folder); });
+        return created;
+    }();
+    return *h;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Harness& h = harness();
+    // Named locks live as long as their owner: one owner per message.
+    h.process = std::make_unique<ProcessCommands>(h.bridge, h.dialogs, h.folder + "/", [] {});
+    h.channel.HandleConsoleMessage(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    h.dialogs.messages.clear();
+    h.process.reset();
+    return 0;
+}
