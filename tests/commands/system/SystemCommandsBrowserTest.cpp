@@ -10,11 +10,15 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWebEngineView>
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace test_support;
@@ -28,8 +32,36 @@ QString jsString(QString text)
     return "\"" + text + "\"";
 }
 
+// The shop's token check, accepting one token.
+class TokenCheckService {
+public:
+    TokenCheckService()
+    {
+        server_.Get("/token_check.php", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("token") == "support" ? "code=1\r\n" : "code=0\r\n", "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!server_.is_running() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();  // stop() only ends a loop that runs
+    }
+    ~TokenCheckService()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
 class SystemCommandsInPage : public ::testing::Test {
 protected:
+    TokenCheckService tokenCheck;
     QTemporaryDir programDir;
     QTemporaryDir tempDir;
     QTemporaryDir workDir;
@@ -43,7 +75,7 @@ protected:
         writeFile(programDir.filePath("pos.ini"),
                   QByteArray::fromStdString(gbk("[系统设置]\r\nurl=\"") +
                                             QUrl::fromLocalFile(fixturePath("page.html")).toString().toStdString() +
-                                            "\"\r\n"));
+                                            "\"\r\n" + gbk("服务地址=") + tokenCheck.base() + "\r\n"));
         TForm1::Environment env;
         env.programFolder = programDir.path().toStdString() + "/";
         env.tempFolder = tempDir.path().toStdString() + "/";
@@ -151,4 +183,24 @@ TEST_F(SystemCommandsInPage, CtrlShiftF12AsksForTheDebugToken)
     ASSERT_EQ(dialogs->inputs.size(), 1u);  // cancelled: no answer queued, so no request either
     EXPECT_EQ(dialogs->inputs[0].caption, QStringLiteral("程序调试"));
     EXPECT_TRUE(dialogs->messages.empty());
+}
+
+TEST_F(SystemCommandsInPage, AnAcceptedTokenOpensTheDeveloperTools)
+{
+    auto devToolsShown = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QWebEngineView*>(widget) && widget->windowTitle() == QStringLiteral("Console"))
+                return widget->isVisible();
+        return false;
+    };
+    dialogs->inputAnswers.push_back(QStringLiteral("wrong"));
+    form->Action43->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("无效Token"));
+    EXPECT_FALSE(devToolsShown());
+
+    dialogs->inputAnswers.push_back(QStringLiteral("support"));
+    form->Action43->trigger();
+    EXPECT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_TRUE(devToolsShown());
 }
