@@ -308,3 +308,21 @@ TEST_F(ProcessCommandsTest, MutexNamesOfAnyLengthAndBytes)
     commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + longName + "\r\nreturn=got([val])\r\n"));
     EXPECT_FALSE(target.scripts.isEmpty());
 }
+
+TEST_F(ProcessCommandsTest, ProgramsStartedByTheOwnerDoNotKeepItsMutex)
+{
+    // A till that started a long-running program and then ended must not leave
+    // the next till believing it still runs.
+    const QString id = "till-test-inherit-" + QString::number(getpid());
+    const QString pidFile = programDir.filePath("lingering.pid");
+    writeScript("lingers", "echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 30\n");
+    {
+        ProcessCommands owner{bridge, dialogs, programFolder, [] {}};
+        owner.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id.toStdString() + "\r\n"));
+        owner.Execute(message("cmd=exec\r\ncommand_line=lingers\r\n"));
+        ASSERT_TRUE(waitUntil([&] { return test_support::readFile(pidFile).trimmed().toInt() > 1; }));
+    }
+    const pid_t lingering = test_support::readFile(pidFile).trimmed().toInt();
+    EXPECT_EQ(probeMutex(id), QStringLiteral("none"));
+    kill(lingering, SIGTERM);
+}
