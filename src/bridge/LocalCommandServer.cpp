@@ -52,6 +52,9 @@ bool LocalCommandServer::start(const std::string& host, int port)
     }
     running_ = true;
     listener_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and leave the loop running.
+    for (int tries = 0; !server_->is_running() && tries < 5000; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
