@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <httplib.h>
+#include <sys/socket.h>
 
 const std::string& LocalCommandServer::invalidRequestBody()
 {
@@ -29,6 +30,11 @@ bool LocalCommandServer::start(const std::string& host, int port)
     stop();
     stopping_ = false;
     server_ = std::make_unique<httplib::Server>();
+    // Address reuse only: a second server on a port in use must fail, not share it.
+    server_->set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     // Every path and method alike; the handler decides what a method may carry.
     const char* everyPath = ".*";
