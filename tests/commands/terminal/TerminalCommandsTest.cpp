@@ -1,0 +1,253 @@
+// The terminal dispatch against a recording bridge and window: the order of the
+// stages, the riders, the hand-offs and what a failing member read leaves behind.
+
+#include "RecordingTerminalWindow.h"
+#include "bridge/ScriptBridge.h"
+#include "commands/terminal/CommandObject.h"
+#include "commands/terminal/HotkeyNames.h"
+#include "commands/terminal/TerminalCommands.h"
+#include "common/Codec.h"
+#include "host/HostState.h"
+#include "host/SettingsFile.h"
+#include "support/RecordingScriptTarget.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using test_support::gbk;
+
+namespace {
+
+class Dispatch : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir tempDir;
+    RecordingScriptTarget target;
+    ScriptBridge bridge{target};
+    HostState state;
+    SettingsFile mainSettings{programDir.path().toStdString() + "/pos.ini"};
+    SettingsFile tempSettings{tempDir.path().toStdString() + "/qv.ini"};
+    RecordingTerminalWindow window;
+    TerminalCommands commands{bridge, state, mainSettings, tempSettings, window, programDir.path().toStdString() + "/"};
+    QStringList handedOff;
+
+    void SetUp() override
+    {
+        auto& h = commands.handOffs();
+        auto record = [this](const char* name) {
+            return [this, name](const CommandObject& o) { handedOff << QString::fromUtf8(name) + ":" + codec::ansiToUtf16(o.text("k")); };
+        };
+        h.startRelayServer = record("relay");
+        h.download = record("download");
+        h.connectPriceDisplay = record("connectPrice");
+        h.writePriceDisplay = record("writePrice");
+        h.disconnectPriceDisplay = record("disconnectPrice");
+        h.connectScale = record("connectScale");
+        h.disconnectScale = record("disconnectScale");
+        h.openCashDrawer = record("drawer");
+        h.print = [this](const CommandObject&) {
+            handedOff << "print";
+            return std::string("005");
+        };
+        h.writeScale = [this](const std::string& bytes) { handedOff << "scale:" + codec::ansiToUtf16(bytes); };
+    }
+
+    void run(const char* utf8Json) { commands.ExecuteTerminalCommand(nlohmann::ordered_json::parse(utf8Json)); }
+
+    QStringList scripts() const { return target.scripts; }
+};
+
+}  // namespace
+
+TEST_F(Dispatch, FollowsTheStagesInOrder)
+{
+    const struct {
+        const char* json;
+        QStringList calls;
+        QStringList handedOff;
+        bool ridersApplied;
+        bool trailingReached;  // probed through the "获取终端号" rider
+    } cases[] = {
+        {R"j({"cmd":"close"})j", {"close"}, {}, true, true},
+        {R"j({"cmd":"还原窗口"})j", {"restore"}, {}, true, true},
+        {R"j({"cmd":"最大化窗口"})j", {"maximize"}, {}, true, true},
+        {R"j({"cmd":"最小化窗口"})j", {"minimize"}, {}, true, true},
+        {R"j({"cmd":"复制","内容":"收据"})j", {"clipboard:收据"}, {}, false, false},
+        {R"j({"cmd":"复制"})j", {"clipboard:"}, {}, false, false},
+        {R"j({"cmd":"启动服务器","k":"8000"})j", {}, {"relay:8000"}, false, false},
+        {R"j({"cmd":"初始化","标题":"收银台"})j", {"initialise:收银台"}, {}, true, false},
+        {R"j({"cmd":"初始化"})j", {"initialise:"}, {}, true, false},
+        {R"j({"cmd":"下载","k":"u"})j", {}, {"download:u"}, true, false},
+        {R"j({"cmd":"连接价格显示器","k":"COM1"})j", {}, {"connectPrice:COM1"}, true, false},
+        {R"j({"cmd":"写价格显示器","写电子秤":"x"})j", {}, {"writePrice:"}, true, false},
+        {R"j({"cmd":"断开价格显示器"})j", {}, {"disconnectPrice:"}, true, false},
+        {R"j({"cmd":"连接电子秤"})j", {}, {"connectScale:"}, true, false},
+        {R"j({"cmd":"断开电子秤"})j", {}, {"disconnectScale:"}, true, false},
+        {R"j({"cmd":"开钱箱"})j", {}, {"drawer:"}, true, false},
+        {R"j({"cmd":"打印"})j", {}, {"print"}, true, false},
+        {R"j({"cmd":"no such command"})j", {}, {}, true, true},
+        {R"j({"cmd":"CLOSE"})j", {}, {}, true, true},
+        {R"j({})j", {}, {}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        window.calls.clear();
+        window.text = "old text";
+        window.hint = "old hint";
+        handedOff.clear();
+        target.scripts.clear();
+        auto object = nlohmann::ordered_json::parse(c.json);
+        object["获取终端号"] = "probe([val])";
+        commands.ExecuteTerminalCommand(object);
+        EXPECT_EQ(window.calls, c.calls);
+        EXPECT_EQ(handedOff, c.handedOff);
+        EXPECT_EQ(window.text, c.ridersApplied ? QString() : QStringLiteral("old text"));
+        EXPECT_EQ(window.hint, c.ridersApplied ? QString() : QStringLiteral("old hint"));
+        EXPECT_EQ(target.scripts.contains("probe()"), c.trailingReached);
+    }
+}
+
+TEST_F(Dispatch, RidersWorkWithoutACommandAndWithTheWindowCommands)
+{
+    run(R"j({"文本框赋值":"6901234","提示":"请扫码","读电子秤":"onScale('[val]')","写电子秤":"W\r\n"})j");
+    EXPECT_EQ(window.text, QStringLiteral("6901234"));
+    EXPECT_EQ(window.hint, QStringLiteral("请扫码"));
+    EXPECT_EQ(state.ScaleReadTemplate, "onScale('[val]')");
+    EXPECT_EQ(handedOff, QStringList{"scale:W\r\n"});
+
+    run(R"j({"cmd":"close","设置终端号":"T-07"})j");
+    EXPECT_EQ(window.calls, QStringList{"close"});
+    EXPECT_EQ(tempSettings.ReadText(gbk("终端设置"), gbk("终端号"), ""), "T-07");
+    run(R"j({"获取终端号":"shown('[val]')"})j");
+    EXPECT_EQ(scripts().last(), QStringLiteral("shown('T-07')"));
+
+    // A scale write that cannot be read is its own failure: the command goes on.
+    run(R"j({"写电子秤":5,"读电子秤":"again"})j");
+    EXPECT_EQ(state.ScaleReadTemplate, "again");
+}
+
+TEST_F(Dispatch, CopyRunsItsCallbackUnchangedAndLeavesThePanelAlone)
+{
+    run(R"j({"cmd":"复制","内容":"a\"b","事件_复制回调":"done('[val]')","文本框赋值":"x"})j");
+    EXPECT_EQ(window.clipboard, QStringLiteral("a\"b"));
+    EXPECT_EQ(scripts(), QStringList{"done('[val]')"});
+    EXPECT_EQ(window.text, QStringLiteral("old text"));
+}
+
+TEST_F(Dispatch, TerminalNumberBeforeAnyIsSetIsEmpty)
+{
+    run(R"j({"获取终端号":"t=\"[val]\""})j");
+    EXPECT_EQ(scripts(), QStringList{"t=\"\""});
+}
+
+TEST_F(Dispatch, PrintRunsItsEndCallbackWithThePrintStage)
+{
+    run(R"j({"cmd":"打印","事件_打印结束":"end([val],[val])"})j");
+    EXPECT_EQ(scripts(), QStringList{"end(005,005)"});
+    commands.handOffs().print = nullptr;  // not built yet: nothing happens
+    run(R"j({"cmd":"打印","事件_打印结束":"end([val])"})j");
+    EXPECT_EQ(scripts().size(), 1);
+}
+
+TEST_F(Dispatch, SettingsFilesOfThePageAndOfTheHost)
+{
+    run(R"j({"cmd":"写DIY_ini","file":"shop.ini","节点":"收银","键":"税率","值":"0.13"})j");
+    SettingsFile shop(programDir.path().toStdString() + "/shop.ini");
+    EXPECT_EQ(shop.ReadText(gbk("收银"), gbk("税率"), ""), "0.13");
+
+    run(R"j({"cmd":"读DIY_ini","file":"shop.ini","节点":"收银","键":"税率","值":"got([val])","variable":"rate"})j");
+    EXPECT_EQ(scripts(), (QStringList{"var rate=\"\";", "rate+=\"0.13\";", "got(rate)"}));
+
+    const std::string absolute = tempDir.path().toStdString() + "/abs.ini";
+    run(("{\"cmd\":\"写DIY_ini\",\"file\":\"" + absolute + "\",\"节点\":\"s\",\"键\":\"k\",\"值\":\"v\"}").c_str());
+    EXPECT_EQ(SettingsFile(absolute).ReadText("s", "k", ""), "v");
+
+    target.scripts.clear();
+    run(R"j({"cmd":"写ini","节点":"系统设置","键":"url","值":"http://127.0.0.1:8765/"})j");
+    EXPECT_EQ(mainSettings.ReadText(gbk("系统设置"), "url", ""), "http://127.0.0.1:8765/");
+    run(R"j({"cmd":"读ini","节点":"系统设置","键":"url","值":"u='[val]';v='[val]'"})j");
+    run(R"j({"cmd":"读ini","节点":"系统设置","键":"missing","值":"m='[val]'"})j");
+    EXPECT_EQ(scripts(), (QStringList{"u='http://127.0.0.1:8765/';v='http://127.0.0.1:8765/'", "m=''"}));
+
+    // A write the file system refuses is not reported.
+    run(R"j({"cmd":"写DIY_ini","file":"no/such/folder/x.ini","节点":"s","键":"k","值":"v"})j");
+}
+
+TEST_F(Dispatch, HotkeysAreSetByNameKeptWhenEmptyAndCleared)
+{
+    run(R"j({"cmd":"设置热键","K_F1":"f1()","K_F2":"f2('[val]')","K_37":"left()"})j");
+    run(R"j({"cmd":"设置热键","K_F1":"","K_F2":"again()"})j");
+    EXPECT_EQ(state.HotkeyScripts["K_F1"], "f1()");
+    EXPECT_EQ(state.HotkeyScripts["K_F2"], "again()");
+    EXPECT_EQ(state.HotkeyScripts["K_37"], "left()");
+    EXPECT_EQ(window.calls, (QStringList{"applyHotkeys", "applyHotkeys"}));
+
+    // A member that is no text stops the command: names read before it keep their
+    // scripts, and the actions are not applied.
+    window.calls.clear();
+    EXPECT_THROW(run(R"j({"cmd":"设置热键","K_F3":"f3()","K_ESC":"esc()","K_F4":4,"K_F5":"f5()"})j"), CommandReadError);
+    EXPECT_EQ(state.HotkeyScripts["K_ESC"], "esc()");
+    EXPECT_EQ(state.HotkeyScripts["K_F3"], "f3()");
+    EXPECT_EQ(state.HotkeyScripts.count("K_F5"), 0u);
+    EXPECT_TRUE(window.calls.isEmpty());
+}
+
+TEST_F(Dispatch, ClearHotkeysEmptiesEverySlot)
+{
+    for (const auto& name : hotkeys::allNames())
+        state.HotkeyScripts[name] = "x()";
+    run(R"j({"cmd":"清空热键"})j");
+    EXPECT_TRUE(state.HotkeyScripts.empty() ||
+                std::all_of(state.HotkeyScripts.begin(), state.HotkeyScripts.end(), [](auto& s) { return s.second.empty(); }));
+    EXPECT_EQ(window.calls, QStringList{"applyHotkeys"});
+}
+
+TEST_F(Dispatch, PanelCommandsAndTheChangeScript)
+{
+    int changes = 0;
+    window.onTextChange = [&] { ++changes; };
+    run(R"j({"cmd":"显示面板","文本框回车":"enter('[val]')","文本改变":"change('[val]')","文本框赋值":"old text"})j");
+    EXPECT_EQ(state.PanelEnterScript, "enter('[val]')");
+    EXPECT_EQ(state.PanelChangeScript, "change('[val]')");
+    EXPECT_EQ(window.calls, QStringList{"showPanel"});
+    EXPECT_EQ(changes, 0);
+    run(R"j({"cmd":"隐藏面板","文本框赋值":"new"})j");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(window.calls, (QStringList{"showPanel", "hidePanel"}));
+    EXPECT_EQ(state.PanelEnterScript, "enter('[val]')");
+    run(R"j({"cmd":"显示面板"})j");
+    EXPECT_EQ(state.PanelEnterScript, "");
+    EXPECT_EQ(state.PanelChangeScript, "");
+}
+
+TEST_F(Dispatch, OpenFileHandsNameAndParametersToTheDesktop)
+{
+    run(R"j({"cmd":"打开文件","文件名":"/tmp/报表.pdf","参数":"-a \"b c\""})j");
+    EXPECT_EQ(window.calls, QStringList{"open:/tmp/报表.pdf|-a \"b c\""});
+}
+
+TEST_F(Dispatch, ANonTextMemberAbandonsTheRestButKeepsWhatRan)
+{
+    const struct {
+        const char* json;
+        QStringList calls;
+        QString text;
+    } cases[] = {
+        {R"j({"cmd":5,"文本框赋值":"x"})j", {}, "old text"},
+        {R"j({"cmd":"close","variable":null})j", {}, "old text"},
+        {R"j({"cmd":"close","文本框赋值":["a"],"隐藏面板":"x"})j", {"close"}, "old text"},
+        {R"j({"cmd":"隐藏面板","文本框赋值":"t","提示":{}})j", {}, "t"},
+        {R"j({"cmd":"隐藏面板","设置终端号":true})j", {}, ""},
+        {R"j({"cmd":"复制","内容":1.5})j", {}, "old text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        window.calls.clear();
+        window.text = "old text";
+        EXPECT_THROW(run(c.json), CommandReadError);
+        EXPECT_EQ(window.calls, c.calls);
+        EXPECT_EQ(window.text, c.text);
+    }
+}
