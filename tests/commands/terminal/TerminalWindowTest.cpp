@@ -1,0 +1,284 @@
+// The JSON command channel, hotkeys and input panel on the real main window with
+// a real page, under Xvfb. Keys are real X key events sent with xdotool to the
+// focused window; the page's log shows which scripts the host ran.
+
+#include "bridge/CommandBuffer.h"
+#include "bridge/JsonCommandChannel.h"
+#include "commands/terminal/HotkeyActions.h"
+#include "commands/terminal/HotkeyNames.h"
+#include "commands/terminal/InputPanel.h"
+#include "common/Codec.h"
+#include "host/SettingsFile.h"
+#include "host/Unit1.h"
+#include "platform/browser/BrowserPage.h"
+#include "platform/dialogs/RecordingDialogs.h"
+#include "support/BrowserHarness.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+using namespace test_support;
+
+namespace {
+
+// Records the keys a widget receives.
+class KeyLog : public QObject {
+public:
+    QList<int> keys;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent*>(event)->key();
+        return false;
+    }
+};
+
+class TerminalWindow : public ::testing::Test {
+protected:
+    QTemporaryDir programDir;
+    QTemporaryDir tempDir;
+    std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+    std::unique_ptr<TForm1> form;
+
+    void SetUp() override
+    {
+        const QString url = QUrl::fromLocalFile(fixturePath("terminal/page.html")).toString();
+        writeFile(programDir.filePath("pos.ini"), QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + url.toStdString() + "\r\n"));
+        TForm1::Environment env;
+        env.programFolder = programDir.path().toStdString() + "/";
+        env.tempFolder = tempDir.path().toStdString() + "/";
+        env.executablePath = "/opt/till/tillhost";
+        env.arguments = {"", "", "", ""};
+        env.dialogs = dialogs;
+        env.killProcesses = [](const std::string&) {};
+        env.quitApplication = [] {};
+        form = std::make_unique<TForm1>(env);
+        form->show();
+        ASSERT_TRUE(waitUntil([&] { return page("typeof record === 'function'").toBool(); }));
+    }
+
+    void TearDown() override { form.reset(); }
+
+    QVariant page(const QString& script) { return evaluate(form->page(), script); }
+
+    QStringList log()
+    {
+        QStringList entries;
+        for (const auto& v : QJsonDocument::fromJson(page("JSON.stringify(window.log)").toString().toUtf8()).array())
+            entries << v.toString();
+        return entries;
+    }
+
+    bool waitForLog(const QStringList& expected)
+    {
+        if (waitUntil([&] { return log() == expected; }, std::chrono::seconds(10)))
+            return true;
+        ADD_FAILURE() << "page log: " << log().join(" | ").toStdString();
+        return false;
+    }
+
+    // A command as the page would send it in one dialog.
+    void command(const QString& json) { page("alert(" + QString::fromUtf8(QJsonDocument(QJsonArray{"cmd_body=" + json}).toJson(QJsonDocument::Compact)).mid(1).chopped(1) + ")"); }
+
+    void focusWindow()
+    {
+        form->activateWindow();
+        QProcess::execute("xdotool", {"windowfocus", "--sync", QString::number(form->winId())});
+        ASSERT_TRUE(waitUntil([&] { return form->isActiveWindow(); }, std::chrono::seconds(10)));
+    }
+
+    void focusTextBox()
+    {
+        command(R"j({"cmd":"显示面板"})j");
+        focusWindow();
+        ASSERT_TRUE(waitUntil([&] { return form->Edit1->hasFocus(); }, std::chrono::seconds(10)));
+    }
+
+    // Real key strokes through the X server, e.g. "F2", "shift+Left", "ctrl+c".
+    void press(const QString& keys)
+    {
+        QProcess xdotool;
+        xdotool.start("xdotool", {"key", "--clearmodifiers", keys});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+    }
+
+    void type(const QString& text)
+    {
+        QProcess xdotool;
+        xdotool.start("xdotool", {"type", "--delay", "20", text});
+        ASSERT_TRUE(xdotool.waitForFinished(10000));
+    }
+
+    // F12 is bound to record('sync'): once that has arrived, every key pressed before it was handled.
+    void bindSync() { form->state().HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().ApplyHotkeys(); }
+    bool syncKeys(QStringList expectedBefore)
+    {
+        press("F12");
+        expectedBefore << "sync";
+        const bool ok = waitForLog(expectedBefore);
+        page("window.log = []");
+        return ok;
+    }
+};
+
+}  // namespace
+
+TEST_F(TerminalWindow, PlainDialogTextsReachTheMessageBoxAndAreNeverConfirmed)
+{
+    EXPECT_EQ(page("alert('收银完成'); 'after'").toString(), QStringLiteral("after"));
+    EXPECT_EQ(page("String(confirm('确定吗?'))").toString(), QStringLiteral("false"));
+    EXPECT_EQ(page("String(prompt('数量', '1'))").toString(), QStringLiteral("null"));
+    EXPECT_EQ(page("alert('CMD_BEGIN'); alert('cmd_end'); 1").toInt(), 1);
+    ASSERT_EQ(dialogs->messages.size(), 5u);
+    const QStringList texts = {"收银完成", "确定吗?", "数量", "CMD_BEGIN", ""};
+    for (size_t i = 0; i < dialogs->messages.size(); ++i) {
+        EXPECT_EQ(dialogs->messages[i].text, texts[int(i)]);
+        EXPECT_EQ(dialogs->messages[i].caption, QStringLiteral("系统提示"));
+        EXPECT_EQ(dialogs->messages[i].icon, Dialogs::Icon::Information);
+    }
+}
+
+TEST_F(TerminalWindow, ChunkedCommandsThroughAllThreeDialogsRunOnEveryEnd)
+{
+    // The first piece ends inside the keyword "cmd_body=".
+    page(R"j(alert("cmd_begin"); confirm("cmd_list=cmd_bo");
+             prompt('cmd_list=dy={"cmd":"写ini","节点":"页面","键":"档位","值":"二","获取终端号":"record(\'[val]\')","设置终端号":"T9"}');
+             alert("cmd_end"); confirm("cmd_end"); 1)j");
+    EXPECT_TRUE(waitForLog({"T9", "T9"}));
+    EXPECT_EQ(SettingsFile(programDir.path().toStdString() + "/pos.ini").ReadText(gbk("页面"), gbk("档位"), ""), gbk("二"));
+    EXPECT_TRUE(dialogs->messages.empty());
+
+    // A single command whose JSON holds "cmd_list=" is only a chunk.
+    page(R"j(alert('cmd_body={"获取终端号":"record(\'cmd_list=\')"}'); record('after'); 1)j");
+    EXPECT_TRUE(waitForLog({"T9", "T9", "after"}));
+    const std::string appended = gbk(R"j({"获取终端号":"record('cmd_list=')"})j");
+    const std::string& buffer = form->commandBuffer().text();
+    ASSERT_GT(buffer.size(), appended.size());
+    EXPECT_EQ(buffer.substr(buffer.size() - appended.size()), appended);
+}
+
+TEST_F(TerminalWindow, CommandsReachThePanelAndTheWindow)
+{
+    command(R"j({"cmd":"显示面板","文本框赋值":"6901","提示":"请输入条码","文本改变":"record('change:[val]')"})j");
+    EXPECT_TRUE(form->Panel1->isVisible());
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("6901"));
+    EXPECT_EQ(form->Label1->text(), QStringLiteral("请输入条码"));
+    command(R"j({"cmd":"隐藏面板","文本框赋值":"6901","提示":"x"})j");  // same text: no change script
+    EXPECT_FALSE(form->Panel1->isVisible());
+    command(R"j({"cmd":"复制","内容":"小票内容","事件_复制回调":"record('copied')"})j");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("小票内容"));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("6901"));
+    command(R"j({"cmd":"初始化","标题":"一号收银台"})j");
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("一号收银台"));
+    EXPECT_FALSE(form->Panel3->isVisible());
+    command(R"j({"文本框赋值":"a\"b"})j");
+    // "初始化" left the box empty, which is a change too.
+    EXPECT_TRUE(waitForLog({"copied", "change:", "change:a\"b"}));
+}
+
+TEST_F(TerminalWindow, PanelLayoutAndFocusColours)
+{
+    focusTextBox();
+    EXPECT_EQ(form->Panel1->height(), 48);
+    EXPECT_EQ(form->Edit1->geometry(), QRect(8, 6, 181, 35));
+    EXPECT_EQ(form->Edit1->parentWidget()->width(), 200);
+    EXPECT_EQ(form->Edit1->font().pixelSize(), 24);
+    EXPECT_EQ(form->Label1->font().pixelSize(), 19);
+    EXPECT_TRUE(form->Label1->wordWrap());
+    EXPECT_EQ(form->Edit1->palette().color(QPalette::Base), QColor(Qt::white));
+    form->Chromium1->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return !form->Edit1->hasFocus(); }));
+    EXPECT_EQ(form->Edit1->palette().color(QPalette::Base), QColor(153, 153, 153));
+}
+
+TEST_F(TerminalWindow, UnboundKeysReachTheFocusedControl)
+{
+    focusTextBox();
+    KeyLog keys;
+    form->Edit1->installEventFilter(&keys);
+    for (const auto* action : form->hotkeyActions().actions())
+        EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(form->hotkeyActions().actions().size(), 46u);
+    form->Edit1->setText("abc");
+    press("F1");
+    press("Delete");  // the caret is at the end: nothing to delete
+    press("Home");
+    press("Delete");
+    EXPECT_TRUE(waitUntil([&] { return keys.keys.size() >= 4; }, std::chrono::seconds(10)));
+    EXPECT_EQ(keys.keys, (QList<int>{Qt::Key_F1, Qt::Key_Delete, Qt::Key_Home, Qt::Key_Delete}));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("bc"));
+}
+
+TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
+{
+    command(R"j({"cmd":"设置热键","K_F2":"record('f2:[val]')","K_DEL":"record('del')","K_HOME":"record('home')",
+                 "K_CTRL_C":"record('copy')","K_37":"record('left:[val]')","K_107":"record('plus')","K_F3":"  \t ",
+                 "K_38":" ","K_F12":"record('sync')"})j");
+    EXPECT_FALSE(form->hotkeyActions().actionFor("K_F3")->isEnabled());
+    EXPECT_TRUE(form->hotkeyActions().actionFor("K_F2")->isEnabled());
+    focusTextBox();
+    form->Edit1->setText("12");
+    QGuiApplication::clipboard()->setText("before");
+    KeyLog keys;
+    form->Edit1->installEventFilter(&keys);
+
+    press("F2");
+    press("Delete");
+    press("Home");
+    press("ctrl+a");  // unbound: the box selects all
+    press("ctrl+c");
+    press("shift+Left");
+    press("KP_Add");
+    press("F3");
+    press("Up");
+    EXPECT_TRUE(syncKeys({"f2:12", "del", "home", "copy", "left:12", "plus"}));
+    // Delete and Shift+Left did not act on the box, Ctrl+C copied nothing.
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("12"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    // The blank slots left F3 and Up to the box.
+    EXPECT_TRUE(keys.keys.contains(Qt::Key_F3));
+    EXPECT_TRUE(keys.keys.contains(Qt::Key_Up));
+
+    // While the panel is hidden F2 still fires, with the box's last text.
+    command(R"j({"cmd":"隐藏面板","文本框赋值":"it's \"7\""})j");
+    focusWindow();
+    press("F2");
+    EXPECT_TRUE(syncKeys({"f2:it's \"7\""}));
+
+    command(R"j({"cmd":"清空热键"})j");
+    for (const auto* action : form->hotkeyActions().actions())
+        EXPECT_FALSE(action->isEnabled());
+    EXPECT_TRUE(form->state().HotkeyScripts.empty());
+    bindSync();
+    press("F2");
+    EXPECT_TRUE(syncKeys({}));
+}
+
+TEST_F(TerminalWindow, EnterAndChangeScriptsGetTheTypedTextUnharmed)
+{
+    focusTextBox();
+    command(R"j({"cmd":"显示面板","文本框回车":"record(\"enter:[val]\")","文本改变":"record('change:[val]')"})j");
+    bindSync();
+    type(R"(a"'\)");
+    press("Return");
+    EXPECT_TRUE(syncKeys({"change:a", "change:a\"", "change:a\"'", "change:a\"'\\", "enter:a\"'\\"}));
+    EXPECT_EQ(form->Edit1->text(), QStringLiteral("a\"'\\"));
+
+    // The rider empties the box while the old change script still holds; then
+    // both scripts go, so Enter runs nothing.
+    command(R"j({"cmd":"显示面板"})j");
+    press("Return");
+    EXPECT_TRUE(syncKeys({"change:"}));
+}
