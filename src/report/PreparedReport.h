@@ -16,7 +16,7 @@ struct PreparedItem {
     QString name;   // the template object it came from
     QRectF rect;    // mm
     QString text;
-    FontSpec font;
+    FontStyle font;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;

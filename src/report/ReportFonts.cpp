@@ -39,18 +39,18 @@ QImage& measureDevice()
 
 }  // namespace
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontStyle& style)
 {
     QFont font;
     QStringList families;
-    if (!spec.family.isEmpty() && QFontDatabase::families().contains(spec.family))
-        families << spec.family;
+    if (!style.family.isEmpty() && QFontDatabase::families().contains(style.family))
+        families << style.family;
     families << cjkFamilies();
     if (!families.isEmpty())
         font.setFamilies(families);
-    font.setPointSizeF(spec.sizePt > 0 ? spec.sizePt : 9);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setPointSizeF(style.sizePt > 0 ? style.sizePt : 9);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -64,10 +64,10 @@ int textFlags(HAlign h, VAlign v, bool wordWrap)
     return flags;
 }
 
-double textHeightMm(const FontSpec& spec, double widthMm, const QString& text, bool wordWrap)
+double textHeightMm(const FontStyle& style, double widthMm, const QString& text, bool wordWrap)
 {
     const double pxPerMm = kMeasureDpi / 25.4;
-    const QFontMetricsF metrics(makeFont(spec), &measureDevice());
+    const QFontMetricsF metrics(makeFont(style), &measureDevice());
     if (text.isEmpty())
         return metrics.height() / pxPerMm;
     const QRectF box(0, 0, widthMm * pxPerMm, 1e7);

@@ -9,10 +9,10 @@
 
 namespace report {
 
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontStyle& style);
 
 // Height in mm that the text needs in a box of the given width.
-double textHeightMm(const FontSpec& spec, double widthMm, const QString& text, bool wordWrap);
+double textHeightMm(const FontStyle& style, double widthMm, const QString& text, bool wordWrap);
 
 int textFlags(HAlign h, VAlign v, bool wordWrap);
 

@@ -141,24 +141,24 @@ void ReportPreview::print()
 
 void ReportPreview::pageSetup()
 {
-    PageSpec& spec = report_.reportTemplate().page;
+    PageSetup& pageSetup = report_.reportTemplate().page;
     QPrinter printer;
-    printer.setPageSize(QPageSize(QSizeF(spec.width, spec.continuous ? std::max(spec.height, 100.0) : spec.height),
+    printer.setPageSize(QPageSize(QSizeF(pageSetup.width, pageSetup.continuous ? std::max(pageSetup.height, 100.0) : pageSetup.height),
                                   QPageSize::Millimeter));
-    printer.setPageOrientation(spec.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(spec.marginLeft, spec.marginTop, spec.marginRight, spec.marginBottom),
+    printer.setPageOrientation(pageSetup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(pageSetup.marginLeft, pageSetup.marginTop, pageSetup.marginRight, pageSetup.marginBottom),
                            QPageLayout::Millimeter);
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QPageLayout layout = printer.pageLayout();
     const QSizeF size = layout.pageSize().size(QPageSize::Millimeter);
-    spec.width = size.width();
-    if (!spec.continuous)
-        spec.height = size.height();
-    spec.landscape = layout.orientation() == QPageLayout::Landscape;
+    pageSetup.width = size.width();
+    if (!pageSetup.continuous)
+        pageSetup.height = size.height();
+    pageSetup.landscape = layout.orientation() == QPageLayout::Landscape;
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    spec.marginLeft = m.left(), spec.marginTop = m.top(), spec.marginRight = m.right(), spec.marginBottom = m.bottom();
+    pageSetup.marginLeft = m.left(), pageSetup.marginTop = m.top(), pageSetup.marginRight = m.right(), pageSetup.marginBottom = m.bottom();
     try {
         report_.prepareReport();
     } catch (const ReportError& e) {

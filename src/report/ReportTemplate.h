@@ -9,7 +9,7 @@
 
 namespace report {
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("WenQuanYi Micro Hei");
     double sizePt = 9;
     bool bold = false;
@@ -35,7 +35,7 @@ struct ReportObject {
 
     // Memo and bar code: the text, with "[...]" expressions.
     QString text;
-    FontSpec font;
+    FontStyle font;
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
@@ -68,7 +68,7 @@ struct Band {
     std::vector<ReportObject> objects;
 };
 
-struct PageSpec {
+struct PageSetup {
     double width = 210, height = 297;  // mm, portrait sizes
     double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10;
     bool landscape = false;
@@ -81,7 +81,7 @@ struct PageSpec {
 };
 
 struct ReportTemplate {
-    PageSpec page;
+    PageSetup page;
     std::vector<Band> bands;
 
     ReportObject* findObject(const QString& name);

@@ -45,9 +45,9 @@ bool flag(const Json& j, const char* key, bool fallback)
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-FontSpec readFont(const Json& j)
+FontStyle readFont(const Json& j)
 {
-    FontSpec font;
+    FontStyle font;
     if (!j.is_object())
         return font;
     font.family = text(j, "family", font.family);
@@ -232,7 +232,7 @@ ReportTemplate parseTemplate(const QByteArray& utf8Json)
     ReportTemplate report;
     if (auto it = doc.find("page"); it != doc.end() && it->is_object()) {
         const Json& p = *it;
-        PageSpec& page = report.page;
+        PageSetup& page = report.page;
         page.width = number(p, "width", page.width);
         page.height = number(p, "height", page.height);
         page.landscape = text(p, "orientation") == QLatin1String("landscape");
@@ -257,7 +257,7 @@ QByteArray serializeTemplate(const ReportTemplate& report)
     Json doc;
     doc["format"] = "tillhost-report";
     doc["version"] = kTemplateVersion;
-    const PageSpec& p = report.page;
+    const PageSetup& p = report.page;
     doc["page"] = {{"width", p.width},
                    {"height", p.height},
                    {"margins", {p.marginLeft, p.marginTop, p.marginRight, p.marginBottom}},
