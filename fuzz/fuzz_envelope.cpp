@@ -1,0 +1,109 @@
+// Script-dialog texts from the page: the envelope, the JSON parse and the terminal
+// dispatch, with every settings file inside a temporary folder. The window is a
+// recorder, so nothing is closed, copied or opened.
+
+#include "bridge/CommandBuffer.h"
+#include "bridge/JsonCommandChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "bridge/ScriptTarget.h"
+#include "commands/terminal/TerminalCommands.h"
+#include "commands/terminal/TerminalWindow.h"
+#include "common/Codec.h"
+#include "host/HostState.h"
+#include "host/SettingsFile.h"
+#include "platform/dialogs/RecordingDialogs.h"
+
+#include <QString>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+class DiscardingTarget : public ScriptTarget {
+public:
+    void execute(const QString& script) override { bytes += static_cast<size_t>(script.size()); }
+    void processPendingEvents() override {}
+    size_t bytes = 0;
+};
+
+class InertWindow : public TerminalWindow {
+public:
+    void closeMainWindow() override {}
+    void restoreMainWindow() override {}
+    void maximizeMainWindow() override {}
+    void minimizeMainWindow() override {}
+    void initialise(const QString&) override {}
+    void setClipboardText(const QString&) override {}
+    QString panelText() const override { return text; }
+    void setPanelText(const QString& t) override { text = t; }
+    void setPanelHint(const QString&) override {}
+    void showPanel() override {}
+    void hidePanel() override {}
+    void applyHotkeys() override {}
+    void openFile(const QString&, const QString&) override {}
+    QString text;
+};
+
+// A "file" member that is a plain name stays in the folder; anything else that
+// could leave it is not run.
+bool staysInFolder(const nlohmann::ordered_json& object)
+{
+    const auto file = object.find("file");
+    if (file == object.end() || !file->is_string())
+        return true;
+    const std::string name = file->get<std::string>();
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos && name != "." && name != "..";
+}
+
+struct Harness {
+    std::string folder;
+    DiscardingTarget target;
+    ScriptBridge bridge{target};
+    RecordingDialogs dialogs;
+    HostState state;
+    InertWindow window;
+    CommandBuffer buffer;
+    std::unique_ptr<SettingsFile> mainSettings;
+    std::unique_ptr<SettingsFile> tempSettings;
+    std::unique_ptr<TerminalCommands> commands;
+    std::unique_ptr<JsonCommandChannel> channel;
+
+    Harness()
+    {
+        char name[] = "/tmp/fuzz_envelope.XXXXXX";
+        folder = mkdtemp(name);
+        mainSettings = std::make_unique<SettingsFile>(folder + "/pos.ini");
+        tempSettings = std::make_unique<SettingsFile>(folder + "/qv.ini");
+        commands = std::make_unique<TerminalCommands>(bridge, state, *mainSettings, *tempSettings, window, folder + "/");
+        channel = std::make_unique<JsonCommandChannel>(buffer, dialogs, [this](const nlohmann::ordered_json& object) {
+            if (staysInFolder(object))
+                commands->ExecuteTerminalCommand(object);
+        });
+    }
+};
+
+Harness& harness()
+{
+    static Harness* h = [] {
+        auto* created = new Harness;
+        std::atexit([] { std::filesystem::remove_all(harness().folder); });
+        return created;
+    }();
+    return *h;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Harness& h = harness();
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    h.channel->ProcessEnvelopeText(codec::utf16ToAnsi(text));
+    h.dialogs.messages.clear();
+    if (h.buffer.text().size() > (1u << 20))
+        h.buffer.clear();
+    return 0;
+}
