@@ -2,6 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "report/ReportError.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,6 +17,9 @@ namespace {
 
 const char* const kNumerals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
 const char* const kMoneyUnits[] = {"分", "角", "元", "拾", "佰", "仟", "万", "拾", "佰", "仟", "亿", "拾", "佰", "仟", "万"};
+
+// Growth of a text by replacing past which the run is taken as one that never ends.
+constexpr qsizetype kMaxReplacingGrowth = 16 * 1024;
 
 // Every occurrence replaced in one pass, left to right, without overlaps (UTF-16).
 QString replaceOnce(QString text, const QString& from, const QString& to)
@@ -34,7 +38,9 @@ std::string MoneyCn(double amount)
     }
     // Halves away from zero.
     const double cents = std::round(amount * 100);
-    char digits[64];
+    if (!std::isfinite(cents))
+        throw report::ReportError(QStringLiteral("\"%1\" is not a valid amount").arg(amount));
+    char digits[400];  // the largest double has 309 digits
     std::snprintf(digits, sizeof digits, "%.0f", cents);
     const int n = int(std::strlen(digits));
     for (int i = 1; i <= n; ++i) {
@@ -106,8 +112,14 @@ std::string replacing(const std::string& text, const std::string& searched, cons
     const QString to = codec::ansiToUtf16(replacement);
     if (to.contains(from))
         return codec::utf16ToAnsi(replaceOnce(result, from, to));
-    for (qsizetype at = result.indexOf(from); at >= 0; at = result.indexOf(from))
+    const QString original = result;
+    for (qsizetype at = result.indexOf(from); at >= 0; at = result.indexOf(from)) {
         result.replace(at, from.size(), to);
+        // A longer replacement can also feed itself from its neighbours
+        // (ab -> bbaa in aab) and grow the text for ever.
+        if (result.size() - original.size() > kMaxReplacingGrowth)
+            return codec::utf16ToAnsi(replaceOnce(original, from, to));
+    }
     return codec::utf16ToAnsi(result);
 }
 

@@ -8,6 +8,7 @@
 namespace report_functions {
 
 // Chinese upper-case money words: 1234.56 -> 壹仟贰佰叁拾肆元伍角陆分.
+// Throws report::ReportError for an infinite or undefined amount.
 std::string MoneyCn(double amount);
 // The Chinese numeral of the ASCII digit at byte `index` (1-based), else empty.
 std::string intTOcn(const std::string& text, int index);
@@ -17,7 +18,8 @@ std::string copy_right(const std::string& text, int count);
 std::string DelIntOrZiMu(const std::string& text);
 // Replaces the first occurrence again and again until none is left. When the
 // replacement contains the searched text that would never end: then every
-// occurrence is replaced once, left to right, in a single pass.
+// occurrence is replaced once, left to right, in a single pass. So too when
+// a longer replacement makes the text grow by more than 16 Ki characters.
 std::string replacing(const std::string& text, const std::string& searched, const std::string& replacement);
 // The text between the first `start` marker and the first `end` marker found
 // from that marker on (the marker itself included in that search).

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using test_support::gbk;
@@ -63,9 +64,15 @@ TEST(ReportUserFunctions, MoneyCnGivesTheWorkedValues)
         {12.5, "壹拾贰元伍角整"},
         {1234567890123, "壹万贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零壹佰贰拾叁元整"},
         {12345678901234, "壹贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元整"},
+        // 2^210: sixty-six digits once multiplied by 100, every one of them written.
+        {std::ldexp(1.0, 210),
+         "壹陆肆伍伍零肆伍伍柒叁贰壹贰零陆零肆贰壹伍肆玖陆玖壹捌贰伍伍柒叁伍零伍零肆玖捌贰柒叁伍捌陆伍陆叁叁伍柒玖万捌仟陆佰叁拾叁亿肆仟捌佰陆拾万玖仟零贰拾肆元整"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8(fn::MoneyCn(c.amount)), c.words) << c.amount;
+    // An amount that is no number fails like an unreadable one.
+    for (double amount : {HUGE_VAL, -HUGE_VAL, std::nan(""), 1e307})
+        EXPECT_THROW(fn::MoneyCn(amount), report::ReportError) << amount;
 }
 
 TEST(ReportUserFunctions, ByteFunctionsCountCodePageBytes)
@@ -111,6 +118,12 @@ TEST(ReportUserFunctions, CharacterFunctions)
     EXPECT_EQ(fn::replacing("abcabc", "b", "x"), "axcaxc");
     // A replacement holding the searched text would never end: one pass instead.
     EXPECT_EQ(fn::replacing("abab", "a", "aa"), "aabaab");
+    EXPECT_EQ(fn::replacing("aa", "a", "a"), "aa");
+    // Longer replacements may cascade and still end...
+    EXPECT_EQ(fn::replacing("aaab", "ab", "bba"), "bbbbbbbbaaa");
+    // ...or grow without end though the searched text is not in them: one pass then.
+    EXPECT_EQ(fn::replacing("aab", "ab", "bbaa"), "abbaa");
+    EXPECT_EQ(fn::replacing("baa", "ba", "aabb"), "aabba");
     // Bytes of a double-byte character never match across characters.
     EXPECT_EQ(fn::replacing(gbk("亿万"), "\xda\xcd", "X"), gbk("亿万"));
 }
@@ -158,6 +171,9 @@ TEST(ReportUserFunctions, TemplatesCallThemThroughTheHost)
     EXPECT_TRUE(eval(QStringLiteral("Create_ID(T)")).startsWith('T'));
     // Conversions that fail stop the evaluation.
     EXPECT_THROW(eval(QStringLiteral("MoneyCn(_empty)")), report::ReportError);
+    report::ReportVariables::global().set(QStringLiteral("_huge"), QStringLiteral("1e308"));
+    EXPECT_THROW(eval(QStringLiteral("MoneyCn(_huge * 10)")), report::ReportError);
+    EXPECT_THROW(eval(QStringLiteral("MoneyCn(_huge * 10 - _huge * 10)")), report::ReportError);
     EXPECT_THROW(eval(QStringLiteral("copy_left('abc', 1+1)")), report::ReportError);
     EXPECT_THROW(eval(QStringLiteral("NoSuchFunction(1)")), report::ReportError);
 }
