@@ -302,10 +302,12 @@ void TForm1::closeEvent(QCloseEvent* event)
 {
     TextTrayIcon1->setHintEnabled(false);
     TextTrayIcon1->setVisible(false);
+    // Decided by the action stored before the request: a message that the
+    // delivery lets through cannot change this close.
+    const std::string action = state_.CloseAction;
     if (!state_.CloseEvent.empty())
-        bridge_->DeliverValue(state_.CloseEvent, state_.CloseAction, "tmp_CloseAction");
+        bridge_->DeliverValue(state_.CloseEvent, action, "tmp_CloseAction");
 
-    const std::string& action = state_.CloseAction;
     if (action == "caNone") {
         event->ignore();
     } else if (action == "caHide" || action == "caFree" || action == "caMinimize") {
