@@ -49,6 +49,8 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
         {"Width=640\r\nHeight=480\r\nClientWidth=600\r\nClientHeight=400\r\n",
          {"hidePanel", "outer 640x480", "client 600x400"}},
         {"Width=abc\r\nHeight=0\r\n", {"hidePanel"}},
+        {"Width=0x320\r\nHeight=0X10\r\n", {"hidePanel"}},           // decimal only
+        {"Width=-5\r\nHeight=+805\r\n", {"hidePanel", "outer -5x805"}},
         {"IconVisible=0\r\nShowHint=true\r\nMinimizeToTray=1\r\n", {"minimizeToTray", "hidePanel"}},
         {"WindowState=wsMaximized\r\nBorderIcons=1\r\nHideHint=1\r\nShowHint=1\r\n",
          {"hintOn", "hintOff", "borderIcons", "hidePanel", "state 2"}},
