@@ -51,9 +51,9 @@ TForm1::Environment TForm1::Environment::forThisProcess()
     env.programFolder = host_paths::ProgramFolder();
     env.tempFolder = host_paths::SystemTempFolder();
     env.executablePath = codec::utf8ToAnsi(process_table::ownExecutable());
-    const QStringList args = QCoreApplication::arguments();
-    for (int i = 1; i <= 4; ++i)
-        env.arguments.push_back(i < args.size() ? codec::utf16ToAnsi(args[i]) : std::string());
+    const std::vector<std::string> args = process_table::ownArguments();
+    for (size_t i = 1; i <= 4; ++i)
+        env.arguments.push_back(i < args.size() ? codec::utf8ToAnsi(args[i]) : std::string());
     env.dialogs = std::make_shared<QtDialogs>();
     env.killProcesses = [](const std::string& exe) { process_table::KillProcessesOfExecutable(codec::ansiToUtf8(exe)); };
     env.quitApplication = [] { QCoreApplication::quit(); };

@@ -238,3 +238,19 @@ TEST_F(MainWindow, BrowserFilesLiveInTheProgramAndTemporaryFolders)
     EXPECT_EQ(profile->persistentStoragePath(), tempDir.path() + "/quillmoor");
     EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
 }
+
+TEST_F(MainWindow, ScriptsMayOpenAndCloseWindows)
+{
+    startOnFixture();
+    const int before = QApplication::topLevelWidgets().size();
+    page("window.popup = window.open('about:blank', '_blank'); 1");
+    ASSERT_TRUE(waitUntil([&] { return QApplication::topLevelWidgets().size() > before; }));
+    EXPECT_TRUE(page("window.popup !== null").toBool());
+    page("window.popup.close()");
+    EXPECT_TRUE(waitUntil([&] {
+        int visible = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            visible += w->isVisible() && qobject_cast<QWebEngineView*>(w) ? 1 : 0;
+        return visible == 0;
+    }));
+}

@@ -27,6 +27,8 @@ QWebEngineProfile* createProfile(const QString& cacheFolder, const QString& stor
     return profile;
 }
 
+// Same-origin checks stay on: switching them off would let any script the page
+// loads read every other site the till is signed in to.
 void applySettings(QWebEngineSettings* s)
 {
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, true);

@@ -1,5 +1,8 @@
 #include "platform/browser/BrowserPage.h"
 
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
 BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&)
@@ -25,4 +28,17 @@ bool BrowserPage::javaScriptPrompt(const QUrl&, const QString& msg, const QStrin
     if (dialogHandler_)
         dialogHandler_(msg);
     return false;  // nor is a prompt
+}
+
+QWebEnginePage* BrowserPage::createWindow(WebWindowType)
+{
+    auto* view = new QWebEngineView();
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    auto* page = new QWebEnginePage(profile(), view);
+    page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+    view->setPage(page);
+    connect(page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
+    view->resize(800, 600);
+    view->show();
+    return page;
 }

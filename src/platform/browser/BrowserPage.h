@@ -26,6 +26,8 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                           QString* result) override;
+    // Pages may open windows (window.open, target=_blank): each gets a window of its own.
+    QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
     DialogHandler dialogHandler_;

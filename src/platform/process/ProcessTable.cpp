@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
+#include <fstream>
 #include <unistd.h>
 
 namespace process_table {
@@ -58,6 +59,16 @@ std::string executableOf(pid_t pid)
 std::string ownExecutable()
 {
     return executableOf(getpid());
+}
+
+std::vector<std::string> ownArguments()
+{
+    std::vector<std::string> arguments;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string argument;
+    while (std::getline(in, argument, '\0'))
+        arguments.push_back(argument);
+    return arguments;
 }
 
 std::vector<pid_t> processesOfExecutable(const std::string& path)

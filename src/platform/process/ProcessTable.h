@@ -13,6 +13,10 @@ std::string executableOf(pid_t pid);
 // Full path of this process's executable.
 std::string ownExecutable();
 
+// This process's own command-line arguments, the program name first, as the
+// system started it (the application object drops the options it takes itself).
+std::vector<std::string> ownArguments();
+
 // Ids of the processes whose executable path equals `path` (ASCII letters
 // compared without case), in the order of the process list.
 std::vector<pid_t> processesOfExecutable(const std::string& path);

@@ -54,3 +54,13 @@ TEST(ProcessTable, KillWalksFromTheLastAndStopsAtItself)
     before->kill();
     before->waitForFinished();
 }
+
+TEST(ProcessTable, OwnArgumentsKeepEveryArgumentAsGiven)
+{
+    QProcess probe;
+    probe.start(probePath(), {"args", "-style", "two words", "", "中文"});
+    ASSERT_TRUE(probe.waitForFinished(5000));
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split('\n');
+    const QStringList expected = {probePath(), "args", "-style", "two words", "", "中文", ""};
+    EXPECT_EQ(lines, expected);
+}
