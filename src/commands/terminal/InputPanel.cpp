@@ -59,6 +59,9 @@ void InputPanel::arrange(QWidget* panel, QLineEdit* textBox, QLabel* hint, QWidg
 
     hint->setParent(panel);
     hint->setWordWrap(true);
+    // A long hint is cut at the panel's edge; it never widens the window.
+    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    hint->setMinimumSize(0, 0);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     hint->setStyleSheet(QStringLiteral("color: yellow; background: black;"));
     QFont hintFont = hint->font();
