@@ -4,6 +4,7 @@
 
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
+#include "bridge/LocalCommandServer.h"
 #include "commands/terminal/HotkeyActions.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/InputPanel.h"
@@ -26,7 +27,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWebEngineView>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <future>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 using namespace test_support;
 
@@ -51,10 +56,14 @@ protected:
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     std::unique_ptr<TForm1> form;
 
+    // More "系统设置" lines for pos.ini, UTF-8.
+    virtual std::string moreSettings() { return {}; }
+
     void SetUp() override
     {
         const QString url = QUrl::fromLocalFile(fixturePath("terminal/page.html")).toString();
-        writeFile(programDir.filePath("pos.ini"), QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + url.toStdString() + "\r\n"));
+        writeFile(programDir.filePath("pos.ini"),
+                  QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + url.toStdString() + "\r\n" + gbk(moreSettings().c_str())));
         TForm1::Environment env;
         env.programFolder = programDir.path().toStdString() + "/";
         env.tempFolder = tempDir.path().toStdString() + "/";
@@ -202,6 +211,16 @@ TEST_F(TerminalWindow, PanelLayoutAndFocusColours)
     EXPECT_EQ(form->Edit1->palette().color(QPalette::Base), QColor(153, 153, 153));
 }
 
+TEST_F(TerminalWindow, ALongHintIsCutAndNeverWidensTheWindow)
+{
+    form->resize(800, 600);
+    command(R"j({"cmd":"显示面板"})j");
+    command("{\"提示\":\"" + QString(5000, 'x') + "\"}");
+    EXPECT_EQ(form->Label1->text().size(), 5000);
+    EXPECT_EQ(form->width(), 800);
+    EXPECT_EQ(form->Panel1->height(), 48);
+}
+
 TEST_F(TerminalWindow, UnboundKeysReachTheFocusedControl)
 {
     focusTextBox();
@@ -281,4 +300,41 @@ TEST_F(TerminalWindow, EnterAndChangeScriptsGetTheTypedTextUnharmed)
     command(R"j({"cmd":"显示面板"})j");
     press("Return");
     EXPECT_TRUE(syncKeys({"change:"}));
+}
+
+namespace {
+
+class TerminalWindowWithServer : public TerminalWindow {
+protected:
+    int port = 0;
+    std::string moreSettings() override
+    {
+        QTcpServer probe;  // a free port for the host to take
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+        return "本地命令服务=1\r\n本地命令端口=" + std::to_string(port) + "\r\n";
+    }
+};
+
+}  // namespace
+
+TEST_F(TerminalWindow, TheLocalCommandServerStaysOffUnlessAsked)
+{
+    EXPECT_FALSE(form->localCommandServer().isRunning());
+}
+
+TEST_F(TerminalWindowWithServer, AnotherProgramSendsCommandsOverLocalHttp)
+{
+    ASSERT_TRUE(form->localCommandServer().isRunning());
+    EXPECT_EQ(form->localCommandServer().port(), port);
+    auto reply = std::async(std::launch::async, [this] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(20, 0);
+        auto result = client.Post("/", "cmd=cmd_body%3D%7B%22%E8%8E%B7%E5%8F%96%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22record('http%3A%5Bval%5D')%22%2C%22%E8%AE%BE%E7%BD%AE%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22T%262%22%7D",
+                                  "application/x-www-form-urlencoded");
+        return result ? result->body : std::string();
+    });
+    ASSERT_TRUE(waitUntil([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(reply.get(), LocalCommandServer::kAcceptedBody);
+    EXPECT_TRUE(waitForLog({"http:T&2"}));
 }
