@@ -107,6 +107,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return form->isActiveWindow(); }, std::chrono::seconds(10)));
     }
 
+    bool waitForPageFocus()
+    {
+        return waitForPage(form->page(), "document.activeElement && document.activeElement.id === 'field' && document.hasFocus()", 10000);
+    }
+
     void focusTextBox()
     {
         command(R"j({"cmd":"显示面板"})j");
@@ -283,6 +288,20 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     bindSync();
     press("F2");
     EXPECT_TRUE(syncKeys({}));
+}
+
+TEST_F(TerminalWindow, BoundKeysWinOverAFieldOfThePage)
+{
+    command(R"j({"cmd":"设置热键","K_DEL":"record('del')","K_CTRL_A":"record('all')","K_F12":"record('sync')"})j");
+    focusWindow();
+    form->Chromium1->setFocus();
+    page("const f = document.getElementById('field'); f.value = 'abc'; f.focus(); f.setSelectionRange(0, 0); 1");
+    ASSERT_TRUE(waitForPageFocus());
+    press("Delete");
+    press("ctrl+a");
+    press("x");
+    EXPECT_TRUE(syncKeys({"del", "all"}));
+    EXPECT_EQ(page("document.getElementById('field').value").toString(), QStringLiteral("xabc"));
 }
 
 TEST_F(TerminalWindow, EnterAndChangeScriptsGetTheTypedTextUnharmed)
