@@ -58,6 +58,8 @@ void InputPanel::arrange(QWidget* panel, QLineEdit* textBox, QLabel* hint, QWidg
     textBox->setFont(boxFont);
 
     hint->setParent(panel);
+    // The page's hint is shown as written; a "<" in it is no markup.
+    hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
     // A long hint is cut at the panel's edge; it never widens the window.
     hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

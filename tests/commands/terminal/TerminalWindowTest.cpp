@@ -184,6 +184,9 @@ TEST_F(TerminalWindow, ChunkedCommandsThroughAllThreeDialogsRunOnEveryEnd)
 
 TEST_F(TerminalWindow, CommandsReachThePanelAndTheWindow)
 {
+    // A hint that looks like markup is shown as written, not as formatted text.
+    command(R"j({"提示":"<b></b>"})j");
+    EXPECT_GE(form->Label1->sizeHint().width(), form->Label1->fontMetrics().horizontalAdvance(QStringLiteral("<b></b>")));
     command(R"j({"cmd":"显示面板","文本框赋值":"6901","提示":"请输入条码","文本改变":"record('change:[val]')"})j");
     EXPECT_TRUE(form->Panel1->isVisible());
     EXPECT_EQ(form->Edit1->text(), QStringLiteral("6901"));
