@@ -5,6 +5,7 @@
 #include "report/ReportVariables.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@ struct ExprNode {
     QString name;  // name, operator or function
     std::vector<std::shared_ptr<ExprNode>> children;
     QStringList argumentTexts;  // calls: the arguments as written
+    int height = 1;             // levels of the tree from this node down
 };
 
 namespace {
@@ -32,6 +34,9 @@ bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '.' 
 
 // Deeper nesting than any template needs; it keeps the recursion bounded.
 constexpr int kMaxDepth = 200;
+// Evaluation recurses once per level of the tree, and a flat chain such as
+// "1+1+1+..." adds a level per operator without any nesting: bound it too.
+constexpr int kMaxHeight = 1000;
 
 class Parser {
 public:
@@ -138,13 +143,23 @@ private:
     }
     bool isOp(const char* op) const { return tok_.kind == Token::Op && tok_.text == QLatin1String(op); }
 
-    static std::shared_ptr<ExprNode> binary(const QString& op, std::shared_ptr<ExprNode> a, std::shared_ptr<ExprNode> b)
+    // Sets the node's height from its children's; fails when it is too tall.
+    std::shared_ptr<ExprNode> measured(std::shared_ptr<ExprNode> n)
+    {
+        for (const auto& child : n->children)
+            n->height = std::max(n->height, child->height + 1);
+        if (n->height > kMaxHeight)
+            fail(QStringLiteral("too long"));
+        return n;
+    }
+
+    std::shared_ptr<ExprNode> binary(const QString& op, std::shared_ptr<ExprNode> a, std::shared_ptr<ExprNode> b)
     {
         auto n = std::make_shared<ExprNode>();
         n->kind = ExprNode::Binary;
         n->name = op;
         n->children = {std::move(a), std::move(b)};
-        return n;
+        return measured(std::move(n));
     }
 
     struct DepthGuard {
@@ -187,7 +202,7 @@ private:
             n->kind = ExprNode::Unary;
             n->name = QStringLiteral("not");
             n->children = {parseNot()};
-            return n;
+            return measured(std::move(n));
         }
         return parseComparison();
     }
@@ -235,7 +250,7 @@ private:
             n->kind = ExprNode::Unary;
             n->name = op;
             n->children = {parseUnary()};
-            return n;
+            return measured(std::move(n));
         }
         return parsePrimary();
     }
@@ -304,7 +319,7 @@ private:
             }
             pos_ = p + 1;
             advance();
-            return n;
+            return measured(std::move(n));
         }
         default:
             fail(tok_.kind == Token::End ? QStringLiteral("unexpected end") : QStringLiteral("unexpected \"%1\"").arg(tok_.text));
@@ -602,19 +617,51 @@ Value ExpressionEvaluator::sum(const ExprNode& node)
     ReportDataSet* ds = env_.findDataSet ? env_.findDataSet(alias) : nullptr;
     if (!ds)
         return Value::ofNumber(0);
-    const int row = env_.rowOf ? env_.rowOf(ds) : -1;
+    const int row = currentRow(ds);
+    // A Sum or Count inside this one walks the same data set: it must put it
+    // back on the row this loop is at, not the row the pages are at.
+    const bool nested = walking_.contains(ds);
+    const int outerRow = walking_.value(ds);
+    struct Restore {
+        QHash<ReportDataSet*, int>& walking;
+        ReportDataSet* ds;
+        bool nested;
+        int outerRow;
+        ~Restore()
+        {
+            if (nested)
+                walking[ds] = outerRow;
+            else
+                walking.remove(ds);
+        }
+    } restore{walking_, ds, nested, outerRow};
     double total = 0;
+    int index = 0;
     ds->first();
     while (!ds->eof()) {
+        walking_[ds] = index++;
         const Value v = eval(*node.children[0]);
         if (!v.toText().trimmed().isEmpty())
             total += v.toNumber();
         ds->next();
     }
+    moveTo(ds, row);
+    return Value::ofNumber(total);
+}
+
+int ExpressionEvaluator::currentRow(ReportDataSet* ds) const
+{
+    const auto it = walking_.constFind(ds);
+    if (it != walking_.constEnd())
+        return it.value();
+    return env_.rowOf ? env_.rowOf(ds) : -1;
+}
+
+void ExpressionEvaluator::moveTo(ReportDataSet* ds, int row)
+{
     ds->first();
     for (int i = 0; i < row; ++i)
         ds->next();
-    return Value::ofNumber(total);
 }
 
 Value ExpressionEvaluator::callFunction(const ExprNode& node)
@@ -639,12 +686,10 @@ Value ExpressionEvaluator::callFunction(const ExprNode& node)
             ds = env_.findDataSet(node.argumentTexts[0]);
         int n = 0;
         if (ds) {
-            const int row = env_.rowOf ? env_.rowOf(ds) : -1;
+            const int row = currentRow(ds);
             for (ds->first(); !ds->eof(); ds->next())
                 ++n;
-            ds->first();
-            for (int i = 0; i < row; ++i)
-                ds->next();
+            moveTo(ds, row);
         }
         return Value::ofNumber(n);
     }

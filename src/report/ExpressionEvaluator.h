@@ -64,12 +64,17 @@ private:
     Value callFunction(const ExprNode& node);
     Value lookupName(const QString& name);
     Value sum(const ExprNode& node);
+    // The row a data set stands on: the one a Sum walking it has reached,
+    // else the one the pages have reached.
+    int currentRow(ReportDataSet* ds) const;
+    static void moveTo(ReportDataSet* ds, int row);
     std::shared_ptr<ExprNode> parsed(const QString& expression);
 
     ExpressionEnvironment env_;
     QHash<QString, std::shared_ptr<ExprNode>> cache_;
     bool usedPageCount_ = false;
     int nesting_ = 0;
+    QHash<ReportDataSet*, int> walking_;  // data sets a Sum is walking, and its row
 };
 
 // Delphi-style number pattern: "0.00", "#,##0.00", "0.##", with literal text around.

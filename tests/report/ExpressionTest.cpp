@@ -19,7 +19,12 @@ public:
     QString alias() const override { return alias_; }
     bool visible() const override { return true; }
     void first() override { row = 0; }
-    void next() override { ++row; }
+    void next() override
+    {
+        ++row;
+        if (++steps > 100000)  // a walk that never ends fails instead of hanging the test
+            throw ReportError(QStringLiteral("endless walk"));
+    }
     void prior() override { --row; }
     bool eof() override { return row >= int(rows_.size()); }
     void fieldsList(QStringList& names) override { names << fields_; }
@@ -36,6 +41,7 @@ public:
         text = v.toString();
     }
     int row = 0;
+    int steps = 0;
 
 private:
     QString alias_;
@@ -130,6 +136,25 @@ TEST(Expressions, EvaluateToTheExpectedText)
     EXPECT_EQ(f.goods.row, 1) << "Sum and Count put the data set back where it was";
 }
 
+TEST(Expressions, SumsAndCountsInsideASumWalkTheDataSetOnce)
+{
+    Fixture f;
+    // As in a title band: the pages have not walked the data set yet.
+    f.evaluator.environment().rowOf = [](ReportDataSet*) { return -1; };
+    const struct {
+        const char *expression, *result;
+    } cases[] = {
+        {"Sum(goods.price * Count(goods))", "30"},
+        {"Sum(goods.price * Sum(goods.price))", "100"},
+        {"Sum(goods.price + Sum(goods.price * Count(goods)) * 0)", "10"},
+    };
+    for (const auto& c : cases) {
+        f.goods.steps = 0;
+        EXPECT_EQ(f.evaluator.evaluate(QString::fromUtf8(c.expression)).toText(), QString::fromUtf8(c.result)) << c.expression;
+        EXPECT_EQ(f.goods.row, 0) << c.expression;
+    }
+}
+
 TEST(Expressions, MemoTextsExpandBracketedExpressions)
 {
     Fixture f;
@@ -158,5 +183,11 @@ TEST(Expressions, FailuresRaiseReportErrors)
     EXPECT_THROW(f.evaluator.evaluate(deep), ReportError);
     EXPECT_THROW(f.evaluator.evaluate(QStringLiteral("Trim(").repeated(3000) + '1' + QString(3000, ')')), ReportError);
     EXPECT_THROW(f.evaluator.evaluate(QString(5000, '-') + '1'), ReportError);
+    // So is a long flat chain, which nests nothing but still recurses per operator.
+    EXPECT_THROW(f.evaluator.evaluate(QStringLiteral("1") + QStringLiteral("+1").repeated(200000)), ReportError);
+    EXPECT_THROW(f.evaluator.evaluate(QStringLiteral("Trim(").repeated(150) + QStringLiteral("1") + QStringLiteral("+1").repeated(900) +
+                                      QString(150, ')')),
+                 ReportError);
+    EXPECT_EQ(f.evaluator.evaluate(QStringLiteral("1") + QStringLiteral("+1").repeated(500)).toText(), QStringLiteral("501"));
     EXPECT_EQ(f.evaluator.evaluate(QString(50, '(') + '1' + QString(50, ')')).toText(), QStringLiteral("1"));
 }
