@@ -238,10 +238,12 @@ ReportTemplate parseTemplate(const QByteArray& utf8Json)
         page.landscape = text(p, "orientation") == QLatin1String("landscape");
         page.continuous = flag(p, "continuous", false);
         if (auto m = p.find("margins"); m != p.end() && m->is_array() && m->size() == 4) {
-            page.marginLeft = (*m)[0].get<double>();
-            page.marginTop = (*m)[1].get<double>();
-            page.marginRight = (*m)[2].get<double>();
-            page.marginBottom = (*m)[3].get<double>();
+            // Like any other member, a margin that is no number keeps its default.
+            const auto margin = [&](size_t i, double fallback) { return (*m)[i].is_number() ? (*m)[i].get<double>() : fallback; };
+            page.marginLeft = margin(0, page.marginLeft);
+            page.marginTop = margin(1, page.marginTop);
+            page.marginRight = margin(2, page.marginRight);
+            page.marginBottom = margin(3, page.marginBottom);
         }
         if (page.width <= 0 || (!page.continuous && page.height <= 0) || page.contentWidth() <= 0)
             throw ReportError(QStringLiteral("the template's page size is not usable"));

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace report;
 
@@ -77,6 +78,10 @@ TEST(TemplateFile, IgnoresUnknownMembersAndRefusesOtherFiles)
     const QByteArray newer = R"({"format":"tillhost-report","version":1,"future":1,
         "bands":[{"kind":"reportTitle","height":5,"colour":"red","objects":[{"type":"memo","name":"Memo1","glow":true}]}]})";
     EXPECT_EQ(parseTemplate(newer).bands.at(0).objects.at(0).name, QStringLiteral("Memo1"));
+    // A margin that is no number keeps its default, as other members do.
+    const PageSetup page = parseTemplate(R"({"format":"tillhost-report","version":1,"page":{"margins":["a",0,null,2]}})").page;
+    EXPECT_EQ(std::vector<double>({page.marginLeft, page.marginTop, page.marginRight, page.marginBottom}),
+              std::vector<double>({10, 0, 10, 2}));
     for (const char* bad : {"", "[]", R"({"format":"tillhost-report"})", R"({"format":"tillhost-report","version":2})",
                             R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","objects":[{"type":"chart"}]}]})",
                             R"({"format":"tillhost-report","version":1,"page":{"width":10,"margins":[6,0,6,0]}})"})
