@@ -4,9 +4,14 @@
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "common/Codec.h"
+#include "platform/dialogs/QtDialogs.h"
 #include "platform/dialogs/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -141,4 +146,30 @@ TEST(JsonCommandChannel, CharactersOutsideTheCodePageArriveAsQuestionMarks)
     ch.send(codec::utf16ToAnsi(QStringLiteral("cmd_body={\"a\":\"x😀y\"}")));
     ASSERT_EQ(ch.commands.size(), 1u);
     EXPECT_EQ(ch.commands[0], R"({"a":"x?y"})");
+}
+
+TEST(JsonCommandChannel, APlainMessageIsShownAsWrittenNotAsMarkup)
+{
+    CommandBuffer buffer;
+    QtDialogs dialogs;
+    JsonCommandChannel channel(buffer, dialogs, [](const nlohmann::ordered_json&) {});
+    const QString text = QStringLiteral("<b></b>");
+    int shownWidth = -1;
+    int textWidth = 0;
+    // Reads the open box and closes it, so the test never waits on a person.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shownWidth = label->sizeHint().width();
+            textWidth = label->fontMetrics().horizontalAdvance(text);
+        }
+        box->accept();
+    });
+    closer.start(20);
+    channel.ProcessEnvelopeText(text.toStdString());
+    EXPECT_GE(shownWidth, textWidth);
+    EXPECT_GT(textWidth, 0);
 }

@@ -8,6 +8,8 @@ void QtDialogs::message(const QString& text, const QString& caption, Icon icon)
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning,
                                               QMessageBox::Critical, QMessageBox::Question};
     QMessageBox box(icons[static_cast<int>(icon)], caption, text, QMessageBox::Ok, parent_);
+    // Texts come from pages and peers: a box shows them as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
