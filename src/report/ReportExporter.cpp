@@ -62,6 +62,17 @@ QString htmlEscape(const QString& text) { return text.toHtmlEscaped().replace('\
 
 QString mm(double v) { return QString::number(v, 'f', 2) + QLatin1String("mm"); }
 
+// A font name from the template goes inside a quoted CSS string inside a
+// quoted attribute: keep only what a font name needs, so it can end neither.
+QString cssFontFamily(const QString& family)
+{
+    QString clean;
+    for (const QChar c : family)
+        if (c.isLetterOrNumber() || c == ' ' || c == '-' || c == '_' || c == '.' || c.unicode() > 127)
+            clean += c;
+    return clean;
+}
+
 }  // namespace
 
 ExportFormat exportFormatForPath(const QString& path)
@@ -159,7 +170,7 @@ void exportHtml(const PreparedReport& report, const QString& path)
             case PreparedItem::Text: {
                 const char* align[] = {"left", "center", "right"};
                 QString style = box + QStringLiteral("font-family:'%1',sans-serif;font-size:%2pt;text-align:%3;")
-                                          .arg(item.font.family)
+                                          .arg(cssFontFamily(item.font.family))
                                           .arg(item.font.sizePt)
                                           .arg(QLatin1String(align[int(item.hAlign)]));
                 if (item.font.bold)
@@ -253,8 +264,11 @@ QStringList exportReport(const PreparedReport& report, const QString& path, Expo
         return exportPictures(report, path, "PNG");
     case ExportFormat::Tiff: {
         std::vector<QImage> pages;
-        for (const PreparedPage& page : report.pages)
+        for (const PreparedPage& page : report.pages) {
             pages.push_back(renderPageImage(page, kPictureExportDpi));
+            if (pages.back().isNull())  // too large to hold as a picture
+                cannotWrite(path);
+        }
         writeWhole(path, encodeTiff(pages, kPictureExportDpi));
         return {path};
     }

@@ -1,6 +1,7 @@
 #include "common/Codec.h"
 #include "printing/F_RM.h"
 #include "report/PreparedReportFile.h"
+#include "report/ReportExporter.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
 #include "report/TemplateFile.h"
@@ -214,6 +215,17 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     const QString html = QString::fromUtf8(test_support::readFile(path("r.html")));
     EXPECT_TRUE(html.contains(QString::fromUtf8("全麦面包")));
     EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,")));
+    // A font name from a downloaded template can end neither the CSS text nor the attribute.
+    report::PreparedReport hostile;
+    hostile.pages.resize(1);
+    report::PreparedItem text;
+    text.text = QStringLiteral("x");
+    text.font.family = QStringLiteral("A\" onmouseover=\"alert(1)';background:url(http://x/)");
+    hostile.pages[0].items.push_back(text);
+    report::exportHtml(hostile, path("hostile.html"));
+    const QString hostileHtml = QString::fromUtf8(test_support::readFile(path("hostile.html")));
+    EXPECT_TRUE(hostileHtml.contains(QStringLiteral("font-family:'A onmouseoveralert1backgroundurlhttpx',sans-serif;")))
+        << hostileHtml.toStdString();
 
     printing.form.Export(codec::utf16ToAnsi(path("r.xlsx")), report::ExportFormat::Xlsx);
     const QString cells = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")});
@@ -230,6 +242,12 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     list.form.Export(codec::utf16ToAnsi(path("list.tif")), report::ExportFormat::Tiff);
     EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("list.tif")}),
               QStringLiteral("794 1123;794 1123;"));
+    // A page too large to hold as a picture fails rather than writing an empty TIFF.
+    report::PreparedReport huge;
+    huge.pages.resize(1);
+    huge.pages[0].width = huge.pages[0].height = 1e6;
+    EXPECT_THROW(report::exportReport(huge, path("huge.tif"), report::ExportFormat::Tiff), report::ReportError);
+    EXPECT_FALSE(QFileInfo::exists(path("huge.tif")));
 
     printing.form.SavePreparedReport(codec::utf16ToAnsi(path("r.rmp")));
     const report::PreparedReport loaded = report::loadPreparedReportFile(path("r.rmp"));
