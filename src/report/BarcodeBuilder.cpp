@@ -48,6 +48,10 @@ BarcodeShape buildBarcode(const QString& type, const QString& data, const QRectF
     if (linear && showText && textHeightMm < boxMm.height()) {
         area.setHeight(boxMm.height() - textHeightMm);
         shape.textBox = QRectF(boxMm.left(), area.bottom(), boxMm.width(), textHeightMm);
+        // EAN-13 data of twelve digits gets its check digit in the symbol: print it too.
+        shape.text = QString::fromUtf8(reinterpret_cast<const char*>(symbol->text));
+        if (shape.text.isEmpty())
+            shape.text = data;
     }
     const double w = symbol->vector->width, h = symbol->vector->height;
     if (w <= 0 || h <= 0)

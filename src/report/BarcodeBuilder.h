@@ -11,6 +11,7 @@ namespace report {
 struct BarcodeShape {
     std::vector<QRectF> bars;  // mm, inside the requested box
     QRectF textBox;            // where the human-readable text goes (empty: none)
+    QString text;              // the human-readable text, with any check digit the symbol adds
 };
 
 // Throws ReportError for an unknown type or data the symbology refuses.

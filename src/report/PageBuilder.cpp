@@ -247,7 +247,7 @@ void PageBuilder::layoutObject(const ReportObject& o, std::vector<PreparedItem>&
             text.name = o.name;
             text.kind = PreparedItem::Text;
             text.rect = shape.textBox;
-            text.text = data;
+            text.text = shape.text;
             text.font = o.font;
             text.hAlign = HAlign::Center;
             text.wordWrap = false;

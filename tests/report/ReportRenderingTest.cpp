@@ -140,6 +140,12 @@ TEST(ReportRendering, ReceiptQrCodeAndLabelBarcodeDecode)
     const QString pdf = label.pdf();
     EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("2"));  // one label per row
     EXPECT_EQ(decodeSymbols(pdf, label.dir.path()), QStringLiteral("6901234567892"));
+    // Twelve digits: the symbol adds the check digit, and so does the text under it.
+    Printing twelve(examplesFolder() + QStringLiteral("label40x30.rmf"),
+                    QByteArray(R"({"labels":[{"name":"梨","price":3,"barcode":"690123456789"}]})"));
+    const QString twelvePdf = twelve.pdf();
+    EXPECT_EQ(decodeSymbols(twelvePdf, twelve.dir.path()), QStringLiteral("6901234567892"));
+    EXPECT_TRUE(pdfText(twelvePdf).contains(QStringLiteral("6901234567892"))) << pdfText(twelvePdf).toStdString();
 
     Printing wide(examplesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
     const QStringList symbols = decodeSymbols(wide.pdf(), wide.dir.path()).split('\n');
