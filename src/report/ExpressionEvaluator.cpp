@@ -419,23 +419,30 @@ QString formatDateTimePattern(const QString& pattern, const QDateTime& time)
         return false;
     };
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    // "mm" right after an hour ("hh:mm", "hh时mm分") means minutes, as page
+    // developers write it; literal text in between does not count.
+    bool afterHour = false;
     while (i < pattern.size()) {
         if (take("yyyy"))
-            out += QString::number(time.date().year());
+            out += QString::number(time.date().year()), afterHour = false;
         else if (take("yy"))
-            out += two(time.date().year() % 100);
+            out += two(time.date().year() % 100), afterHour = false;
         else if (take("mm"))
-            out += two(time.date().month());
+            out += two(afterHour ? time.time().minute() : time.date().month()), afterHour = false;
         else if (take("dd"))
-            out += two(time.date().day());
+            out += two(time.date().day()), afterHour = false;
         else if (take("hh"))
-            out += two(time.time().hour());
+            out += two(time.time().hour()), afterHour = true;
         else if (take("nn"))
-            out += two(time.time().minute());
+            out += two(time.time().minute()), afterHour = false;
         else if (take("ss"))
-            out += two(time.time().second());
-        else
-            out += pattern[i++];
+            out += two(time.time().second()), afterHour = false;
+        else {
+            const QChar c = pattern[i++];
+            if (c.unicode() < 128 && c.isLetter())
+                afterHour = false;
+            out += c;
+        }
     }
     return out;
 }
@@ -615,6 +622,8 @@ Value ExpressionEvaluator::sum(const ExprNode& node)
             alias = m.captured(1);
     }
     ReportDataSet* ds = env_.findDataSet ? env_.findDataSet(alias) : nullptr;
+    if (!ds && node.children.size() > 1 && env_.findDataSet)  // the alias written bare, as Count takes it
+        ds = env_.findDataSet(node.argumentTexts[1]);
     if (!ds)
         return Value::ofNumber(0);
     const int row = currentRow(ds);

@@ -79,7 +79,7 @@ private:
 
 // Delphi-style number pattern: "0.00", "#,##0.00", "0.##", with literal text around.
 QString formatNumberPattern(const QString& pattern, double value);
-// Date pattern with yyyy, yy, mm, dd, hh, nn (minutes), ss.
+// Date pattern with yyyy, yy, mm, dd, hh, nn (minutes), ss; mm after hh is minutes.
 QString formatDateTimePattern(const QString& pattern, const QDateTime& time);
 
 }  // namespace report

@@ -121,12 +121,16 @@ TEST(Expressions, EvaluateToTheExpectedText)
         {"Round(2.345, 2)", "2.35"},
         {"Sum(goods.qty)", "3"},           // empty values are skipped
         {"Sum(goods.price)", "10"},
+        {"Sum(goods.price * 2, 'goods')", "20"},
+        {"Sum(goods.price * 2, goods)", "20"},   // the alias written bare, as Count takes it
         {"Count(goods)", "3"},
         {"Page", "2"},
         {"Pages", "5"},
         {"Date", "2023-12-01"},
         {"Time", "14:05:09"},
         {"FormatDateTime('yyyy年mm月dd日 hh:nn', Now)", "2023年12月01日 14:05"},
+        {"FormatDateTime('yyyy-mm-dd hh:mm:ss', Now)", "2023-12-01 14:05:09"},  // mm after hh: minutes
+        {"FormatDateTime('hh时mm分 mm月', Now)", "14时05分 12月"},
         {"Length(_shop)", "3"},
         {"Upper('abc') + Trim('  x ')", "ABCx"},
         {"Echo(a = b, 'x,y', (1, 2))", "a = b|'x,y'|(1, 2)"},  // arguments as written
