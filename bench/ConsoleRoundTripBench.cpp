@@ -5,6 +5,7 @@
 // console message answered with one runJavaScript that asks for the next.
 // Prints both times per command and their ratio.
 
+#include "BenchSupport.h"
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/FileCommands.h"
@@ -36,39 +37,13 @@ function next() { if (left <= 0) { console.log("bench:done"); return; } left--; 
 function ack() { next(); }
 </script></body></html>)";
 
-QString jsString(QString text)
-{
-    text.replace("\\", "\\\\").replace("\"", "\\\"").replace("\r", "\\r").replace("\n", "\\n");
-    return "\"" + text + "\"";
-}
-
 // Runs `kCommands` round trips of `message`; returns seconds, or -1 on a stall.
 double runRound(BrowserPage& page, const QString& message)
 {
-    QEventLoop loop;
-    bool done = false;
-    auto connection = QObject::connect(&page, &BrowserPage::consoleMessage, [&](const QString& text) {
-        if (text == QLatin1String("bench:done")) {
-            done = true;
-            loop.quit();
-        }
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    page.runJavaScript("message=" + jsString(message) + ";left=" + QString::number(kCommands) + ";next();");
-    guard.start(120000);
-    loop.exec();
-    QObject::disconnect(connection);
-    return done ? timer.nsecsElapsed() / 1e9 : -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return bench::secondsUntilConsole(page, &BrowserPage::consoleMessage,
+                                      "message=" + bench::scriptLiteral(message) + ";left=" + QString::number(kCommands) +
+                                          ";next();",
+                                      QStringLiteral("bench:done"), 120000);
 }
 
 }  // namespace
@@ -127,8 +102,8 @@ int main(int argc, char** argv)
             host.push_back(h);
         }
     }
-    const double b = median(baseline) / kCommands * 1e6;
-    const double h = median(host) / kCommands * 1e6;
+    const double b = bench::median(baseline) / kCommands * 1e6;
+    const double h = bench::median(host) / kCommands * 1e6;
     std::printf("console round trip, %d sequential commands, median of %d rounds\n", kCommands, kRounds);
     std::printf("  bare engine (console message + one runJavaScript): %8.1f us per command\n", b);
     std::printf("  host (console channel + DeliverValue + callback):  %8.1f us per command\n", h);

@@ -5,6 +5,7 @@
 // run: the same alerts answered by an empty dialog handler. Also the envelope
 // alone, without a browser, for 1, 10 and 50 MB.
 
+#include "BenchSupport.h"
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "common/Codec.h"
@@ -44,30 +45,8 @@ function send(megabytes) {
 
 double sendThroughPage(BrowserPage& page, int megabytes)
 {
-    QEventLoop loop;
-    bool done = false;
-    auto connection = QObject::connect(&page, &BrowserPage::consoleMessage, [&](const QString& text) {
-        if (text == QLatin1String("bench:done")) {
-            done = true;
-            loop.quit();
-        }
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    page.runJavaScript("send(" + QString::number(megabytes) + ")");
-    guard.start(600000);
-    loop.exec();
-    QObject::disconnect(connection);
-    return done ? timer.nsecsElapsed() / 1e9 : -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return bench::secondsUntilConsole(page, &BrowserPage::consoleMessage, "send(" + QString::number(megabytes) + ")",
+                                      QStringLiteral("bench:done"), 600000);
 }
 
 // The envelope alone: the texts the page would send, straight into the channel.
@@ -138,8 +117,8 @@ int main(int argc, char** argv)
             baseline.push_back(b);
             host.push_back(h);
         }
-        const double hostPerMb = median(host) / megabytes * 1e3;
-        const double barePerMb = median(baseline) / megabytes * 1e3;
+        const double hostPerMb = bench::median(host) / megabytes * 1e3;
+        const double barePerMb = bench::median(baseline) / megabytes * 1e3;
         std::printf("  %2d MB: host %8.1f ms per MB, bare engine alerts %8.1f ms per MB, ratio %.2f\n", megabytes,
                     hostPerMb, barePerMb, hostPerMb / barePerMb);
     }

@@ -3,6 +3,7 @@
 // ratio for a 1,000-row receipt, and pages per second for 100 single-page
 // receipts made one after the other.
 
+#include "BenchSupport.h"
 #include "common/Codec.h"
 #include "printing/F_RM.h"
 #include "report/ReportVariables.h"
@@ -101,12 +102,6 @@ double webEngineSeconds(QWebEnginePage& page, const QString& html, const QString
     return timer.nsecsElapsed() / 1e9;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -129,7 +124,7 @@ int main(int argc, char** argv)
         engine.push_back(engineSeconds(bigBody, dir.path(), pdf));
         web.push_back(webEngineSeconds(page, bigHtml, webPdf));
     }
-    const double e = median(engine), w = median(web);
+    const double e = bench::median(engine), w = bench::median(web);
     std::printf("1,000-row receipt to PDF (median of 5)\n");
     std::printf("  report engine      %8.1f ms  (%lld bytes)\n", e * 1000, static_cast<long long>(QFile(pdf).size()));
     std::printf("  WebEngine baseline %8.1f ms  (%lld bytes)\n", w * 1000, static_cast<long long>(QFile(webPdf).size()));
