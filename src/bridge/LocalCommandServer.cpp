@@ -1,6 +1,8 @@
 #include "bridge/LocalCommandServer.h"
 
 #include "bridge/RequestParams.h"
+#include "common/Codec.h"
+#include "host/SettingsFile.h"
 
 #include <QMetaObject>
 #include <chrono>
@@ -23,6 +25,13 @@ LocalCommandServer::LocalCommandServer(Processor processor)
 LocalCommandServer::~LocalCommandServer()
 {
     stop();
+}
+
+bool LocalCommandServer::startIfConfigured(const SettingsFile& mainSettings)
+{
+    if (!mainSettings.ReadBool(ANSI("系统设置"), ANSI("本地命令服务"), false))
+        return false;
+    return start("127.0.0.1", mainSettings.ReadInteger(ANSI("系统设置"), ANSI("本地命令端口"), kDefaultPort));
 }
 
 bool LocalCommandServer::start(const std::string& host, int port)

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+class SettingsFile;
+
 namespace httplib {
 class Server;
 struct Request;
@@ -35,6 +37,9 @@ public:
 
     // Listens on `host`:`port` (0 picks a free port); false when the port cannot be had.
     bool start(const std::string& host, int port);
+    // Starts on 127.0.0.1 only when pos.ini asks for it ([系统设置] 本地命令服务 and
+    // 本地命令端口); anyone on the network could otherwise run terminal commands.
+    bool startIfConfigured(const SettingsFile& mainSettings);
     void stop();
     bool isRunning() const { return running_; }
     int port() const { return port_; }

@@ -15,6 +15,7 @@
 #include "commands/terminal/TerminalCommands.h"
 #include "common/Codec.h"
 #include "host/DebugConsole.h"
+#include "host/CloseOutcome.h"
 #include "host/HostPaths.h"
 #include "host/ServiceEndpoints.h"
 #include "host/SettingsFile.h"
@@ -249,10 +250,7 @@ void TForm1::createCommandChannels()
         [this](const nlohmann::ordered_json& object) { terminalCommands_->ExecuteTerminalCommand(object); });
     localCommandServer_ = std::make_unique<LocalCommandServer>(
         [this](const std::string& ansiText) { jsonChannel_->ProcessEnvelopeText(ansiText); });
-    if (mainSettings_->ReadBool(ANSI("系统设置"), ANSI("本地命令服务"), false)) {
-        const int port = mainSettings_->ReadInteger(ANSI("系统设置"), ANSI("本地命令端口"), LocalCommandServer::kDefaultPort);
-        localCommandServer_->start("127.0.0.1", port);
-    }
+    localCommandServer_->startIfConfigured(*mainSettings_);
 }
 
 void TForm1::openDevTools()
@@ -308,15 +306,19 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (!state_.CloseEvent.empty())
         bridge_->DeliverValue(state_.CloseEvent, action, "tmp_CloseAction");
 
-    if (action == "caNone") {
+    switch (closeOutcomeFor(action)) {
+    case CloseOutcome::Refuse:
         event->ignore();
-    } else if (action == "caHide" || action == "caFree" || action == "caMinimize") {
+        break;
+    case CloseOutcome::EndApplication:
         event->accept();
         environment_.quitApplication();
-    } else {
+        break;
+    case CloseOutcome::EndEveryProcess:
         event->ignore();
         // The embedded application is asked to close by its own subsystem.
         environment_.killProcesses(environment_.executablePath);
+        break;
     }
 }
 

@@ -81,14 +81,21 @@ void PageBuilder::startPage()
     if (const Band* header = report_.findBand(BandKind::PageHeader)) {
         std::vector<PreparedItem> items;
         const double h = layoutBand(*header, items);
-        for (PreparedItem& item : items) {
-            item.rect.translate(report_.page.marginLeft, y_);
-            item.line.translate(report_.page.marginLeft, y_);
-            for (QRectF& bar : item.bars)
-                bar.translate(report_.page.marginLeft, y_);
-            result_.pages.back().items.push_back(std::move(item));
-        }
+        placeOnPage(items, y_);
         y_ += h;
+    }
+}
+
+// Band items are laid out from the band's top-left corner; on the page they sit
+// inside the left margin, `top` millimetres down.
+void PageBuilder::placeOnPage(std::vector<PreparedItem>& items, double top)
+{
+    for (PreparedItem& item : items) {
+        item.rect.translate(report_.page.marginLeft, top);
+        item.line.translate(report_.page.marginLeft, top);
+        for (QRectF& bar : item.bars)
+            bar.translate(report_.page.marginLeft, top);
+        result_.pages.back().items.push_back(std::move(item));
     }
 }
 
@@ -103,13 +110,7 @@ void PageBuilder::finishPage()
     if (report_.page.continuous)
         page.height = y_ + footerHeight + report_.page.marginBottom;
     const double top = report_.page.continuous ? y_ : page.height - report_.page.marginBottom - footerHeight;
-    for (PreparedItem& item : items) {
-        item.rect.translate(report_.page.marginLeft, top);
-        item.line.translate(report_.page.marginLeft, top);
-        for (QRectF& bar : item.bars)
-            bar.translate(report_.page.marginLeft, top);
-        page.items.push_back(std::move(item));
-    }
+    placeOnPage(items, top);
 }
 
 bool PageBuilder::shown(const QString& visibleIf)
@@ -130,13 +131,7 @@ void PageBuilder::emitBand(const Band& band)
         items.clear();
         h = layoutBand(band, items);
     }
-    for (PreparedItem& item : items) {
-        item.rect.translate(report_.page.marginLeft, y_);
-        item.line.translate(report_.page.marginLeft, y_);
-        for (QRectF& bar : item.bars)
-            bar.translate(report_.page.marginLeft, y_);
-        result_.pages.back().items.push_back(std::move(item));
-    }
+    placeOnPage(items, y_);
     y_ += h;
     pageHasBody_ = true;
 }

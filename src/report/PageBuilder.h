@@ -23,6 +23,7 @@ private:
     PreparedReport buildPass(int pageCount, bool* usedPageCount);
     void startPage();
     void finishPage();
+    void placeOnPage(std::vector<PreparedItem>& items, double top);
     void emitBand(const Band& band);
     void walkDataBand(size_t index);
     double layoutBand(const Band& band, std::vector<PreparedItem>& items);

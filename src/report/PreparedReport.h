@@ -20,7 +20,7 @@ struct PreparedItem {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
-    FrameSpec frame;
+    FrameStyle frame;
     QLineF line;    // mm, Line items
     double lineWidthMm = 0.2;
     QColor fill;
@@ -28,6 +28,9 @@ struct PreparedItem {
     bool smoothImage = true;      // false keeps QR modules sharp
     std::vector<QRectF> bars;     // mm, filled black
 };
+
+// The picture as PNG bytes, how pictures travel in saved pages and exports.
+QByteArray pngBytes(const QImage& image);
 
 struct PreparedPage {
     double width = 210, height = 297;  // mm

@@ -9,6 +9,15 @@
 
 namespace report {
 
+QByteArray pngBytes(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -56,11 +65,7 @@ Json itemJson(const PreparedItem& item)
             j["fill"] = str(item.fill.name());
         break;
     case PreparedItem::Image: {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        item.image.save(&buffer, "PNG");
-        j["png"] = png.toBase64().toStdString();
+        j["png"] = pngBytes(item.image).toBase64().toStdString();
         j["smooth"] = item.smoothImage;
         break;
     }

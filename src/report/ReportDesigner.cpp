@@ -153,15 +153,22 @@ void ReportDesigner::done(int result)
         QDialog::done(result);
 }
 
-bool ReportDesigner::openFile(const QString& path)
+bool ReportDesigner::tellIfFails(const std::function<void()>& work)
 {
     try {
-        if (!report_.loadFromFile(path))
-            return false;
+        work();
+        return true;
     } catch (const ReportError& e) {
         QMessageBox::information(this, windowTitle(), e.text);
         return false;
     }
+}
+
+bool ReportDesigner::openFile(const QString& path)
+{
+    bool loaded = false;
+    if (!tellIfFails([&] { loaded = report_.loadFromFile(path); }) || !loaded)
+        return false;
     modified_ = false;
     reloadObjects();
     return true;
@@ -177,12 +184,8 @@ bool ReportDesigner::save()
     }
     if (report_.isUntitled())
         return saveAs();
-    try {
-        report_.saveToFile(report_.fileName());
-    } catch (const ReportError& e) {
-        QMessageBox::information(this, windowTitle(), e.text);
+    if (!tellIfFails([&] { report_.saveToFile(report_.fileName()); }))
         return false;
-    }
     modified_ = false;
     return true;
 }
@@ -193,12 +196,8 @@ bool ReportDesigner::saveAs()
                                                       tr("Report templates (*.rmf)"));
     if (path.isEmpty())
         return false;
-    try {
-        report_.saveToFile(path);
-    } catch (const ReportError& e) {
-        QMessageBox::information(this, windowTitle(), e.text);
+    if (!tellIfFails([&] { report_.saveToFile(path); }))
         return false;
-    }
     modified_ = false;
     reloadObjects();
     return true;

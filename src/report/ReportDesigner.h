@@ -46,6 +46,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Runs `work`; a report failure is shown in a box and gives false.
+    bool tellIfFails(const std::function<void()>& work);
     void selectObject(QTreeWidgetItem* item);
     void applyEdits();
     ReportObject* currentObject();

@@ -5,7 +5,6 @@
 #include "report/ReportRenderer.h"
 #include "report/TiffWriter.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QMap>
 #include <QPainter>
@@ -197,12 +196,8 @@ void exportHtml(const PreparedReport& report, const QString& path)
                     << (item.fill.isValid() ? "background:" + item.fill.name() : QString()) << "\"></div>\n";
                 break;
             case PreparedItem::Image: {
-                QByteArray png;
-                QBuffer buffer(&png);
-                buffer.open(QIODevice::WriteOnly);
-                item.image.save(&buffer, "PNG");
                 out << "<img style=\"" << box << "image-rendering:pixelated\" src=\"data:image/png;base64,"
-                    << QString::fromLatin1(png.toBase64()) << "\">\n";
+                    << QString::fromLatin1(pngBytes(item.image).toBase64()) << "\">\n";
                 break;
             }
             case PreparedItem::Bars:

@@ -16,7 +16,7 @@ struct Scale {
     double width(double mm) const { return std::max(1.0, mm * x); }
 };
 
-void drawFrame(QPainter& p, const Scale& s, const QRectF& r, const FrameSpec& frame)
+void drawFrame(QPainter& p, const Scale& s, const QRectF& r, const FrameStyle& frame)
 {
     if (!frame.any())
         return;

@@ -16,7 +16,7 @@ struct FontStyle {
     bool italic = false;
 };
 
-struct FrameSpec {
+struct FrameStyle {
     bool left = false, top = false, right = false, bottom = false;
     double widthMm = 0.2;
     bool any() const { return left || top || right || bottom; }
@@ -40,7 +40,7 @@ struct ReportObject {
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
     bool stretch = false;
-    FrameSpec frame;
+    FrameStyle frame;
 
     // Line and rectangle.
     double lineWidthMm = 0.2;

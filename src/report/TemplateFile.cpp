@@ -57,9 +57,9 @@ FontStyle readFont(const Json& j)
     return font;
 }
 
-FrameSpec readFrame(const Json& j)
+FrameStyle readFrame(const Json& j)
 {
-    FrameSpec frame;
+    FrameStyle frame;
     QString sides;
     if (j.is_string())
         sides = QString::fromStdString(j.get<std::string>());
