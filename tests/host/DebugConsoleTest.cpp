@@ -2,6 +2,7 @@
 
 #include "host/DebugConsole.h"
 #include "platform/dialogs/RecordingDialogs.h"
+#include "support/LocalHttpServer.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -17,32 +18,9 @@ namespace {
 // A token-check endpoint that answers a set body and remembers each request.
 class TokenServer {
 public:
-    TokenServer()
-    {
-        server_.Get("/token_check.php", [this](const httplib::Request& req, httplib::Response& res) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            tokens_.push_back(req.get_param_value("token"));
-            targets_.push_back(req.target);
-            agents_.push_back(req.get_header_value("User-Agent"));
-            if (stall_)
-                released_.wait_for(lock, std::chrono::seconds(10), [this] { return !stall_; });
-            res.set_content(body_, "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() only ends a loop that is running; this httplib has no ready signal.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();
-    }
-    ~TokenServer()
-    {
-        release();
-        server_.stop();
-        thread_.join();
-    }
+    ~TokenServer() { release(); }
 
-    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/token_check.php?token="; }
+    std::string address() const { return server_.base() + "token_check.php?token="; }
     void answer(const std::string& body)
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -78,14 +56,26 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    void answerRequest(const httplib::Request& req, httplib::Response& res)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        tokens_.push_back(req.get_param_value("token"));
+        targets_.push_back(req.target);
+        agents_.push_back(req.get_header_value("User-Agent"));
+        if (stall_)
+            released_.wait_for(lock, std::chrono::seconds(10), [this] { return !stall_; });
+        res.set_content(body_, "text/plain");
+    }
+
     std::mutex mutex_;
     std::condition_variable released_;
     bool stall_ = false;
     std::string body_;
     std::vector<std::string> tokens_, targets_, agents_;
+    // Last, so it stops before the state its requests use goes away.
+    test_support::LocalHttpServer server_{[this](httplib::Server& s) {
+        s.Get("/token_check.php", [this](const httplib::Request& req, httplib::Response& res) { answerRequest(req, res); });
+    }};
 };
 
 class DebugConsoleTest : public ::testing::Test {

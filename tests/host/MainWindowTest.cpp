@@ -11,6 +11,7 @@
 #include "platform/dialogs/RecordingDialogs.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
+#include "support/TestWindow.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -42,12 +43,8 @@ protected:
 
     void start(bool waitForPage = true)
     {
-        TForm1::Environment env;
-        env.programFolder = programDir.path().toStdString() + "/";
-        env.tempFolder = tempDir.path().toStdString() + "/";
-        env.executablePath = "/opt/till/tillhost";
+        TForm1::Environment env = testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>());
         env.arguments = {"first arg", "2", "", ""};
-        env.dialogs = std::make_shared<RecordingDialogs>();
         env.killProcesses = [this](const std::string& exe) { killed.push_back(exe); };
         env.quitApplication = [this] { ++quits; };
         form = std::make_unique<TForm1>(env);
@@ -58,7 +55,7 @@ protected:
 
     void startOnFixture()
     {
-        writePosIni(gbk("[系统设置]\r\nurl=\"") + QUrl::fromLocalFile(fixturePath("page.html")).toString().toStdString() + "\"\r\n");
+        writeStartPage(programDir, "page.html");
         start();
     }
 

@@ -7,7 +7,9 @@
 #include "platform/browser/BrowserPage.h"
 #include "platform/dialogs/RecordingDialogs.h"
 #include "support/BrowserHarness.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
+#include "support/TestWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,28 +37,14 @@ QString jsString(QString text)
 // The shop's token check, accepting one token.
 class TokenCheckService {
 public:
-    TokenCheckService()
-    {
-        server_.Get("/token_check.php", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(req.get_param_value("token") == "support" ? "code=1\r\n" : "code=0\r\n", "text/plain");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!server_.is_running() && std::chrono::steady_clock::now() < limit)
-            std::this_thread::yield();  // stop() only ends a loop that runs
-    }
-    ~TokenCheckService()
-    {
-        server_.stop();
-        thread_.join();
-    }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string base() const { return server_.base(); }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    LocalHttpServer server_{[](httplib::Server& s) {
+        s.Get("/token_check.php", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("token") == "support" ? "code=1\r\n" : "code=0\r\n", "text/plain");
+        });
+    }};
 };
 
 class SystemCommandsInPage : public ::testing::Test {
@@ -72,17 +60,8 @@ protected:
 
     void SetUp() override
     {
-        writeFile(programDir.filePath("pos.ini"),
-                  QByteArray::fromStdString(gbk("[系统设置]\r\nurl=\"") +
-                                            QUrl::fromLocalFile(fixturePath("page.html")).toString().toStdString() +
-                                            "\"\r\n" + gbk("服务地址=") + tokenCheck.base() + "\r\n"));
-        TForm1::Environment env;
-        env.programFolder = programDir.path().toStdString() + "/";
-        env.tempFolder = tempDir.path().toStdString() + "/";
-        env.executablePath = "/opt/till/tillhost";
-        env.arguments = {"", "", "", ""};
-        env.dialogs = dialogs;
-        env.killProcesses = [](const std::string&) {};
+        writeStartPage(programDir, "page.html", "服务地址=" + tokenCheck.base() + "\r\n");
+        TForm1::Environment env = testWindowEnvironment(programDir, tempDir, dialogs);
         env.quitApplication = [this] { ++quits; };
         env.registryStorePath = workDir.filePath("registry.db").toStdString();
         form = std::make_unique<TForm1>(env);

@@ -15,6 +15,7 @@
 #include "platform/dialogs/RecordingDialogs.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
+#include "support/TestWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,18 +62,8 @@ protected:
 
     void SetUp() override
     {
-        const QString url = QUrl::fromLocalFile(fixturePath("terminal/page.html")).toString();
-        writeFile(programDir.filePath("pos.ini"),
-                  QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + url.toStdString() + "\r\n" + gbk(moreSettings().c_str())));
-        TForm1::Environment env;
-        env.programFolder = programDir.path().toStdString() + "/";
-        env.tempFolder = tempDir.path().toStdString() + "/";
-        env.executablePath = "/opt/till/tillhost";
-        env.arguments = {"", "", "", ""};
-        env.dialogs = dialogs;
-        env.killProcesses = [](const std::string&) {};
-        env.quitApplication = [] {};
-        form = std::make_unique<TForm1>(env);
+        writeStartPage(programDir, "terminal/page.html", moreSettings());
+        form = std::make_unique<TForm1>(testWindowEnvironment(programDir, tempDir, dialogs));
         form->show();
         ASSERT_TRUE(waitUntil([&] { return page("typeof record === 'function'").toBool(); }));
     }

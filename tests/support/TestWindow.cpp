@@ -1,0 +1,31 @@
+#include "support/TestWindow.h"
+
+#include "platform/dialogs/RecordingDialogs.h"
+#include "support/TestSupport.h"
+
+#include <QUrl>
+
+namespace test_support {
+
+TForm1::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
+                                          std::shared_ptr<RecordingDialogs> dialogs)
+{
+    TForm1::Environment env;
+    env.programFolder = programDir.path().toStdString() + "/";
+    env.tempFolder = tempDir.path().toStdString() + "/";
+    env.executablePath = "/opt/till/tillhost";
+    env.arguments = {"", "", "", ""};
+    env.dialogs = std::move(dialogs);
+    env.killProcesses = [](const std::string&) {};
+    env.quitApplication = [] {};
+    return env;
+}
+
+void writeStartPage(const QTemporaryDir& programDir, const QString& fixture, const std::string& moreUtf8Lines)
+{
+    const std::string url = QUrl::fromLocalFile(fixturePath(fixture)).toString().toStdString();
+    writeFile(programDir.filePath("pos.ini"),
+              QByteArray::fromStdString(gbk("[系统设置]\r\nurl=\"") + url + "\"\r\n" + gbk(moreUtf8Lines.c_str())));
+}
+
+}  // namespace test_support

@@ -1,0 +1,25 @@
+#pragma once
+// The main window for tests: temporary folders, recorded boxes, and stand-ins
+// for ending processes and the application.
+
+#include "host/Unit1.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+class RecordingDialogs;
+
+namespace test_support {
+
+// Arguments are empty and the executable is "/opt/till/tillhost"; ending
+// processes or the application does nothing unless a test sets its own.
+TForm1::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
+                                          std::shared_ptr<RecordingDialogs> dialogs);
+
+// pos.ini beside the test program: the start address is a page under
+// tests/fixtures, followed by more "key=value\r\n" lines of 系统设置 (UTF-8).
+void writeStartPage(const QTemporaryDir& programDir, const QString& fixture, const std::string& moreUtf8Lines = {});
+
+}  // namespace test_support
