@@ -2,9 +2,9 @@
 // with the registry and file commands acting inside a temporary folder. Commands
 // that start programs or change the current folder are not registered.
 
+#include "FuzzSupport.h"
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
-#include "bridge/ScriptTarget.h"
 #include "commands/system/FileCommands.h"
 #include "commands/system/ProcessCommands.h"
 #include "commands/system/RegistryCommands.h"
@@ -19,16 +19,9 @@
 
 namespace {
 
-class DiscardingTarget : public ScriptTarget {
-public:
-    void execute(const QString& script) override { bytes += static_cast<size_t>(script.size()); }
-    void processPendingEvents() override {}
-    size_t bytes = 0;
-};
-
 struct Harness {
-    std::string folder;
-    DiscardingTarget target;
+    std::string folder = fuzz_support::temporaryFolder("fuzz_console");
+    fuzz_support::DiscardingTarget target;
     ScriptBridge bridge{target};
     RecordingDialogs dialogs;
     std::unique_ptr<RegistryCommands> registry;
@@ -38,8 +31,6 @@ struct Harness {
 
     Harness()
     {
-        char name[] = "/tmp/fuzz_console.XXXXXX";
-        folder = mkdtemp(name);
         registry = std::make_unique<RegistryCommands>(bridge, folder + "/registry.db");
         channel.setHandler("reg_Write", [this](const ConsoleMessage& m) { registry->Write(m); });
         channel.setHandler("reg_Read", [this](const ConsoleMessage& m) { registry->Read(m); });
@@ -64,11 +55,7 @@ struct Harness {
 
 Harness& harness()
 {
-    static Harness* h = [] {
-        auto* created = new Harness;
-        std::atexit([] { std::filesystem::remove_all(harness().folder); });
-        return created;
-    }();
+    static Harness* h = new Harness;  // kept for the whole run
     return *h;
 }
 

@@ -2,10 +2,10 @@
 // dispatch, with every settings file inside a temporary folder. The window is a
 // recorder, so nothing is closed, copied or opened.
 
+#include "FuzzSupport.h"
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/ScriptBridge.h"
-#include "bridge/ScriptTarget.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "commands/terminal/TerminalWindow.h"
 #include "common/Codec.h"
@@ -21,13 +21,6 @@
 #include <string>
 
 namespace {
-
-class DiscardingTarget : public ScriptTarget {
-public:
-    void execute(const QString& script) override { bytes += static_cast<size_t>(script.size()); }
-    void processPendingEvents() override {}
-    size_t bytes = 0;
-};
 
 class InertWindow : public TerminalWindow {
 public:
@@ -59,8 +52,8 @@ bool staysInFolder(const nlohmann::ordered_json& object)
 }
 
 struct Harness {
-    std::string folder;
-    DiscardingTarget target;
+    std::string folder = fuzz_support::temporaryFolder("fuzz_envelope");
+    fuzz_support::DiscardingTarget target;
     ScriptBridge bridge{target};
     RecordingDialogs dialogs;
     HostState state;
@@ -73,8 +66,6 @@ struct Harness {
 
     Harness()
     {
-        char name[] = "/tmp/fuzz_envelope.XXXXXX";
-        folder = mkdtemp(name);
         mainSettings = std::make_unique<SettingsFile>(folder + "/pos.ini");
         tempSettings = std::make_unique<SettingsFile>(folder + "/qv.ini");
         commands = std::make_unique<TerminalCommands>(bridge, state, *mainSettings, *tempSettings, window, folder + "/");
@@ -87,11 +78,7 @@ struct Harness {
 
 Harness& harness()
 {
-    static Harness* h = [] {
-        auto* created = new Harness;
-        std::atexit([] { std::filesystem::remove_all(harness().folder); });
-        return created;
-    }();
+    static Harness* h = new Harness;  // kept for the whole run
     return *h;
 }
 
