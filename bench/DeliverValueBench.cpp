@@ -2,6 +2,7 @@
 // engine doing the same job in one script: runJavaScript assigning the value
 // as one string literal. Prints both times and their ratio.
 
+#include "BenchSupport.h"
 #include "bridge/ScriptBridge.h"
 #include "platform/browser/BrowserScriptTarget.h"
 
@@ -33,22 +34,6 @@ QString sampleValue(int length)
     return value;
 }
 
-QString jsLiteral(const QString& text)
-{
-    QString out;
-    out.reserve(text.size() * 11 / 10);
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 double deliverSeconds(QWebEnginePage& page, ScriptBridge& bridge, const QString& value)
 {
     QElapsedTimer timer;
@@ -58,11 +43,13 @@ double deliverSeconds(QWebEnginePage& page, ScriptBridge& bridge, const QString&
     return timer.nsecsElapsed() / 1e9;
 }
 
+// The engine alone: the script is written before the clock starts.
 double baselineSeconds(QWebEnginePage& page, const QString& value)
 {
+    const QString script = QStringLiteral("var w=") + bench::scriptLiteral(value) + QStringLiteral(";done(w);");
     QElapsedTimer timer;
     timer.start();
-    page.runJavaScript(QStringLiteral("var w=\"") + jsLiteral(value) + QStringLiteral("\";done(w);"));
+    page.runJavaScript(script);
     drain(page);
     return timer.nsecsElapsed() / 1e9;
 }
@@ -77,10 +64,7 @@ int main(int argc, char** argv)
     QWebEnginePage page(&profile);
     BrowserScriptTarget target(page);
     ScriptBridge bridge(target);
-    QEventLoop loaded;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    page.setHtml(QStringLiteral("<script>var got=0;function done(v){got=v.length;}</script>"), QUrl("http://bench.invalid/"));
-    loaded.exec();
+    bench::loadHtml(page, QStringLiteral("<script>var got=0;function done(v){got=v.length;}</script>"));
 
     std::printf("%-8s %12s %12s %8s\n", "value", "DeliverValue", "baseline", "ratio");
     for (int megabytes : {1, 10}) {

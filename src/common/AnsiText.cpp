@@ -8,7 +8,12 @@ namespace ansi {
 
 size_t charLength(std::string_view text, size_t pos)
 {
-    return (codec::isLeadByte(static_cast<unsigned char>(text[pos])) && pos + 1 < text.size()) ? 2 : 1;
+    if (!codec::isLeadByte(static_cast<unsigned char>(text[pos])) || pos + 1 >= text.size())
+        return 1;
+    // A lead byte pairs only with a byte that can follow it in the code page, so
+    // a stray lead byte can never hide the quote or backslash after it.
+    const auto trail = static_cast<unsigned char>(text[pos + 1]);
+    return (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
 }
 
 namespace {
@@ -49,12 +54,32 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+// One pass gives what the four replacements in turn give (backslash, double
+// quote, CR, LF): each inserted backslash belongs to its own escape and is never
+// doubled again. Double-byte characters are stepped over whole, so a trail byte
+// that looks like a backslash stays as it is.
 std::string EscapeForScript(std::string_view text)
 {
-    std::string s = ReplaceAll(text, "\\", "\\\\");
-    s = ReplaceAll(s, "\"", "\\\"");
-    s = ReplaceAll(s, "\r", "\\r");
-    return ReplaceAll(s, "\n", "\\n");
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (size_t pos = 0; pos < text.size();) {
+        const size_t length = charLength(text, pos);
+        const char c = text[pos];
+        if (length == 2)
+            out.append(text, pos, 2);
+        else if (c == '\\')
+            out += "\\\\";
+        else if (c == '"')
+            out += "\\\"";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+        pos += length;
+    }
+    return out;
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)

@@ -51,4 +51,6 @@ TEST(AnsiText, EscapeForScriptDoublesBackslashesFirst)
 {
     EXPECT_EQ(ansi::EscapeForScript("a\\\"b\r\n'\t"), "a\\\\\\\"b\\r\\n'\t");
     EXPECT_EQ(ansi::EscapeForScript("\x95\x5c"), "\x95\x5c");  // a trail byte is no backslash
+    // A stray lead byte does not swallow the quote after it.
+    EXPECT_EQ(ansi::EscapeForScript("\x81\"x"), "\x81\\\"x");
 }
