@@ -75,30 +75,34 @@ void TerminalCommands::setPanelRiders(const CommandObject& command)
     window_.setPanelHint(u16(command.text("提示")));
 }
 
+// Step 6: the first name that matches is carried out and the command ends; the
+// devices, downloads and printing sit behind hand-off slots of their own.
 bool TerminalCommands::runDeviceStage(const CommandObject& command, const std::string& name)
 {
+    static const std::pair<const char*, TerminalHandOffs::Command TerminalHandOffs::*> handOffCommands[] = {
+        {"下载", &TerminalHandOffs::download},
+        {"连接价格显示器", &TerminalHandOffs::connectPriceDisplay},
+        {"写价格显示器", &TerminalHandOffs::writePriceDisplay},
+        {"断开价格显示器", &TerminalHandOffs::disconnectPriceDisplay},
+        {"连接电子秤", &TerminalHandOffs::connectScale},
+        {"断开电子秤", &TerminalHandOffs::disconnectScale},
+        {"开钱箱", &TerminalHandOffs::openCashDrawer},
+    };
     if (name == ANSI("初始化")) {
         window_.initialise(u16(command.text("标题")));
-    } else if (name == ANSI("下载")) {
-        run(handOffs_.download, command);
-    } else if (name == ANSI("打印")) {
-        print(command);
-    } else if (name == ANSI("连接价格显示器")) {
-        run(handOffs_.connectPriceDisplay, command);
-    } else if (name == ANSI("写价格显示器")) {
-        run(handOffs_.writePriceDisplay, command);
-    } else if (name == ANSI("断开价格显示器")) {
-        run(handOffs_.disconnectPriceDisplay, command);
-    } else if (name == ANSI("连接电子秤")) {
-        run(handOffs_.connectScale, command);
-    } else if (name == ANSI("断开电子秤")) {
-        run(handOffs_.disconnectScale, command);
-    } else if (name == ANSI("开钱箱")) {
-        run(handOffs_.openCashDrawer, command);
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    if (name == ANSI("打印")) {
+        print(command);
+        return true;
+    }
+    for (const auto& [utf8Name, slot] : handOffCommands) {
+        if (name == codec::utf8ToAnsi(utf8Name)) {
+            run(handOffs_.*slot, command);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TerminalCommands::runTrailingGroup(const CommandObject& command, const std::string& name,
