@@ -2,6 +2,7 @@
 
 #include "common/Codec.h"
 
+#include <climits>
 #include <cstring>
 
 namespace ansi {
@@ -100,6 +101,31 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
         }
         i += len;
     }
+    return true;
+}
+
+bool parseDecimal(std::string_view text, int& value)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size())
+        return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v = v * 10 + (text[i] - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1)
+            return false;
+    }
+    v = negative ? -v : v;
+    if (v > INT_MAX || v < INT_MIN)
+        return false;
+    value = static_cast<int>(v);
     return true;
 }
 

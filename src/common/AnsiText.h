@@ -21,6 +21,9 @@ std::string EscapeForScript(std::string_view text);
 // Compares two texts ignoring the case of ASCII letters outside double-byte characters.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+// A decimal integer with an optional sign that fits an int; false for anything else.
+bool parseDecimal(std::string_view text, int& value);
+
 // Blanks (space and tab) removed at both ends.
 std::string_view trimBlanks(std::string_view text);
 

@@ -141,27 +141,7 @@ bool SettingsFile::parseInteger(const std::string& text, int& value)
         value = static_cast<int>(static_cast<unsigned int>(v));  // hexadecimal may fill the sign bit
         return true;
     }
-    size_t i = 0;
-    bool negative = false;
-    if (text[0] == '+' || text[0] == '-') {
-        negative = text[0] == '-';
-        i = 1;
-    }
-    if (i == text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        v = v * 10 + (text[i] - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1)
-            return false;
-    }
-    v = negative ? -v : v;
-    if (v > INT_MAX || v < INT_MIN)
-        return false;
-    value = static_cast<int>(v);
-    return true;
+    return ansi::parseDecimal(text, value);
 }
 
 int SettingsFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const
