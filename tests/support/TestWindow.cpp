@@ -18,6 +18,7 @@ TForm1::Environment testWindowEnvironment(const QTemporaryDir& programDir, const
     env.dialogs = std::move(dialogs);
     env.killProcesses = [](const std::string&) {};
     env.quitApplication = [] {};
+    env.registryStorePath = tempDir.filePath("registry.db").toStdString();  // never the till's own
     return env;
 }
 

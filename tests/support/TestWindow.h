@@ -13,7 +13,8 @@ class RecordingDialogs;
 
 namespace test_support {
 
-// Arguments are empty and the executable is "/opt/till/tillhost"; ending
+// Arguments are empty, the executable is "/opt/till/tillhost" and the registry
+// store lives in the temporary folder; ending
 // processes or the application does nothing unless a test sets its own.
 TForm1::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
                                           std::shared_ptr<RecordingDialogs> dialogs);
