@@ -216,8 +216,7 @@ TEST_F(MainWindow, DebugModeOpensTheDeveloperTools)
 TEST_F(MainWindow, BrowserFocusMovesToTheSinkWhileTheInputPanelIsShown)
 {
     startOnFixture();
-    form->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == form.get(); }));
+    ASSERT_TRUE(test_support::focusWindow(form.get()));
     form->Chromium1->setFocus();
     ASSERT_TRUE(waitUntil([&] { return form->Chromium1->focusProxy()->hasFocus() || form->Chromium1->hasFocus(); }));
 

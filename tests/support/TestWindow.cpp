@@ -3,6 +3,7 @@
 #include "platform/dialogs/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <QUrl>
 
 namespace test_support {
@@ -27,6 +28,17 @@ void writeStartPage(const QTemporaryDir& programDir, const QString& fixture, con
     const std::string url = QUrl::fromLocalFile(fixturePath(fixture)).toString().toStdString();
     writeFile(programDir.filePath("pos.ini"),
               QByteArray::fromStdString(gbk("[系统设置]\r\nurl=\"") + url + "\"\r\n" + gbk(moreUtf8Lines.c_str())));
+}
+
+bool focusWindow(QWidget* window)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        window->activateWindow();
+        QProcess::execute("xdotool", {"windowfocus", "--sync", QString::number(window->winId())});
+        if (waitUntil([&] { return window->isActiveWindow(); }, std::chrono::seconds(5)))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace test_support

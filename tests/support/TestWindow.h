@@ -5,6 +5,7 @@
 #include "host/Unit1.h"
 
 #include <QString>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -22,5 +23,10 @@ TForm1::Environment testWindowEnvironment(const QTemporaryDir& programDir, const
 // pos.ini beside the test program: the start address is a page under
 // tests/fixtures, followed by more "key=value\r\n" lines of 系统设置 (UTF-8).
 void writeStartPage(const QTemporaryDir& programDir, const QString& fixture, const std::string& moreUtf8Lines = {});
+
+// Makes the window the X server's input focus and waits until Qt agrees. With
+// no window manager, activateWindow alone is only a request that a busy Xvfb
+// may answer late or not at all.
+bool focusWindow(QWidget* window);
 
 }  // namespace test_support

@@ -156,8 +156,7 @@ TEST_F(SystemCommandsInPage, CtrlShiftF12AsksForTheDebugToken)
     EXPECT_EQ(form->Action43->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
     EXPECT_EQ(form->Action43->text(), QStringLiteral("Console"));
     EXPECT_TRUE(form->Action43->isEnabled());
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get(), 5000));
+    ASSERT_TRUE(test_support::focusWindow(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(dialogs->inputs.size(), 1u);  // cancelled: no answer queued, so no request either
     EXPECT_EQ(dialogs->inputs[0].caption, QStringLiteral("程序调试"));

@@ -93,9 +93,7 @@ protected:
 
     void focusWindow()
     {
-        form->activateWindow();
-        QProcess::execute("xdotool", {"windowfocus", "--sync", QString::number(form->winId())});
-        ASSERT_TRUE(waitUntil([&] { return form->isActiveWindow(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(test_support::focusWindow(form.get()));
     }
 
     bool waitForPageFocus()
