@@ -57,7 +57,9 @@ TForm1::Environment TForm1::Environment::forThisProcess()
         env.arguments.push_back(i < args.size() ? codec::utf8ToAnsi(args[i]) : std::string());
     env.dialogs = std::make_shared<QtDialogs>();
     env.killProcesses = [](const std::string& exe) { process_table::KillProcessesOfExecutable(codec::ansiToUtf8(exe)); };
-    env.quitApplication = [] { QCoreApplication::quit(); };
+    // exit, not quit: Qt's quit first asks every window to close, which would run
+    // the close sequence (and let its close action refuse) on "APP_Terminate".
+    env.quitApplication = [] { QCoreApplication::exit(0); };
     env.registryStorePath = RegistryStore::ConfiguredPath();
     return env;
 }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -181,4 +182,27 @@ TEST_F(SystemCommandsInPage, AnAcceptedTokenOpensTheDeveloperTools)
     form->Action43->trigger();
     EXPECT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(devToolsShown());
+}
+
+// Kept last in this program: ending a running application also ends its
+// application-wide event loop state for the tests after it.
+TEST_F(SystemCommandsInPage, TerminateEndsTheRunningApplicationWithoutTheCloseSequence)
+{
+    form.reset();
+    TForm1::Environment env = testWindowEnvironment(programDir, tempDir, dialogs);
+    env.quitApplication = TForm1::Environment::forThisProcess().quitApplication;  // the host's own
+    form = std::make_unique<TForm1>(env);
+    form->show();
+    ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
+    form->state().CloseAction = "caNone";  // a close would be refused and keep the host running
+    form->state().CloseEvent = "closing([val])";
+
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    giveUp.start(10000);
+    QTimer::singleShot(0, form.get(), [&] { form->page().runJavaScript("console.log('cmd=APP_Terminate\\r\\n')"); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(page("typeof tmp_CloseAction").toString(), QStringLiteral("undefined"));
 }
