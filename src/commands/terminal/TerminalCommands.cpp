@@ -214,10 +214,9 @@ void TerminalCommands::clearHotkeys()
 
 void TerminalCommands::showPanel(const CommandObject& command)
 {
-    std::string enterScript = command.text("文本框回车");
-    std::string changeScript = command.text("文本改变");
-    state_.PanelEnterScript = std::move(enterScript);
-    state_.PanelChangeScript = std::move(changeScript);
+    // One after the other: a change script that is no text leaves the new Enter script in place.
+    state_.PanelEnterScript = command.text("文本框回车");
+    state_.PanelChangeScript = command.text("文本改变");
     window_.showPanel();
 }
 

@@ -250,4 +250,13 @@ TEST_F(Dispatch, ANonTextMemberAbandonsTheRestButKeepsWhatRan)
         EXPECT_EQ(window.calls, c.calls);
         EXPECT_EQ(window.text, c.text);
     }
+
+    // The panel's scripts are taken one after the other: the Enter script read
+    // before a broken change script stays, and the panel is not shown.
+    state.PanelChangeScript = "old change";
+    window.calls.clear();
+    EXPECT_THROW(run(R"j({"cmd":"显示面板","文本框回车":"enter()","文本改变":7})j"), CommandReadError);
+    EXPECT_EQ(state.PanelEnterScript, "enter()");
+    EXPECT_EQ(state.PanelChangeScript, "old change");
+    EXPECT_TRUE(window.calls.isEmpty());
 }
