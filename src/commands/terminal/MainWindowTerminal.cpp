@@ -10,7 +10,15 @@
 #include <QWidget>
 
 void MainWindowTerminal::closeMainWindow() { window_->close(); }
-void MainWindowTerminal::restoreMainWindow() { control_.setWindowState(MainWindowControl::State::Normal); }
+
+// As Restore of the window menu: a minimised window returns to the state it had
+// before, maximised included; any other window becomes normal.
+void MainWindowTerminal::restoreMainWindow()
+{
+    const bool wasMaximized = window_->isMinimized() && window_->windowState().testFlag(Qt::WindowMaximized);
+    control_.setWindowState(wasMaximized ? MainWindowControl::State::Maximized : MainWindowControl::State::Normal);
+}
+
 void MainWindowTerminal::maximizeMainWindow() { control_.setWindowState(MainWindowControl::State::Maximized); }
 void MainWindowTerminal::minimizeMainWindow() { control_.setWindowState(MainWindowControl::State::Minimized); }
 

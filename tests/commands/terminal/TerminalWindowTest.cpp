@@ -193,6 +193,23 @@ TEST_F(TerminalWindow, CommandsReachThePanelAndTheWindow)
     EXPECT_TRUE(waitForLog({"copied", "change:", "change:a\"b"}));
 }
 
+TEST_F(TerminalWindow, RestoreReturnsAMinimisedWindowToTheStateItHadBefore)
+{
+    command(R"j({"cmd":"最大化窗口"})j");
+    EXPECT_TRUE(form->isMaximized());
+    command(R"j({"cmd":"最小化窗口"})j");
+    EXPECT_TRUE(form->isMinimized());
+    command(R"j({"cmd":"还原窗口"})j");
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_TRUE(form->isMaximized());
+    command(R"j({"cmd":"还原窗口"})j");  // a maximised window becomes normal
+    EXPECT_FALSE(form->isMaximized());
+    command(R"j({"cmd":"最小化窗口"})j");
+    command(R"j({"cmd":"还原窗口"})j");
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_FALSE(form->isMaximized());
+}
+
 TEST_F(TerminalWindow, PanelLayoutAndFocusColours)
 {
     focusTextBox();
