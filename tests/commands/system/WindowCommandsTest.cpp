@@ -51,6 +51,9 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
         {"Width=abc\r\nHeight=0\r\n", {"hidePanel"}},
         {"Width=0x320\r\nHeight=0X10\r\n", {"hidePanel"}},           // decimal only
         {"Width=-5\r\nHeight=+805\r\n", {"hidePanel", "outer -5x805"}},
+        {"Width=-5\r\nHeight=5\r\n", {"hidePanel"}},                       // the sum is zero
+        {"ClientWidth=-2147483648\r\nClientHeight=-2147483648\r\n",          // no overflow into zero
+         {"hidePanel", "outer -2147483648x-2147483648", "client -2147483648x-2147483648"}},
         {"IconVisible=0\r\nShowHint=true\r\nMinimizeToTray=1\r\n", {"minimizeToTray", "hidePanel"}},
         {"WindowState=wsMaximized\r\nBorderIcons=1\r\nHideHint=1\r\nShowHint=1\r\n",
          {"hintOn", "hintOff", "borderIcons", "hidePanel", "state 2"}},
