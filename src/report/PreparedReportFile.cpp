@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 namespace report {
 
@@ -132,6 +133,54 @@ PreparedItem readItem(const Json& j)
     return item;
 }
 
+// Pictures make prepared pages large; gzip at its fastest level keeps saving
+// quick while the file shrinks severalfold.
+QByteArray gzipFastest(const QByteArray& plain)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw ReportError(QStringLiteral("cannot compress the prepared report"));
+    QByteArray packed(int(deflateBound(&stream, uLong(plain.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    stream.avail_in = uInt(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    const int result = deflate(&stream, Z_FINISH);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw ReportError(QStringLiteral("cannot compress the prepared report"));
+    packed.truncate(int(stream.total_out));
+    return packed;
+}
+
+// A hostile or broken file must not make the host allocate without end.
+constexpr qsizetype kLargestUnpackedFile = qsizetype(1) << 30;
+
+bool isGzip(const QByteArray& bytes) { return bytes.size() >= 2 && uchar(bytes[0]) == 0x1f && uchar(bytes[1]) == 0x8b; }
+
+QByteArray gunzip(const QByteArray& packed, const QString& path)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 16) != Z_OK)
+        throw ReportError(QStringLiteral("cannot read %1").arg(path));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    stream.avail_in = uInt(packed.size());
+    QByteArray plain;
+    char chunk[64 * 1024];
+    int result = Z_OK;
+    while (result == Z_OK && plain.size() <= kLargestUnpackedFile) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk);
+        stream.avail_out = sizeof chunk;
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_OK || result == Z_STREAM_END)
+            plain.append(chunk, qsizetype(sizeof chunk - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw ReportError(QStringLiteral("%1 is not a prepared report").arg(path));
+    return plain;
+}
+
 }  // namespace
 
 void savePreparedReportFile(const PreparedReport& report, const QString& path)
@@ -147,7 +196,7 @@ void savePreparedReportFile(const PreparedReport& report, const QString& path)
         pages.push_back({{"width", page.width}, {"height", page.height}, {"items", items}});
     }
     doc["pages"] = pages;
-    const QByteArray bytes = QByteArray::fromStdString(doc.dump());
+    const QByteArray bytes = gzipFastest(QByteArray::fromStdString(doc.dump()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw ReportError(QStringLiteral("cannot write %1").arg(path));
@@ -158,7 +207,9 @@ PreparedReport loadPreparedReportFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("cannot open %1").arg(path));
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    if (isGzip(bytes))
+        bytes = gunzip(bytes, path);  // plain JSON, written by hand or by a tool, opens too
     try {
         const Json doc = Json::parse(bytes.begin(), bytes.end());
         if (!doc.is_object() || doc.value("format", std::string()) != "tillhost-prepared" || doc.value("version", 0) != 1)

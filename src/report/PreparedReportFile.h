@@ -1,6 +1,7 @@
 #pragma once
 // The prepared-report file (".rmp"): built pages as versioned JSON, pictures as
-// base64 PNG, so a saved report opens again in the preview exactly as built.
+// base64 PNG, gzip-compressed, so a saved report opens again in the preview
+// exactly as built.
 //
 //   { "format": "tillhost-prepared", "version": 1,
 //     "pages": [ { "width": 80, "height": 120, "items": [ { "kind": "text", ... } ] } ] }

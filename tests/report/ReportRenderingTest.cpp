@@ -256,6 +256,10 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     EXPECT_FALSE(QFileInfo::exists(path("huge.tif")));
 
     printing.form.SavePreparedReport(codec::utf16ToAnsi(path("r.rmp")));
+    const QByteArray saved = test_support::readFile(path("r.rmp"));
+    EXPECT_EQ(saved.left(2), QByteArray("\x1f\x8b"));  // compressed
+    test_support::writeFile(path("cut.rmp"), saved.left(saved.size() / 2));
+    EXPECT_THROW(report::loadPreparedReportFile(path("cut.rmp")), report::ReportError);
     const report::PreparedReport loaded = report::loadPreparedReportFile(path("r.rmp"));
     ASSERT_EQ(loaded.pages.size(), printing.pages().pages.size());
     EXPECT_EQ(loaded.pages[0].items.size(), printing.pages().pages[0].items.size());
