@@ -336,11 +336,13 @@ void TForm_RM::SetPrinterName(const std::string& name) { RMReport1.setPrinterNam
 
 bool TForm_RM::PrintReport(int copies, QWidget* parent)
 {
-    // One complete job per copy, each built afresh as the engine prints.
+    // One complete job per copy, each built afresh as the engine prints. The
+    // print dialog comes before every copy, so cancelling one copy still asks
+    // for the next.
+    bool everyCopyPrinted = true;
     for (int i = 0; i < std::max(1, copies); ++i)
-        if (!RMReport1.printReport(parent))
-            return false;
-    return true;
+        everyCopyPrinted = RMReport1.printReport(parent) && everyCopyPrinted;
+    return everyCopyPrinted;
 }
 
 void TForm_RM::SavePreparedReport(const std::string& path) { RMReport1.savePreparedReport(toUtf16(path)); }

@@ -108,7 +108,7 @@ public:
     void SetPrinterName(const std::string& name);
     void ShowReport(QWidget* parent = nullptr) { RMReport1.showReport(parent); }
     void DesignReport(QWidget* parent = nullptr) { RMReport1.designReport(parent); }
-    // One complete print job per copy; false when a print dialog was cancelled.
+    // One complete print job per copy; false when any copy's print dialog was cancelled.
     bool PrintReport(int copies, QWidget* parent = nullptr);
     void PrepareReport() { RMReport1.prepareReport(); }
     void SavePreparedReport(const std::string& path);

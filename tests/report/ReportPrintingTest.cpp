@@ -89,11 +89,11 @@ TEST_F(ReportPrinting, ThePrintDialogComesBeforeEveryCopyAndCanCancel)
     ASSERT_TRUE(waitForJobs(before + 2));
 
     accept = false;
-    EXPECT_FALSE(receipt.form.PrintReport(2));  // cancelled at the first copy
-    EXPECT_EQ(shown, 3);
+    EXPECT_FALSE(receipt.form.PrintReport(2));  // each copy's dialog cancelled
+    EXPECT_EQ(shown, 4);
     receipt.form.SetPrintDialog(false);
     ASSERT_TRUE(receipt.form.PrintReport(0));  // zero copies print one
-    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(shown, 4);
     ASSERT_TRUE(waitForJobs(before + 3));
     EXPECT_EQ(cups->capturedJobs().size(), before + 3);
 }
