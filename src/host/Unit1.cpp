@@ -26,6 +26,7 @@
 #include "platform/dialogs/QtDialogs.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/registry/RegistryStore.h"
+#include "platform/x11/WindowMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,10 +80,14 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment))
     registerConsoleCommands();
     FormCreate();
     createCommandChannels();
+    messageFilter_ = std::make_unique<ClientMessageFilter>([this] { return static_cast<unsigned long>(winId()); },
+                                                           [this](uint32_t type) { return WndProc(type); });
+    qApp->installNativeEventFilter(messageFilter_.get());
 }
 
 TForm1::~TForm1()
 {
+    messageFilter_.reset();
     localCommandServer_.reset();  // no request may reach a half-destroyed window
     // The page must go before its profile, and the views before the page.
     delete devTools_;
@@ -318,7 +323,8 @@ void TForm1::closeEvent(QCloseEvent* event)
         break;
     case CloseOutcome::EndEveryProcess:
         event->ignore();
-        // The embedded application is asked to close by its own subsystem.
+        if (state_.EmbeddedWindow != 0)
+            x11_messages::postCloseRequest(state_.EmbeddedWindow);
         environment_.killProcesses(environment_.executablePath);
         break;
     }
@@ -329,6 +335,24 @@ void TForm1::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!state_.ResizeEvent.empty())
         bridge_->DeliverValue(state_.ResizeEvent, std::to_string(winId()), "tmp_Resize");
+}
+
+// The registered message is the page's alone: it is reported by its identifier
+// and never handled further, even without a template to report it to. The
+// report runs once the window system's event is done with.
+bool TForm1::WndProc(uint32_t messageType)
+{
+    if (state_.RegisteredMessageId == 0 || messageType != state_.RegisteredMessageId)
+        return false;
+    if (!state_.WndProcTemplate.empty()) {
+        const std::string wndProcTemplate = state_.WndProcTemplate;
+        QMetaObject::invokeMethod(
+            this, [this, wndProcTemplate, messageType] {
+                bridge_->DeliverValue(wndProcTemplate, std::to_string(messageType), "tmp_WndProc_id");
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)

@@ -21,8 +21,14 @@
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
+#include <QAbstractNativeEventFilter>
+#include <algorithm>
 #include <QApplication>
 #include <gtest/gtest.h>
+// Last: Xlib defines macros that other headers use as names.
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 using namespace test_support;
 
@@ -249,4 +255,95 @@ TEST_F(MainWindow, ScriptsMayOpenAndCloseWindows)
             visible += w->isVisible() && qobject_cast<QWebEngineView*>(w) ? 1 : 0;
         return visible == 0;
     }));
+}
+
+namespace {
+
+// Another program on the same X display.
+struct OtherClient {
+    Display* display = XOpenDisplay(nullptr);
+    ~OtherClient() { XCloseDisplay(display); }
+
+    unsigned long atom(const char* name) const { return XInternAtom(display, name, False); }
+    void send(unsigned long window, unsigned long type)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 4711;  // a parameter the page never sees
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+};
+
+// Which of the watched client messages reach the ordinary handling after the main window's own.
+struct ClientMessagesSeen : QAbstractNativeEventFilter {
+    std::vector<uint32_t> watched;
+    std::vector<uint32_t> types;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const uint32_t type = static_cast<const xcb_client_message_event_t*>(message)->type;
+        if (std::find(watched.begin(), watched.end(), type) != watched.end())
+            types.push_back(type);
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
+{
+    ClientMessagesSeen seen;
+    qApp->installNativeEventFilter(&seen);  // before the window's, so it runs after it
+    startOnFixture();
+    OtherClient other;
+    ASSERT_NE(other.display, nullptr);
+    const unsigned long registered = other.atom("till_test_registered");
+    const unsigned long unrelated = other.atom("till_test_unrelated");
+    seen.watched = {static_cast<uint32_t>(registered), static_cast<uint32_t>(unrelated)};
+    form->state().RegisteredMessageId = static_cast<uint32_t>(registered);
+    form->state().WndProcTemplate = "record([val])";
+
+    other.send(form->winId(), registered);
+    ASSERT_TRUE(waitForPage(form->page(), "calls.length === 1"));
+    EXPECT_EQ(page("calls[0]").toString(), QString::number(registered));
+    EXPECT_EQ(page("tmp_WndProc_id").toString(), QString::number(registered));
+
+    // Without a template the message is still kept from the ordinary handling.
+    form->state().WndProcTemplate.clear();
+    other.send(form->winId(), registered);
+    other.send(form->winId(), unrelated);
+    ASSERT_TRUE(waitUntil([&] { return !seen.types.empty(); }));
+    EXPECT_EQ(seen.types, std::vector<uint32_t>{static_cast<uint32_t>(unrelated)});
+    EXPECT_EQ(page("calls.length").toInt(), 1);
+    qApp->removeNativeEventFilter(&seen);
+}
+
+TEST_F(MainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
+{
+    const struct {
+        const char* closeAction;
+        bool embeddedCloses;
+    } cases[] = {{"", true}, {"caNone", false}, {"caFree", false}};
+    for (const auto& c : cases) {
+        startOnFixture();
+        QWidget embedded;  // stands in for the other program's window
+        embedded.show();
+        ASSERT_TRUE(waitUntil([&] { return embedded.windowHandle() && embedded.windowHandle()->isExposed(); }));
+        form->state().EmbeddedWindow = embedded.winId();
+        form->state().CloseAction = c.closeAction;
+        form->close();
+        EXPECT_EQ(killed.size(), c.embeddedCloses ? 1u : 0u) << c.closeAction;
+        if (c.embeddedCloses)
+            EXPECT_TRUE(waitUntil([&] { return !embedded.isVisible(); })) << c.closeAction;
+        else
+            EXPECT_FALSE(waitUntil([&] { return !embedded.isVisible(); }, std::chrono::milliseconds(300))) << c.closeAction;
+        killed.clear();
+        form.reset();
+    }
 }
