@@ -371,7 +371,9 @@ void TForm1::changeEvent(QEvent* event)
 
 void TForm1::setApplicationTitle(const QString& title)
 {
-    setWindowTitle(title);
+    // Qt reads "[*]" in a window title as the unsaved-changes mark and drops it;
+    // doubled, it stands for itself, so the page's title is shown as written.
+    setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
 void TForm1::setTrayText(const QString& text) { TextTrayIcon1->setText(text); }

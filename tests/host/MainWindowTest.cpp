@@ -124,6 +124,13 @@ TEST_F(MainWindow, StartRequestAndInitialiseFromThePage)
     EXPECT_EQ(form->TextTrayIcon1->text(), QStringLiteral("收"));
 }
 
+TEST_F(MainWindow, TitleIsShownAsWritten)
+{
+    startOnFixture();
+    consoleCommand(QStringLiteral("cmd=初始化\r\n标题=单号[*] [*][*]\r\n"));
+    EXPECT_EQ(form->windowHandle()->title(), QStringLiteral("单号[*] [*][*]"));
+}
+
 TEST_F(MainWindow, CloseSequenceDecidesByTheStoredCloseAction)
 {
     const struct {
