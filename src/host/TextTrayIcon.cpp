@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 TextTrayIcon::TextTrayIcon(QMenu* menu, QObject* parent)
     : QObject(parent), icon_(new QSystemTrayIcon(this)), menu_(menu)
@@ -43,14 +44,22 @@ void TextTrayIcon::setVisible(bool visible)
     icon_->setVisible(visible);
 }
 
+QString TextTrayIcon::toolTip() const
+{
+    return icon_->toolTip();
+}
+
 bool TextTrayIcon::isVisible() const
 {
     return icon_->isVisible();
 }
 
+// Tooltips take text that looks like markup as rich text; such a hint is given
+// as rich text that spells it out, so the page's hint is shown as written.
 void TextTrayIcon::updateToolTip()
 {
-    icon_->setToolTip(hintEnabled_ ? hint_ : QString());
+    const QString shown = hintEnabled_ ? hint_ : QString();
+    icon_->setToolTip(Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal) : shown);
 }
 
 void TextTrayIcon::repaintIcon()

@@ -19,6 +19,7 @@ public:
     QString hint() const { return hint_; }
     void setHintEnabled(bool enabled);
     bool hintEnabled() const { return hintEnabled_; }
+    QString toolTip() const;  // as handed to the notification area
     void setVisible(bool visible);
     bool isVisible() const;
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -129,6 +130,27 @@ TEST_F(MainWindow, TitleIsShownAsWritten)
     startOnFixture();
     consoleCommand(QStringLiteral("cmd=初始化\r\n标题=单号[*] [*][*]\r\n"));
     EXPECT_EQ(form->windowHandle()->title(), QStringLiteral("单号[*] [*][*]"));
+}
+
+TEST(TextTrayIcon, HintIsShownAsWritten)
+{
+    // What a tooltip shows of the text it is given.
+    auto shown = [](const QString& toolTip) {
+        if (!Qt::mightBeRichText(toolTip))
+            return toolTip;
+        QTextDocument document;
+        document.setHtml(toolTip);
+        return document.toPlainText();
+    };
+    QMenu menu;
+    TextTrayIcon icon(&menu);
+    for (const QString hint : {QStringLiteral("收银台 1号"), QStringLiteral("<b>合计</b>"), QStringLiteral("a & b"),
+                               QStringLiteral("<img src=\"x.png\"> 2 < 3")}) {
+        icon.setHint(hint);
+        EXPECT_EQ(shown(icon.toolTip()), hint) << hint.toStdString();
+    }
+    icon.setHintEnabled(false);
+    EXPECT_EQ(icon.toolTip(), QString());
 }
 
 TEST_F(MainWindow, CloseSequenceDecidesByTheStoredCloseAction)
