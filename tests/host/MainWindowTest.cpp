@@ -9,6 +9,7 @@
 #include "host/Unit1.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/dialogs/RecordingDialogs.h"
+#include "platform/x11/WindowMessages.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
@@ -23,13 +24,11 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWindow>
-#include <QAbstractNativeEventFilter>
 #include <algorithm>
 #include <QApplication>
 #include <gtest/gtest.h>
 // Last: Xlib defines macros that other headers use as names.
 #include <X11/Xlib.h>
-#include <xcb/xcb.h>
 
 using namespace test_support;
 
@@ -307,34 +306,25 @@ struct OtherClient {
     }
 };
 
-// Which of the watched client messages reach the ordinary handling after the main window's own.
-struct ClientMessagesSeen : QAbstractNativeEventFilter {
-    std::vector<uint32_t> watched;
-    std::vector<uint32_t> types;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const uint32_t type = static_cast<const xcb_client_message_event_t*>(message)->type;
-        if (std::find(watched.begin(), watched.end(), type) != watched.end())
-            types.push_back(type);
-        return false;
-    }
-};
-
 }  // namespace
 
 TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
 {
-    ClientMessagesSeen seen;
+    // Which of the watched client messages reach the ordinary handling after the main window's own.
+    std::vector<uint32_t> watched, passedOn;
+    ClientMessageFilter seen([&] { return form ? static_cast<unsigned long>(form->winId()) : 0ul; },
+                             [&](uint32_t type) {
+                                 if (std::find(watched.begin(), watched.end(), type) != watched.end())
+                                     passedOn.push_back(type);
+                                 return false;
+                             });
     qApp->installNativeEventFilter(&seen);  // before the window's, so it runs after it
     startOnFixture();
     OtherClient other;
     ASSERT_NE(other.display, nullptr);
     const unsigned long registered = other.atom("till_test_registered");
     const unsigned long unrelated = other.atom("till_test_unrelated");
-    seen.watched = {static_cast<uint32_t>(registered), static_cast<uint32_t>(unrelated)};
+    watched = {static_cast<uint32_t>(registered), static_cast<uint32_t>(unrelated)};
     form->state().RegisteredMessageId = static_cast<uint32_t>(registered);
     form->state().WndProcTemplate = "record([val])";
 
@@ -347,8 +337,8 @@ TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
     form->state().WndProcTemplate.clear();
     other.send(form->winId(), registered);
     other.send(form->winId(), unrelated);
-    ASSERT_TRUE(waitUntil([&] { return !seen.types.empty(); }));
-    EXPECT_EQ(seen.types, std::vector<uint32_t>{static_cast<uint32_t>(unrelated)});
+    ASSERT_TRUE(waitUntil([&] { return !passedOn.empty(); }));
+    EXPECT_EQ(passedOn, std::vector<uint32_t>{static_cast<uint32_t>(unrelated)});
     EXPECT_EQ(page("calls.length").toInt(), 1);
     qApp->removeNativeEventFilter(&seen);
 }
