@@ -45,6 +45,19 @@ namespace {
 
 QString u16(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
 
+// Pages of the start address's origin and of the shop service's drive the till;
+// pos.ini's [系统设置] 可信来源 lists any more.
+TrustedOrigins trustedOriginsFor(const std::string& ansiStartAddress, const std::string& serviceBase,
+                                 const std::string& ansiMoreOrigins)
+{
+    TrustedOrigins origins;
+    origins.add(QUrl::fromUserInput(u16(ansiStartAddress)));
+    origins.add(QUrl::fromUserInput(u16(serviceBase)));
+    for (const std::string& more : TrustedOrigins::splitList(ansiMoreOrigins))
+        origins.add(QUrl::fromUserInput(u16(more)));
+    return origins;
+}
+
 }  // namespace
 
 TForm1::Environment TForm1::Environment::forThisProcess()
@@ -213,6 +226,8 @@ void TForm1::FormCreate()
     const ServiceEndpoints endpoints(*mainSettings_);
     setRelayTarget(endpoints.serviceApi());
     state_.StartAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.HostVersion));
+    trustedOrigins_ = trustedOriginsFor(state_.StartAddress, endpoints.base(),
+                                        mainSettings_->ReadText(ANSI("系统设置"), ANSI("可信来源"), ""));
     state_.DebugMode = mainSettings_->ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
     if (state_.DebugMode)
         openDevTools();
