@@ -11,16 +11,24 @@ void ScriptBridge::RunScript(const std::string& ansiCode)
 void ScriptBridge::DeliverValue(const QString& callback, const QString& placeholder, const QString& value, const QString& variable)
 {
     const std::string name = codec::utf16ToAnsi(variable.isEmpty() ? kDefaultVariable : variable);
-    RunScript("var " + name + "=\"\";");
+    // The declaration carries the first piece, so a value that fits one piece
+    // costs one script besides the callback; waiting events run only between
+    // pieces, never before the first.
     std::string script;
-    for (qsizetype start = 0; start < value.size(); start += kPieceLength) {
+    qsizetype start = 0;
+    do {
         const std::string piece = ansi::EscapeForScript(codec::utf16ToAnsi(value.mid(start, kPieceLength)));
-        target_.processPendingEvents();
         script.clear();
-        script.reserve(name.size() + piece.size() + 5);
-        script.append(name).append("+=\"").append(piece).append("\";");
+        script.reserve(name.size() + piece.size() + 9);
+        if (start == 0) {
+            script.append("var ").append(name).append("=\"").append(piece).append("\";");
+        } else {
+            target_.processPendingEvents();
+            script.append(name).append("+=\"").append(piece).append("\";");
+        }
         RunScript(script);
-    }
+        start += kPieceLength;
+    } while (start < value.size());
     RunScript(ansi::ReplaceAll(codec::utf16ToAnsi(callback), codec::utf16ToAnsi(placeholder), name));
 }
 

@@ -24,6 +24,7 @@
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScriptTarget.h"
 #include "platform/dialogs/QtDialogs.h"
+#include "platform/process/IdleHeapTrimmer.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/x11/WindowMessages.h"
@@ -193,9 +194,15 @@ void TForm1::createBrowser()
     registryCommands_ = std::make_unique<RegistryCommands>(
         *bridge_, environment_.registryStorePath.empty() ? RegistryStore::ConfiguredPath() : environment_.registryStorePath);
     fileCommands_ = std::make_unique<FileCommands>(*bridge_);
-    connect(page_, &BrowserPage::consoleMessage, this,
-            [this](const QString& message) { console_->HandleConsoleMessage(message); });
-    page_->setDialogHandler([this](const QString& text) { scriptDialog(text); });
+    heapTrimmer_ = new IdleHeapTrimmer(this);
+    connect(page_, &BrowserPage::consoleMessage, this, [this](const QString& message) {
+        heapTrimmer_->noteMessage();
+        console_->HandleConsoleMessage(message);
+    });
+    page_->setDialogHandler([this](const QString& text) {
+        heapTrimmer_->noteMessage();
+        scriptDialog(text);
+    });
     createTerminal();
 }
 

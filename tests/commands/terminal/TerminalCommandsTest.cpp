@@ -158,7 +158,7 @@ TEST_F(Dispatch, SettingsFilesOfThePageAndOfTheHost)
     EXPECT_EQ(shop.ReadText(gbk("收银"), gbk("税率"), ""), "0.13");
 
     run(R"j({"cmd":"读DIY_ini","file":"shop.ini","节点":"收银","键":"税率","值":"got([val])","variable":"rate"})j");
-    EXPECT_EQ(scripts(), (QStringList{"var rate=\"\";", "rate+=\"0.13\";", "got(rate)"}));
+    EXPECT_EQ(scripts(), (QStringList{"var rate=\"0.13\";", "got(rate)"}));
 
     const std::string absolute = tempDir.path().toStdString() + "/abs.ini";
     run(("{\"cmd\":\"写DIY_ini\",\"file\":\"" + absolute + "\",\"节点\":\"s\",\"键\":\"k\",\"值\":\"v\"}").c_str());
