@@ -272,7 +272,7 @@ void TForm1::createCommandChannels()
         [this](const nlohmann::ordered_json& object) { terminalCommands_->ExecuteTerminalCommand(object); });
     localCommandServer_ = std::make_unique<LocalCommandServer>(
         [this](const std::string& ansiText) { jsonChannel_->ProcessEnvelopeText(ansiText); });
-    localCommandServer_->startIfConfigured(*mainSettings_);
+    localCommandServer_->startIfConfigured(*mainSettings_, trustedOrigins_);
 }
 
 void TForm1::openDevTools()
