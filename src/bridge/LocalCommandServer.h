@@ -18,7 +18,6 @@
 #include <thread>
 
 class SettingsFile;
-class TrustedOrigins;
 
 namespace httplib {
 class Server;
@@ -33,9 +32,9 @@ public:
     // The fixed reply to every request that carried parameters.
     static constexpr const char* kAcceptedBody = R"(returnjson({ "code": "1","msg": "ok" }))";
     static const std::string& invalidRequestBody();  // UTF-8
-    // Enough for any command in one request; a longer one is sent in chunks.
-    // Longer bodies are refused with 413 and never kept; cpp-httplib itself
-    // refuses a request line over 8 KB with 414.
+    // Enough for any command in one request (longer ones go in chunks over
+    // several). A body over it is refused with 413 and never kept; cpp-httplib
+    // itself refuses a request line over 8 KB with 414.
     static constexpr size_t kMaxBodyBytes = size_t(8) << 20;
 
     // Runs on the main thread with the "cmd" value in the code page.
