@@ -26,16 +26,26 @@ void JsonCommandChannel::ProcessEnvelopeText(const std::string& ansiText)
         return;
     }
     if (ansiText.find(kChunk) != std::string::npos) {
-        buffer_.append(afterKeyword(ansiText, kChunk));
+        appendChunk(afterKeyword(ansiText, kChunk));
         return;
     }
     if (ansiText == kEnd) {
+        if (buffer_.dropped())
+            return;  // the cashier was told when it was dropped
         // The buffer keeps its content: a second "cmd_end" repeats the command.
         const std::string assembled = buffer_.text();
         runCommandText(assembled);
         return;
     }
     runCommandText(ansiText);
+}
+
+void JsonCommandChannel::appendChunk(std::string_view ansiPiece)
+{
+    const bool droppedBefore = buffer_.dropped();
+    buffer_.append(ansiPiece);
+    if (buffer_.dropped() && !droppedBefore)
+        dialogs_.message(QStringLiteral("命令过长，已放弃"), QStringLiteral("系统提示"), Dialogs::Icon::Information);
 }
 
 void JsonCommandChannel::runCommandText(const std::string& ansiText)

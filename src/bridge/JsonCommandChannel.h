@@ -2,12 +2,15 @@
 // The JSON command channel: texts of the page's script dialogs (and of the local
 // command server) in a small envelope of four keywords. Chunks are joined in the
 // command buffer; a complete "cmd_body=" text is parsed as a JSON object and
-// handed to the terminal dispatch; any other text is shown to the cashier.
+// handed to the terminal dispatch; any other text is shown to the cashier. A
+// command that outgrows the buffer's cap is given up: the cashier is told once
+// and its "cmd_end" runs nothing.
 
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class CommandBuffer;
 class Dialogs;
@@ -27,6 +30,7 @@ public:
     void ProcessEnvelopeText(const std::string& ansiText);
 
 private:
+    void appendChunk(std::string_view ansiPiece);
     void runCommandText(const std::string& ansiText);
 
     CommandBuffer& buffer_;

@@ -4,6 +4,10 @@
 // Connections are served on the server's own threads; each request's text is
 // processed on the main thread, one request at a time, and the reply is sent
 // only after that has finished (a message box holds it until it is closed).
+// Requests a browser sends for a page of an untrusted site are refused (see
+// LocalRequestGuard), and so is any body over kMaxBodyBytes.
+
+#include "bridge/LocalRequestGuard.h"
 
 #include <QObject>
 #include <atomic>
@@ -19,6 +23,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
+class ContentReader;
 }  // namespace httplib
 
 class LocalCommandServer {
@@ -27,6 +32,10 @@ public:
     // The fixed reply to every request that carried parameters.
     static constexpr const char* kAcceptedBody = R"(returnjson({ "code": "1","msg": "ok" }))";
     static const std::string& invalidRequestBody();  // UTF-8
+    // Enough for any command in one request (longer ones go in chunks over
+    // several). A body over it is refused with 413 and never kept; cpp-httplib
+    // itself refuses a request line over 8 KB with 414.
+    static constexpr size_t kMaxBodyBytes = size_t(8) << 20;
 
     // Runs on the main thread with the "cmd" value in the code page.
     using Processor = std::function<void(const std::string& ansiText)>;
@@ -36,19 +45,29 @@ public:
     ~LocalCommandServer();
 
     // Listens on `host`:`port` (0 picks a free port); false when the port cannot be had.
-    bool start(const std::string& host, int port);
+    bool start(const std::string& host, int port, LocalRequestGuard guard = {});
     // Starts on 127.0.0.1 only when pos.ini asks for it ([系统设置] 本地命令服务 and
     // 本地命令端口); anyone on the network could otherwise run terminal commands.
-    bool startIfConfigured(const SettingsFile& mainSettings);
+    // Pages of `trustedOrigins` may send requests too; 本地命令令牌, when set, is
+    // asked of every request.
+    bool startIfConfigured(const SettingsFile& mainSettings, const TrustedOrigins& trustedOrigins);
     void stop();
     bool isRunning() const { return running_; }
     int port() const { return port_; }
 
 private:
+    // Before any body is read: refusals and answers to preflights.
+    bool screen(const httplib::Request& request, httplib::Response& response) const;
+    void answerPreflight(const httplib::Request& request, httplib::Response& response) const;
+    void handleWithBody(const httplib::Request& request, httplib::Response& response,
+                        const httplib::ContentReader& reader);
     void handle(const httplib::Request& request, httplib::Response& response);
+    void allowTrustedOrigin(const httplib::Request& request, httplib::Response& response) const;
+    void respond(const httplib::Request& request, const std::string& body, httplib::Response& response);
     void processOnMainThread(const std::string& ansiText);
 
     Processor processor_;
+    LocalRequestGuard guard_;
     std::unique_ptr<QObject> mainThreadContext_;
     std::unique_ptr<httplib::Server> server_;
     std::thread listener_;

@@ -278,9 +278,14 @@ void TForm1::createCommandChannels()
     jsonChannel_ = std::make_unique<JsonCommandChannel>(
         *commandBuffer_, dialogs(),
         [this](const nlohmann::ordered_json& object) { terminalCommands_->ExecuteTerminalCommand(object); });
+    // A buffer of its own, so the server can neither finish nor repeat a command the page assembled.
+    serverCommandBuffer_ = std::make_unique<CommandBuffer>();
+    serverJsonChannel_ = std::make_unique<JsonCommandChannel>(
+        *serverCommandBuffer_, dialogs(),
+        [this](const nlohmann::ordered_json& object) { terminalCommands_->ExecuteTerminalCommand(object); });
     localCommandServer_ = std::make_unique<LocalCommandServer>(
-        [this](const std::string& ansiText) { jsonChannel_->ProcessEnvelopeText(ansiText); });
-    localCommandServer_->startIfConfigured(*mainSettings_);
+        [this](const std::string& ansiText) { serverJsonChannel_->ProcessEnvelopeText(ansiText); });
+    localCommandServer_->startIfConfigured(*mainSettings_, trustedOrigins_);
 }
 
 void TForm1::openDevTools()

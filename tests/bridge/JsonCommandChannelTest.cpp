@@ -108,6 +108,43 @@ TEST(JsonCommandChannel, JoinsChunksBeforeLookingForTheKeywordAndRepeatsOnSecond
     EXPECT_EQ(ch.buffer.text(), gbk(R"(cmd_body={"cmd":"写ini","值":"中文"}x)"));
 }
 
+TEST(JsonCommandChannel, ACommandPastTheBufferCapIsGivenUpWithOneBoxAndTheNextBeginStartsClean)
+{
+    Channel ch;
+    const std::string head = R"(cmd_body={"cmd":"long","data":")";
+    const std::string tail = R"("})";
+    const std::string data(CommandBuffer::kMaxBytes - head.size() - tail.size(), 'x');
+    auto sendLong = [&](const std::string& extra) {
+        ch.send("cmd_begin");
+        ch.send("cmd_list=" + head);
+        ch.send("cmd_list=" + data);
+        ch.send("cmd_list=" + extra + tail);
+        if (!extra.empty())
+            ch.send("cmd_list=more after the cap");
+        ch.send("cmd_end");
+        ch.send("cmd_end");
+    };
+    sendLong("");  // exactly at the cap: runs, and runs again on the second end
+    ASSERT_EQ(ch.commands.size(), 2u);
+    EXPECT_EQ(ch.commands[0].size(), CommandBuffer::kMaxBytes - std::string("cmd_body=").size());
+    ch.commands.clear();
+    EXPECT_TRUE(ch.dialogs.messages.empty());
+
+    sendLong("x");  // one byte over
+    EXPECT_TRUE(ch.commands.empty());
+    ASSERT_EQ(ch.dialogs.messages.size(), 1u);
+    EXPECT_EQ(ch.dialogs.messages[0].text, QStringLiteral("命令过长，已放弃"));
+    EXPECT_EQ(ch.dialogs.messages[0].caption, QStringLiteral("系统提示"));
+    EXPECT_EQ(ch.dialogs.messages[0].icon, Dialogs::Icon::Information);
+    EXPECT_LT(ch.buffer.text().capacity(), size_t(1) << 20);  // the given-up text no longer holds memory
+
+    ch.send("cmd_begin");
+    ch.send(R"(cmd_list=cmd_body={"cmd":"next"})");
+    ch.send("cmd_end");
+    EXPECT_EQ(ch.commands, std::vector<std::string>{R"({"cmd":"next"})"});
+    EXPECT_EQ(ch.dialogs.messages.size(), 1u);
+}
+
 TEST(JsonCommandChannel, AFailingCommandEndsSilentlyAndKeepsItsEffects)
 {
     Channel ch;

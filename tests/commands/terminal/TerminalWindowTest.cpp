@@ -342,6 +342,34 @@ protected:
         port = probe.serverPort();
         return "本地命令服务=1\r\n本地命令端口=" + std::to_string(port) + "\r\n";
     }
+
+    // A GET to the host's server while the window keeps running; returns the status.
+    int sendToServer(const std::string& target, const httplib::Headers& headers = {})
+    {
+        auto reply = std::async(std::launch::async, [this, target, headers] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_url_encode(false);
+            client.set_read_timeout(20, 0);
+            auto result = client.Get(target.c_str(), headers);
+            return result ? result->status : 0;
+        });
+        EXPECT_TRUE(waitUntil([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return reply.get();
+    }
+};
+
+// {"获取终端号":"record('<name>:[val]')"}, URL-encoded for the server.
+std::string recordingQuery(const std::string& name)
+{
+    return "cmd_body%3D%7B%22%E8%8E%B7%E5%8F%96%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22record('" + name + "%3A%5Bval%5D')%22%7D";
+}
+
+class TerminalWindowWithGuardedServer : public TerminalWindowWithServer {
+protected:
+    std::string moreSettings() override
+    {
+        return TerminalWindowWithServer::moreSettings() + "可信来源=http://shop.example\r\n本地命令令牌=令牌-7\r\n";
+    }
 };
 
 }  // namespace
@@ -365,4 +393,48 @@ TEST_F(TerminalWindowWithServer, AnotherProgramSendsCommandsOverLocalHttp)
     ASSERT_TRUE(waitUntil([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(reply.get(), LocalCommandServer::kAcceptedBody);
     EXPECT_TRUE(waitForLog({"http:T&2"}));
+}
+
+TEST_F(TerminalWindowWithServer, ThePageAndTheServerEachAssembleTheirOwnChunkedCommands)
+{
+    page(R"j(sendChunked('cmd_body={"获取终端号":"record(\'page:[val]\')","设置终端号":"T7"}', 16); 1)j");
+    ASSERT_TRUE(waitForLog({"page:T7"}));
+    // The page's command cannot be repeated from outside.
+    EXPECT_EQ(sendToServer("/?cmd=cmd_end"), 200);
+    page("record('after'); 1");
+    EXPECT_TRUE(waitForLog({"page:T7", "after"}));
+
+    // Nor can the page's chunks take the place of the server's.
+    EXPECT_EQ(sendToServer("/?cmd=cmd_begin"), 200);
+    EXPECT_EQ(sendToServer("/?cmd=cmd_list%3D" + recordingQuery("server")), 200);
+    page(R"j(sendChunked('cmd_body={"获取终端号":"record(\'page again:[val]\')"}', 16); 1)j");
+    EXPECT_TRUE(waitForLog({"page:T7", "after", "page again:T7"}));
+    EXPECT_EQ(sendToServer("/?cmd=cmd_end"), 200);
+    EXPECT_TRUE(waitForLog({"page:T7", "after", "page again:T7", "server:T7"}));
+}
+
+TEST_F(TerminalWindowWithGuardedServer, TheServerTakesTheTrustedOriginsAndTheTokenFromTheSettings)
+{
+    const std::string token = "\xE4\xBB\xA4\xE7\x89\x8C-7";  // pos.ini holds it in the code page; it travels as UTF-8
+    const struct {
+        const char* name;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {"listed", {{"Origin", "http://shop.example"}, {"X-Till-Token", token}}, 200},
+        {"service", {{"Origin", "http://127.0.0.1:8765"}, {"X-Till-Token", token}}, 200},
+        {"program", {{"X-Till-Token", token}}, 200},
+        {"untrusted", {{"Origin", "http://attacker.example"}, {"X-Till-Token", token}}, 403},
+        {"tokenless", {{"Origin", "http://shop.example"}}, 403},
+    };
+    QStringList expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(sendToServer("/?cmd=" + recordingQuery(c.name), c.headers), c.status);
+        if (c.status == 200)
+            expected << QString::fromUtf8(c.name) + ":";
+    }
+    page("record('after'); 1");
+    expected << "after";
+    EXPECT_TRUE(waitForLog(expected));
 }
