@@ -7,9 +7,19 @@
 #include "platform/browser/BrowserEngine.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
+    // Other local users must not reach the folder holding the terminal number the
+    // page trusts and the shop's cookies; the host does not run on one they can.
+    try {
+        host_paths::SystemTempFolder();
+    } catch (const host_paths::TempFolderError& e) {
+        std::fprintf(stderr, "tillhost: %s\n", e.what());
+        return 1;
+    }
+
     // Chromium takes its switches once, when the engine starts, so the proxy is
     // read from pos.ini here, before anything else.
     const SettingsFile settings(host_paths::ProgramFolder() + "pos.ini");
