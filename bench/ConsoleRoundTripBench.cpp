@@ -10,6 +10,7 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/system/FileCommands.h"
 #include "common/Codec.h"
+#include "common/TrustedOrigins.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScriptTarget.h"
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
 
     QWebEngineProfile profile;
     BrowserPage page(&profile);
+    page.acceptCommandsFrom(TrustedOrigins({"file:///"}));
     BrowserScriptTarget target(page);
     ScriptBridge bridge(target);
     FileCommands files(bridge);

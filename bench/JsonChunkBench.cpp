@@ -9,6 +9,7 @@
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "common/Codec.h"
+#include "common/TrustedOrigins.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/dialogs/RecordingDialogs.h"
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
 
     QWebEngineProfile profile;
     BrowserPage page(&profile);
+    page.acceptCommandsFrom(TrustedOrigins({"file:///"}));
     CommandBuffer buffer;
     RecordingDialogs dialogs;
     size_t dispatched = 0;

@@ -231,6 +231,7 @@ void TForm1::FormCreate()
     state_.DebugMode = mainSettings_->ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
     if (state_.DebugMode)
         openDevTools();
+    page_->acceptCommandsFrom(trustedOrigins_);
     Chromium1->setUrl(QUrl::fromUserInput(u16(state_.StartAddress)));
     ApplyHotkeys();
     state_.DownloadProgressFunction.clear();

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
@@ -41,6 +42,7 @@ protected:
     std::vector<std::string> killed;
     int quits = 0;
     std::unique_ptr<TForm1> form;
+    std::shared_ptr<RecordingDialogs> boxes = std::make_shared<RecordingDialogs>();
 
     void writePosIni(const std::string& content)
     {
@@ -49,7 +51,7 @@ protected:
 
     void start(bool waitForPage = true)
     {
-        TForm1::Environment env = testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>());
+        TForm1::Environment env = testWindowEnvironment(programDir, tempDir, boxes);
         env.arguments = {"first arg", "2", "", ""};
         env.killProcesses = [this](const std::string& exe) { killed.push_back(exe); };
         env.quitApplication = [this] { ++quits; };
@@ -283,6 +285,26 @@ TEST_F(MainWindow, ScriptsMayOpenAndCloseWindows)
             visible += w->isVisible() && qobject_cast<QWebEngineView*>(w) ? 1 : 0;
         return visible == 0;
     }));
+}
+
+// A page that guards against leaving (beforeunload) must still be able to
+// reload and navigate: the browser's leave-page question is not the page's own
+// dialog, so it never reaches the command channel or holds the navigation.
+TEST_F(MainWindow, ALeavePageGuardNeitherReachesTheChannelNorStopsNavigation)
+{
+    startOnFixture();
+    page("window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; }); 1");
+    // Chromium asks only once the user has touched the page.
+    form->hideStartupPanel();
+    ASSERT_TRUE(focusWindow(form.get()));
+    QWidget* view = form->Chromium1->focusProxy() ? form->Chromium1->focusProxy() : form->Chromium1;
+    const QPoint inside = view->mapToGlobal(QPoint(20, 20));
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y()),
+                                  "click", "1"});
+    ASSERT_TRUE(waitForPage(form->page(), "navigator.userActivation.hasBeenActive"));
+    page("location.hash = 'touched'; window.stillHere = 1; location.reload(); 1");
+    ASSERT_TRUE(waitUntil([&] { return !page("window.stillHere === 1").toBool(); }));
+    EXPECT_TRUE(boxes->messages.empty());
 }
 
 namespace {

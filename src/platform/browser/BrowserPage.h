@@ -1,9 +1,14 @@
 #pragma once
 // The page of the embedded browser: hands console messages and script dialogs
-// to the host instead of showing them itself.
+// to the host instead of showing them itself, but only those of frames whose
+// origin the till trusts. Any other frame (an advertisement, a payment frame,
+// a site the shop page links to) is a page like any on the web: it must not be
+// able to run programs on the till.
 
 #include <QWebEnginePage>
 #include <functional>
+
+class TrustedOrigins;
 
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
@@ -16,7 +21,13 @@ public:
 
     void setDialogHandler(DialogHandler handler) { dialogHandler_ = std::move(handler); }
 
+    // Commands are taken from frames of these origins only; until this is
+    // called, from none. Applies to documents created from now on, so call it
+    // before the first load.
+    void acceptCommandsFrom(const TrustedOrigins& origins);
+
 Q_SIGNALS:
+    // A console message of a trusted frame, as the page wrote it.
     void consoleMessage(const QString& message);
 
 protected:
@@ -30,5 +41,11 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
+    bool fromTrustedFrame(const QUrl& securityOrigin) const;
+
     DialogHandler dialogHandler_;
+    QStringList trustedOrigins_;
+    // Console messages carry no frame, so the frames of trusted origins mark
+    // theirs with a secret no other frame can read; see ConsoleMark.
+    QString consoleMark_;
 };

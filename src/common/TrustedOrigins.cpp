@@ -1,4 +1,4 @@
-#include "bridge/TrustedOrigins.h"
+#include "common/TrustedOrigins.h"
 
 namespace {
 
