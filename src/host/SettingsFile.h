@@ -2,7 +2,8 @@
 // A sectioned key=value settings file in the code page, read and written the
 // way the till's pages expect: names compared without case, blanks and one
 // pair of quotes around a value dropped, values cut at 2047 bytes, nothing
-// cached (every call goes to the file).
+// cached (every call goes to the file). A file that cannot be read reads as
+// missing; an entry never spans lines.
 
 #include <stdexcept>
 #include <string>
@@ -25,7 +26,10 @@ public:
     std::string ReadText(const std::string& section, const std::string& key, const std::string& defaultValue) const;
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
-    // Creates the file, section and key as needed; throws SettingsWriteError.
+    // Creates the file, section and key as needed, and leaves every other line as
+    // it was. Throws SettingsWriteError for a section, key or value with a line
+    // break, a file that is there but cannot be read, and a file that cannot be
+    // replaced whole (the folder must take a new file).
     void WriteText(const std::string& section, const std::string& key, const std::string& value);
 
     // The text rule behind ReadInteger, on its own.

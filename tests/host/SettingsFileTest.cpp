@@ -1,8 +1,18 @@
 #include "host/SettingsFile.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using test_support::gbk;
 
@@ -14,6 +24,47 @@ struct Fixture {
     void write(const std::string& content) { test_support::writeFile(dir.filePath("pos.ini"), QByteArray::fromStdString(content)); }
     std::string content() const { return test_support::readFile(dir.filePath("pos.ini")).toStdString(); }
 };
+
+// A writer on the other end of a named pipe: it waits until the pipe is opened
+// for reading, then sends `bytes` and closes, so a reader that waits for the
+// end of the file gets this text instead of hanging.
+class PipeFeeder {
+public:
+    PipeFeeder(std::string path, std::string bytes)
+        : path_(std::move(path)), thread_([this, bytes = std::move(bytes)] { feed(bytes); }) {}
+    ~PipeFeeder()
+    {
+        // Lets the writer go on even if nothing opened the pipe.
+        const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        thread_.join();
+        if (reader >= 0)
+            ::close(reader);
+    }
+
+private:
+    void feed(const std::string& bytes)
+    {
+        // A reader that leaves before the write makes it fail with EPIPE, not end the test.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+        const int fd = ::open(path_.c_str(), O_WRONLY);
+        if (fd < 0)
+            return;
+        [[maybe_unused]] const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        ::close(fd);
+    }
+
+    std::string path_;
+    std::thread thread_;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
 
 }  // namespace
 
@@ -86,5 +137,113 @@ TEST(SettingsFile, RefusedWriteNamesTheFile)
         FAIL() << "write should fail";
     } catch (const SettingsWriteError& e) {
         EXPECT_EQ(std::string(e.what()), gbk("写 /proc/no-such-dir/pos.ini 失败"));
+    }
+}
+
+TEST(SettingsFile, RefusesEntriesThatWouldSpanLines)
+{
+    const std::string before = "[s]\r\nk=old\r\n";
+    const struct {
+        const char* name;
+        std::string section, key, value;
+    } cases[] = {
+        {"a value that starts a line of its own", "s", "k", "\r\nid > /tmp/x #"},
+        {"a value that adds a key", "s", "k", "a\r\nb=c"},
+        {"a value with a line feed alone", "s", "k", "a\nb=c"},
+        {"a value with a carriage return alone", "s", "k", "a\rb=c"},
+        {"a key with a line break", "s", "k\r\nb", "c"},
+        {"a section with a line break", "s]\r\n[t", "b", "c"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.write(before);
+        SettingsFile s(f.path());
+        EXPECT_THROW(s.WriteText(c.section, c.key, c.value), SettingsWriteError) << c.name;
+        EXPECT_EQ(f.content(), before) << c.name;
+        EXPECT_EQ(s.ReadText("s", "b", "none"), "none") << c.name;
+    }
+}
+
+TEST(SettingsFile, WritesKeepEveryOtherLineAsItWasAndTheFilesMode)
+{
+    const struct {
+        const char* name;
+        std::string before, key, value, after;
+    } cases[] = {
+        {"a changed key in a file of LF lines", "[s]\na=1\nb=2\n", "a", "9", "[s]\na=9\nb=2\n"},
+        {"a new key in a file of LF lines", "[s]\na=1\n\n[t]\nx=1\n", "b", "2", "[s]\na=1\nb=2\n\n[t]\nx=1\n"},
+        {"a new section in a file of LF lines", "[t]\nx=1\n", "a", "1", "[t]\nx=1\n\n[s]\na=1\n"},
+        {"mixed endings: each line keeps its own, a new one takes the first line's", "[s]\r\na=1\nb=2\r\n", "c", "3",
+         "[s]\r\na=1\nb=2\r\nc=3\r\n"},
+        {"a changed key keeps its own ending", "[s]\r\na=1\nb=2\r\n", "a", "9", "[s]\r\na=9\nb=2\r\n"},
+        {"a last line without an ending gets the file's when a line follows it", "[s]\na=1", "b", "2", "[s]\na=1\nb=2\n"},
+        {"a last line without an ending stays so when changed", "[s]\na=1", "a", "2", "[s]\na=2"},
+        {"a file of one unended line takes CR LF", "[s]", "a", "1", "[s]\r\na=1\r\n"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.write(c.before);
+        const QString path = QString::fromStdString(f.path());
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        SettingsFile(f.path()).WriteText("s", c.key, c.value);
+        EXPECT_EQ(f.content(), c.after) << c.name;
+        EXPECT_EQ(modeOf(path) & 07777, 0640u) << c.name;
+    }
+}
+
+TEST(SettingsFile, ANamedPipeReadsAsMissingAndTakesNoWrite)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pos.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    SettingsFile s(path.toStdString());
+    {
+        PipeFeeder feeder(path.toStdString(), "[s]\r\nk=from the pipe\r\n");
+        EXPECT_EQ(s.ReadText("s", "k", "default"), "default");
+    }
+    {
+        PipeFeeder feeder(path.toStdString(), "[s]\r\nk=from the pipe\r\n");
+        EXPECT_THROW(s.WriteText("s", "k", "v"), SettingsWriteError);
+    }
+    EXPECT_TRUE(S_ISFIFO(modeOf(path)));
+}
+
+// Root is not held back by file permissions, so each write runs in
+// settings_probe as the user "nobody"; the folder and file are set up as root.
+TEST(SettingsFile, RefusedWritesLeaveTheFileWhole)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody)
+        GTEST_SKIP() << "needs root to set up files of another user";
+    const std::string before = "[s]\r\na=1\r\nb=2\r\nc=3\r\n";
+    const struct {
+        const char* name;
+        bool folderIsTheUsers;
+        QFile::Permissions fileMode;
+    } cases[] = {
+        {"a file the user may write but not read", true, QFile::WriteOwner},
+        {"a folder the user cannot add a file to, around a file the user may write", false,
+         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir top;
+        QFile::setPermissions(top.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+        const QString folder = top.filePath("program");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        const QString path = folder + "/pos.ini";
+        ASSERT_TRUE(test_support::writeFile(path, QByteArray::fromStdString(before)));
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        if (c.folderIsTheUsers)
+            ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        QFile::setPermissions(path, c.fileMode);
+
+        QProcess probe;
+        probe.start(QCoreApplication::applicationDirPath() + "/settings_probe",
+                    {QString::number(nobody->pw_uid), QString::number(nobody->pw_gid), path, "s", "d", "4"});
+        ASSERT_TRUE(probe.waitForFinished(60000)) << c.name;
+        EXPECT_EQ(probe.exitCode(), 1) << c.name;
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("写 %1 失败").arg(path)) << c.name;
+        EXPECT_EQ(test_support::readFile(path).toStdString(), before) << c.name;
     }
 }

@@ -175,6 +175,18 @@ TEST_F(Dispatch, SettingsFilesOfThePageAndOfTheHost)
     run(R"j({"cmd":"写DIY_ini","file":"no/such/folder/x.ini","节点":"s","键":"k","值":"v"})j");
 }
 
+TEST_F(Dispatch, APagesSettingsWriteNeverAddsALine)
+{
+    const QByteArray script = "#!/bin/sh\n[s]\nk=1\necho ok\n";
+    ASSERT_TRUE(test_support::writeFile(programDir.filePath("run.sh"), script));
+    run(R"j({"cmd":"写DIY_ini","file":"run.sh","节点":"s","键":"k","值":"\r\nid > /tmp/x #"})j");
+    EXPECT_EQ(test_support::readFile(programDir.filePath("run.sh")), script);
+
+    run(R"j({"cmd":"写ini","节点":"系统设置","键":"url","值":"a\r\nb=c"})j");
+    EXPECT_EQ(mainSettings.ReadText(gbk("系统设置"), "b", "none"), "none");
+    EXPECT_EQ(mainSettings.ReadText(gbk("系统设置"), "url", "none"), "none");
+}
+
 TEST_F(Dispatch, HotkeysAreSetByNameKeptWhenEmptyAndCleared)
 {
     run(R"j({"cmd":"设置热键","K_F1":"f1()","K_F2":"f2('[val]')","K_37":"left()"})j");
