@@ -1,7 +1,7 @@
 #include "bridge/LocalCommandServer.h"
 
 #include "bridge/RequestParams.h"
-#include "bridge/TrustedOrigins.h"
+#include "common/TrustedOrigins.h"
 #include "common/Codec.h"
 #include "host/SettingsFile.h"
 

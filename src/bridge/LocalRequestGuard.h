@@ -12,7 +12,7 @@
 // when pos.ini sets a token, a request without it. A request without a Host
 // header (HTTP/1.0 programs) passes the Host check: every browser sends one.
 
-#include "bridge/TrustedOrigins.h"
+#include "common/TrustedOrigins.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 
 #include "bridge/LocalCommandServer.h"
 #include "bridge/LocalRequestGuard.h"
-#include "bridge/TrustedOrigins.h"
+#include "common/TrustedOrigins.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"

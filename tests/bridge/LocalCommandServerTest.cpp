@@ -6,7 +6,7 @@
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/LocalCommandServer.h"
 #include "bridge/LocalRequestGuard.h"
-#include "bridge/TrustedOrigins.h"
+#include "common/TrustedOrigins.h"
 #include "platform/dialogs/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
