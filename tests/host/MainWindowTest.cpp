@@ -200,13 +200,13 @@ TEST_F(MainWindow, CloseIsDecidedByTheActionStoredBeforeTheRequest)
 {
     startOnFixture();
     consoleCommand(QStringLiteral("cmd=初始化\r\nCloseEvent=onClose([val])\r\nCloseAction=caFree\r\n"));
-    // A page message waiting in the queue runs while the close is reported to the page.
+    // A page message already waiting in the queue when the close comes.
     QMetaObject::invokeMethod(
         form.get(), [this] { consoleCommand(QStringLiteral("cmd=初始化\r\nCloseAction=caNone\r\n")); },
         Qt::QueuedConnection);
     form->close();
-    EXPECT_EQ(form->state().CloseAction, "caNone");  // the message did run
     EXPECT_EQ(quits, 1);
+    ASSERT_TRUE(waitUntil([&] { return form->state().CloseAction == "caNone"; }));  // it ran, after the decision
     EXPECT_TRUE(killed.empty());
     ASSERT_TRUE(waitForPage(form->page(), "closes.length === 1"));
     EXPECT_EQ(page("closes[0]").toString(), QStringLiteral("caFree"));
