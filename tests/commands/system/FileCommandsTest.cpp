@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/stat.h>
 
 using test_support::gbk;
 using test_support::readFile;
@@ -85,6 +87,7 @@ TEST_F(FileCommandsTest, RelativePathsFollowTheCurrentFolder)
 TEST_F(FileCommandsTest, FailuresEndTheMessageWithoutAnAnswer)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_EQ(mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0600), 0);  // no writer ever opens it
     const struct {
         void (FileCommands::*command)(const ConsoleMessage&);
         std::string lines;
@@ -92,10 +95,14 @@ TEST_F(FileCommandsTest, FailuresEndTheMessageWithoutAnAnswer)
         {&FileCommands::WriteFile, "file=" + path("no/such/folder/a.txt") + "\r\ncontent=x\r\n"},
         {&FileCommands::WriteFile, "file=" + path("folder") + "\r\ncontent=x\r\n"},  // a folder stands there
         {&FileCommands::WriteFile, "file=\r\ncontent=x\r\n"},
+        {&FileCommands::ReadFile, "file=" + path("pipe") + "\r\n"},  // would wait for a writer for ever
+        {&FileCommands::ReadFile, "file=/dev/zero\r\n"},             // would never end
     };
     for (const auto& c : cases) {
         target.scripts.clear();
-        EXPECT_ANY_THROW((commands.*c.command)(ConsoleMessage{c.lines + "return=got([val])\r\n"})) << c.lines;
+        // The command's own failure, not one of running out of memory.
+        EXPECT_THROW((commands.*c.command)(ConsoleMessage{c.lines + "return=got([val])\r\n"}), std::runtime_error)
+            << c.lines;
         EXPECT_TRUE(target.scripts.isEmpty()) << c.lines;
     }
 }
