@@ -76,6 +76,24 @@ TEST_F(FileCommandsTest, ReadEdgeCases)
     EXPECT_EQ(read(""), QStringLiteral("file does not exist"));
 }
 
+TEST_F(FileCommandsTest, ReadOfAUtf8FileKeepsEveryQuoteAndLineBreak)
+{
+    // Read as code-page text, UTF-8 Chinese leaves stray lead bytes right before
+    // quotes and line breaks ("台" ends in B0); the page must still be able to
+    // parse the JSON and CSV around them.
+    const QByteArray utf8 = QStringLiteral("{\"名\":\"台\"}\r\n1,\"收银台\",台\n台\r").toUtf8();
+    ASSERT_TRUE(writeFile(dir.filePath("utf8.txt"), utf8));
+    std::string asciiOfValue;
+    for (const QChar c : read(path("utf8.txt")))
+        if (c.unicode() < 0x80 && c != '?')
+            asciiOfValue += static_cast<char>(c.unicode());
+    std::string asciiOfFile;
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) < 0x80)
+            asciiOfFile += c;
+    EXPECT_EQ(asciiOfValue, asciiOfFile);
+}
+
 TEST_F(FileCommandsTest, RelativePathsFollowTheCurrentFolder)
 {
     QDir::setCurrent(dir.path());
