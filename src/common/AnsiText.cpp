@@ -9,12 +9,7 @@ namespace ansi {
 
 size_t charLength(std::string_view text, size_t pos)
 {
-    if (!codec::isLeadByte(static_cast<unsigned char>(text[pos])) || pos + 1 >= text.size())
-        return 1;
-    // A lead byte pairs only with a byte that can follow it in the code page, so
-    // a stray lead byte can never hide the quote or backslash after it.
-    const auto trail = static_cast<unsigned char>(text[pos + 1]);
-    return (trail >= 0x40 && trail <= 0xFE && trail != 0x7F) ? 2 : 1;
+    return codec::characterLength(text.substr(pos));
 }
 
 namespace {
@@ -59,6 +54,11 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // quote, CR, LF): each inserted backslash belongs to its own escape and is never
 // doubled again. Double-byte characters are stepped over whole, so a trail byte
 // that looks like a backslash stays as it is.
+//
+// A stray lead byte is written as the "?" it decodes to. Left as it is, it
+// would pair with the backslash of the escape after it, or with whatever byte
+// follows the literal, and the decoded script would hold a bare quote or lose a
+// character; as "?" the escaped text decodes on its own to the same text.
 std::string EscapeForScript(std::string_view text)
 {
     std::string out;
@@ -68,6 +68,8 @@ std::string EscapeForScript(std::string_view text)
         const char c = text[pos];
         if (length == 2)
             out.append(text, pos, 2);
+        else if (codec::isLeadByte(static_cast<unsigned char>(c)))
+            out += '?';
         else if (c == '\\')
             out += "\\\\";
         else if (c == '"')

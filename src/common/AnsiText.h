@@ -6,7 +6,8 @@
 
 namespace ansi {
 
-// Byte length of the character that starts at `pos` (1 or 2).
+// Byte length of the character that starts at `pos` (1 or 2), by the code
+// page's pairing rule (codec::characterLength).
 size_t charLength(std::string_view text, size_t pos);
 
 // Every occurrence of `from` replaced by `to`, scanning from the start; a match
@@ -15,7 +16,9 @@ size_t charLength(std::string_view text, size_t pos);
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
 // Makes text safe between the double quotes of a script string literal:
-// backslash, double quote, CR and LF, in that order.
+// backslash, double quote, CR and LF, in that order. A lead byte without its
+// trail byte becomes "?", as decoding would make it, so the result decodes on
+// its own, whatever stands after it, to the text the page should see.
 std::string EscapeForScript(std::string_view text);
 
 // Compares two texts ignoring the case of ASCII letters outside double-byte characters.

@@ -84,9 +84,11 @@ size_t utf8Skip(const char* p, size_t left)
     return len;
 }
 
+// An unmappable pair costs both its bytes; a lead byte without a trail byte
+// costs only itself, so the line break or quote after it survives.
 size_t ansiSkip(const char* p, size_t left)
 {
-    return (isLeadByte(static_cast<unsigned char>(p[0])) && left >= 2) ? 2 : 1;
+    return characterLength(std::string_view(p, left));
 }
 
 bool isAscii(const char* p, size_t n)

@@ -22,6 +22,22 @@ std::string ansiToUtf8(std::string_view ansi);
 // True when the byte opens a double-byte character of the code page.
 inline bool isLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
 
+// True when the byte can close a double-byte character.
+inline bool isTrailByte(unsigned char byte) { return byte >= 0x40 && byte <= 0xFE && byte != 0x7F; }
+
+// Byte length (1 or 2) of the character that `text` starts with; `text` is not
+// empty. A lead byte pairs only with a real trail byte: a stray lead byte is a
+// character of its own (one "?" when decoded) and the byte after it starts the
+// next one. Decoding and every scan of code-page text follow this one rule, so
+// they always agree on where a quote, a backslash or a line break stands.
+inline size_t characterLength(std::string_view text)
+{
+    return (text.size() >= 2 && isLeadByte(static_cast<unsigned char>(text[0])) &&
+            isTrailByte(static_cast<unsigned char>(text[1])))
+               ? 2
+               : 1;
+}
+
 }  // namespace codec
 
 // Source files are UTF-8; ANSI("文本") is that literal in the code page, converted

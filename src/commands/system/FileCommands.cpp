@@ -36,6 +36,29 @@ private:
     int fd_;
 };
 
+// Opens `path`, which `stat` found, for reading only when it is a regular file.
+// A pipe would block the host until a writer came and a device such as
+// /dev/zero never ends, so anything else fails as an unreadable file: refused
+// on its status before it is opened (opening a serial port alone can change
+// its lines), and once more on the opened descriptor, which O_NONBLOCK keeps
+// from waiting for a writer should a pipe have been put there meanwhile.
+int openRegularFile(const std::string& path, const struct stat& info)
+{
+    if (!S_ISREG(info.st_mode))
+        throw std::runtime_error("open " + path + ": not a regular file");
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0)
+        fail("open " + path);
+    struct stat opened {};
+    if (::fstat(file.get(), &opened) != 0)
+        fail("fstat " + path);
+    if (!S_ISREG(opened.st_mode))
+        throw std::runtime_error("open " + path + ": not a regular file");
+    if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        fail("fcntl " + path);
+    return file.release();
+}
+
 bool isFolder(const std::string& path)
 {
     struct stat info {};
@@ -62,9 +85,7 @@ std::string FileCommands::ReadWholeFile(const std::string& ansiPath)
     struct stat info {};
     if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
         return "file does not exist";
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0)
-        fail("open " + path);
+    FileDescriptor file(openRegularFile(path, info));
     std::string bytes;
     char buffer[65536];
     for (;;) {

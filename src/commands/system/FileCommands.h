@@ -18,7 +18,8 @@ public:
     void ReadFile(const ConsoleMessage& message);   // "读取文件"
     void WriteFile(const ConsoleMessage& message);  // "写入文件"
 
-    // The file's bytes, or "file does not exist" (a folder is no file).
+    // The file's bytes, or "file does not exist" (a folder is no file). Only
+    // regular files are read: a pipe, a device or a socket cannot be read.
     static std::string ReadWholeFile(const std::string& ansiPath);
     // "success" after creating the file with exactly these bytes, or "file
     // already exists" without touching it.

@@ -2,17 +2,16 @@
 
 #include "platform/process/CommandLine.h"
 #include "platform/process/ProgramLookup.h"
+#include "platform/process/ProgramStart.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace command_output {
 
@@ -47,23 +46,13 @@ private:
     int fds_[2] = {-1, -1};
 };
 
-pid_t spawnWithOutputOn(const Pipe& pipe, const std::string& program, const std::vector<std::string>& arguments)
+pid_t startWithOutputOn(const Pipe& pipe, const std::string& program, const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe.writeEnd(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipe.writeEnd(), STDERR_FILENO);
-    pid_t pid = 0;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0)
-        throw StartError(std::strerror(result));
-    return pid;
+    try {
+        return program_start::Start(program, arguments, {pipe.writeEnd(), false});
+    } catch (const std::system_error& error) {
+        throw StartError(std::strerror(error.code().value()));
+    }
 }
 
 // Appends what the pipe holds now; false once the pipe reports its end.
@@ -121,7 +110,7 @@ std::string CaptureCommandOutput(const std::string& commandLine, const std::stri
         throw StartError(std::strerror(ENOENT));
 
     Pipe pipe;
-    const pid_t pid = spawnWithOutputOn(pipe, program, arguments);
+    const pid_t pid = startWithOutputOn(pipe, program, arguments);
     pipe.closeWriteEnd();
     return NormaliseLineEnds(collectOutput(pipe.readEnd(), pid));
 }

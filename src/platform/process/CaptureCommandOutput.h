@@ -14,8 +14,8 @@ public:
 };
 
 // Starts the program the command line names (looked up as program_lookup does)
-// in the current folder, with standard output and standard error on one pipe
-// and standard input inherited, and reads the pipe while it runs, so output of
+// in the current folder as program_start does, with standard output and
+// standard error on one pipe and standard input inherited, and reads the pipe while it runs, so output of
 // any size never blocks it. Returns once the program has ended and the pipe is
 // drained: empty when nothing was written, otherwise every line ended by CR LF
 // (CR LF, a lone CR and a lone LF all end a line). Texts are in the file

@@ -2,11 +2,35 @@
 
 #include "platform/process/CommandLine.h"
 #include "platform/process/ProgramLookup.h"
+#include "platform/process/ProgramStart.h"
 
-#include <QProcess>
-#include <QStringList>
+#include <cerrno>
+#include <system_error>
+#include <thread>
+#include <sys/wait.h>
 
 namespace detached_process {
+
+namespace {
+
+// posix_spawn cannot start a grandchild the way a double fork does, so the
+// program stays the host's child while the host runs and a thread of its own
+// collects it when it ends; should the host end first, it is handed on as
+// any orphan is. Without a thread it has started all the same and is only
+// collected when the host ends.
+void collectWhenEnded(pid_t pid)
+{
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+    }
+}
+
+}  // namespace
 
 bool StartDetached(const std::string& commandLine, const std::string& programFolder)
 {
@@ -14,12 +38,21 @@ bool StartDetached(const std::string& commandLine, const std::string& programFol
     if (arguments.empty())
         return false;
     const std::string program = program_lookup::FindProgram(arguments.front(), programFolder);
-    if (program.empty())
+    return !program.empty() && StartProgram(program, arguments);
+}
+
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments)
+{
+    pid_t pid = 0;
+    try {
+        // A session of its own, as the desktop starts programs: the program
+        // outlives the host and takes none of the signals sent to it.
+        pid = program_start::Start(path, arguments, {-1, true});
+    } catch (const std::system_error&) {
         return false;
-    QStringList rest;
-    for (size_t i = 1; i < arguments.size(); ++i)
-        rest << QString::fromStdString(arguments[i]);
-    return QProcess::startDetached(QString::fromStdString(program), rest);
+    }
+    collectWhenEnded(pid);
+    return true;
 }
 
 }  // namespace detached_process

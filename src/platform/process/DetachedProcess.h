@@ -2,12 +2,16 @@
 // Starts a program and lets it run on its own.
 
 #include <string>
+#include <vector>
 
 namespace detached_process {
 
 // Starts the program a command line names (looked up as program_lookup does) in
-// the current folder, without waiting and without keeping it as a child. False
-// when there is no such program or it cannot be started. UTF-8 texts.
+// the current folder, without waiting for it. False when there is no such
+// program or it cannot be started. UTF-8 texts.
 bool StartDetached(const std::string& commandLine, const std::string& programFolder);
+
+// Starts the program at `path` with `arguments` (its name first) the same way.
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments);
 
 }  // namespace detached_process

@@ -1,5 +1,7 @@
 #include "platform/process/ProgramLookup.h"
 
+#include "platform/process/TrustedFolder.h"
+
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +32,7 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
         return isExecutableFile(name) ? name : std::string();
 
     for (const std::string& folder : {programFolder, currentFolder()})
-        if (!folder.empty() && isExecutableFile(folder + name))
+        if (!folder.empty() && isExecutableFile(folder + name) && trusted_folder::IsTrusted(folder))
             return folder + name;
 
     const char* path = std::getenv("PATH");
@@ -41,7 +43,9 @@ std::string FindProgram(const std::string& name, const std::string& programFolde
         if (end == std::string::npos)
             end = folders.size();
         std::string folder = folders.substr(start, end - start);
-        if (!folder.empty()) {
+        // An empty or relative entry would stand for the current folder or one
+        // below it, which only the trusted-folder check above may let in.
+        if (!folder.empty() && folder.front() == '/') {
             if (folder.back() != '/')
                 folder += '/';
             if (isExecutableFile(folder + name))

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/stat.h>
 
 using test_support::gbk;
 using test_support::readFile;
@@ -74,6 +76,24 @@ TEST_F(FileCommandsTest, ReadEdgeCases)
     EXPECT_EQ(read(""), QStringLiteral("file does not exist"));
 }
 
+TEST_F(FileCommandsTest, ReadOfAUtf8FileKeepsEveryQuoteAndLineBreak)
+{
+    // Read as code-page text, UTF-8 Chinese leaves stray lead bytes right before
+    // quotes and line breaks ("台" ends in B0); the page must still be able to
+    // parse the JSON and CSV around them.
+    const QByteArray utf8 = QStringLiteral("{\"名\":\"台\"}\r\n1,\"收银台\",台\n台\r").toUtf8();
+    ASSERT_TRUE(writeFile(dir.filePath("utf8.txt"), utf8));
+    std::string asciiOfValue;
+    for (const QChar c : read(path("utf8.txt")))
+        if (c.unicode() < 0x80 && c != '?')
+            asciiOfValue += static_cast<char>(c.unicode());
+    std::string asciiOfFile;
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) < 0x80)
+            asciiOfFile += c;
+    EXPECT_EQ(asciiOfValue, asciiOfFile);
+}
+
 TEST_F(FileCommandsTest, RelativePathsFollowTheCurrentFolder)
 {
     QDir::setCurrent(dir.path());
@@ -85,6 +105,7 @@ TEST_F(FileCommandsTest, RelativePathsFollowTheCurrentFolder)
 TEST_F(FileCommandsTest, FailuresEndTheMessageWithoutAnAnswer)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_EQ(mkfifo(dir.filePath("pipe").toLocal8Bit().constData(), 0600), 0);  // no writer ever opens it
     const struct {
         void (FileCommands::*command)(const ConsoleMessage&);
         std::string lines;
@@ -92,10 +113,14 @@ TEST_F(FileCommandsTest, FailuresEndTheMessageWithoutAnAnswer)
         {&FileCommands::WriteFile, "file=" + path("no/such/folder/a.txt") + "\r\ncontent=x\r\n"},
         {&FileCommands::WriteFile, "file=" + path("folder") + "\r\ncontent=x\r\n"},  // a folder stands there
         {&FileCommands::WriteFile, "file=\r\ncontent=x\r\n"},
+        {&FileCommands::ReadFile, "file=" + path("pipe") + "\r\n"},  // would wait for a writer for ever
+        {&FileCommands::ReadFile, "file=/dev/zero\r\n"},             // would never end
     };
     for (const auto& c : cases) {
         target.scripts.clear();
-        EXPECT_ANY_THROW((commands.*c.command)(ConsoleMessage{c.lines + "return=got([val])\r\n"})) << c.lines;
+        // The command's own failure, not one of running out of memory.
+        EXPECT_THROW((commands.*c.command)(ConsoleMessage{c.lines + "return=got([val])\r\n"}), std::runtime_error)
+            << c.lines;
         EXPECT_TRUE(target.scripts.isEmpty()) << c.lines;
     }
 }

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using test_support::gbk;
@@ -39,10 +40,11 @@ protected:
     static ConsoleMessage message(const std::string& ansiText) { return ConsoleMessage{ansiText}; }
 
     // Runs a command line through "cmd" and returns what the page's variable holds.
-    QString runCmd(const std::string& commandLine)
+    QString runCmd(const std::string& commandLine) { return runCmd(commands, commandLine); }
+    QString runCmd(ProcessCommands& with, const std::string& commandLine)
     {
         target.scripts.clear();
-        commands.RunCommandLine(message("cmd=cmd\r\ncommand_line=" + commandLine + "\r\nvariable=v\r\nreturn=got([val])\r\n"));
+        with.RunCommandLine(message("cmd=cmd\r\ncommand_line=" + commandLine + "\r\nvariable=v\r\nreturn=got([val])\r\n"));
         const auto d = delivered::read(target.scripts);
         EXPECT_TRUE(d.has_value());
         if (!d)
@@ -107,6 +109,56 @@ TEST_F(ProcessCommandsTest, CmdFindsProgramsInTheProgramFolderFirstThenTheCurren
     QDir::setCurrent(current.path());
     EXPECT_EQ(runCmd("which-one"), QStringLiteral("program-folder\\r\\n"));
     EXPECT_EQ(runCmd("only-here"), QStringLiteral("here\\r\\n"));
+}
+
+TEST_F(ProcessCommandsTest, CmdLooksInTheProgramAndCurrentFoldersOnlyWhenNoOneElseCanWriteThem)
+{
+    // Each folder holds a program named like the system's "id"; where it is
+    // passed over, the system's own answers.
+    const QString planted = QStringLiteral("planted\\r\\n");
+    const struct {
+        const char* sentence;
+        mode_t aboveMode;  // of the folder holding the searched one
+        mode_t mode;
+        uid_t owner;
+        bool found;
+    } cases[] = {
+        {"a folder only its owner can write", 0755, 0755, geteuid(), true},
+        {"a folder its group can write", 0755, 0775, geteuid(), false},
+        {"a folder anyone can write", 0755, 0777, geteuid(), false},
+        {"a sticky folder anyone can write, as /tmp is", 0755, 01777, geteuid(), false},
+        {"a folder owned by another user", 0755, 0755, 65534, false},
+        {"a folder owned by root", 0755, 0755, 0, true},
+        {"a folder inside one anyone can write", 0777, 0755, geteuid(), false},
+        {"a folder inside a sticky one anyone can write", 01777, 0755, geteuid(), true},
+    };
+    QTemporaryDir base;
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString above = base.filePath(QString::number(++n));
+        const QString folder = above + "/folder";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(test_support::writeFile(folder + "/id", "#!/bin/sh\necho planted\n"));
+        ASSERT_EQ(chmod(QFile::encodeName(folder + "/id").constData(), 0755), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(above).constData(), c.aboveMode), 0);
+        ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        ASSERT_EQ(chown(QFile::encodeName(folder).constData(), c.owner, static_cast<gid_t>(-1)), 0) << c.sentence;
+
+        ProcessCommands fromProgramFolder{bridge, dialogs, folder.toStdString() + "/", [] {}};
+        const QString asProgramFolder = runCmd(fromProgramFolder, "id");
+        QDir::setCurrent(folder);
+        const QString asCurrentFolder = runCmd("id");
+        QDir::setCurrent(startFolder);
+        for (const QString& value : {asProgramFolder, asCurrentFolder}) {
+            if (c.found)
+                EXPECT_EQ(value, planted) << c.sentence;
+            else
+                EXPECT_TRUE(value.startsWith(QStringLiteral("uid="))) << c.sentence << ": " << value.toStdString();
+        }
+    }
+    // A name with a separator is the file the page asked for, wherever it is.
+    QDir::setCurrent(base.filePath("3/folder"));
+    EXPECT_EQ(runCmd("./id"), planted);
 }
 
 TEST_F(ProcessCommandsTest, CmdRunsInTheCurrentFolderAndPassesQuotedArguments)
