@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         report::ReportVariables::global().set(QStringLiteral("_total"), QStringLiteral("12.5"));
         report::ReportVariables::global().set(QStringLiteral("_shop"), QString::fromUtf8("一号店"));
         auto* form = new TForm_RM("/tmp/");
-        form->Create_userData(1, {"", R"({"goods":[{"name":"a","qty":2},{"name":"b"}]})", "JSON"});
+        // Numbers past the 64-bit integers arrive from pages as they are.
+        form->Create_userData(1, {"", R"({"qty":1e19,"pack":-1,"goods":[{"name":"a","qty":2},{"name":"b"}]})", "JSON"});
         return form;
     }();
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(size));

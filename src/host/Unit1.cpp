@@ -59,6 +59,21 @@ TrustedOrigins trustedOriginsFor(const std::string& ansiStartAddress, const std:
     return origins;
 }
 
+// As Qt's showMaximized, showMinimized and showNormal change the states: a
+// minimised window remembers being maximised, so a restore can return to it.
+Qt::WindowStates withState(Qt::WindowStates current, MainWindowControl::State state)
+{
+    switch (state) {
+    case MainWindowControl::State::Maximized:
+        return (current & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized;
+    case MainWindowControl::State::Minimized:
+        return (current & ~Qt::WindowActive) | Qt::WindowMinimized;
+    case MainWindowControl::State::Normal:
+        break;
+    }
+    return current & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
 }  // namespace
 
 TForm1::Environment TForm1::Environment::forThisProcess()
@@ -411,11 +426,14 @@ void TForm1::showTrayIcon() { TextTrayIcon1->setVisible(true); }
 void TForm1::hideMainForm() { hide(); }
 void TForm1::enableMinimizeToTray() { minimizeToTray_ = true; }
 
+// The tray brings the till up: a window minimised, or kept minimised while it
+// was hidden, comes back un-minimised in the rest of its state, so a maximised
+// till returns maximised.
 void TForm1::showMainForm()
 {
-    if (isMinimized())
-        showNormal();
-    show();
+    const Qt::WindowStates states = keptState_.value_or(windowState());
+    keptState_.reset();
+    showInStates(states & ~Qt::WindowMinimized);
     raise();
     activateWindow();
 }
@@ -450,18 +468,31 @@ void TForm1::setClientSize(int width, int height)
     resize(std::max(1, width), std::max(1, height));
 }
 
+// A hidden window stays hidden: a till meant to start in the tray must not pop
+// up because the page also gives it a state. The state is kept and applied when
+// the window is next shown; the platform window is left alone until then, as
+// X maps a window whose minimised state is changed.
 void TForm1::setWindowState(State state)
 {
-    switch (state) {
-    case State::Maximized: showMaximized(); break;
-    case State::Minimized: showMinimized(); break;
-    case State::Normal: showNormal(); break;
+    if (!isVisible()) {
+        keptState_ = withState(keptState_.value_or(windowState()), state);
+        return;
     }
+    showInStates(withState(windowState(), state));
+}
+
+void TForm1::showInStates(Qt::WindowStates states)
+{
+    // Qt's own setter, not the page's: this class's name hides it.
+    QWidget::setWindowState(states);
+    show();
 }
 
 void TForm1::showWindow()
 {
-    show();
+    const Qt::WindowStates states = keptState_.value_or(windowState());
+    keptState_.reset();
+    showInStates(states);
     raise();
     activateWindow();
 }

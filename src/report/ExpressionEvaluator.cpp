@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace report {
@@ -343,6 +344,47 @@ int compareValues(const Value& a, const Value& b)
     return a.toText().compare(b.toText());
 }
 
+// div and mod work on whole numbers: each side is rounded, halves away from
+// zero, to a 64-bit integer. A value the type cannot hold is refused rather
+// than converted, which would be undefined (llround's result is unspecified
+// and x86 gives the minimum, turning "1e19 div -1" into a trapping division).
+long long wholeOperand(double value)
+{
+    constexpr double kTwoToThe63 = 9223372036854775808.0;  // exact as a double
+    const double rounded = std::round(value);
+    if (!(rounded >= -kTwoToThe63 && rounded < kTwoToThe63))
+        throw ReportError(QStringLiteral("%1 is outside the integer range").arg(formatGeneral(value)));
+    return static_cast<long long>(rounded);
+}
+
+double integerDivision(const QString& op, double dividend, double divisor)
+{
+    const long long x = wholeOperand(dividend), y = wholeOperand(divisor);
+    if (y == 0)
+        throw ReportError(QStringLiteral("division by zero"));
+    // The one quotient past the range. C++ leaves the remainder undefined with
+    // it, and x86 traps on both.
+    if (x == std::numeric_limits<long long>::min() && y == -1)
+        throw ReportError(QStringLiteral("integer overflow"));
+    return op == QLatin1String("div") ? double(x / y) : double(x % y);
+}
+
+// Round(x, digits): digits past what a double holds leave x as it is, and a
+// unit above the largest double rounds everything to 0. Digits are used as a
+// double throughout, so no count converts to an int it does not fit.
+double roundToDigits(double value, double digits)
+{
+    if (!std::isfinite(digits))
+        throw ReportError(QStringLiteral("%1 is not a number of digits").arg(formatGeneral(digits)));
+    const double scale = std::pow(10.0, std::trunc(digits));
+    if (scale == 0)
+        return 0;
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return value;
+    return std::round(scaled) / scale;
+}
+
 QDateTime readDateTime(const Value& v, const QDateTime& fallback)
 {
     const QString text = v.toText().trimmed();
@@ -588,10 +630,7 @@ Value ExpressionEvaluator::eval(const ExprNode& node)
             throw ReportError(QStringLiteral("division by zero"));
         if (op == QLatin1String("/"))
             return Value::ofNumber(a.toNumber() / d);
-        const long long x = std::llround(a.toNumber()), y = std::llround(d);
-        if (y == 0)
-            throw ReportError(QStringLiteral("division by zero"));
-        return Value::ofNumber(op == QLatin1String("div") ? double(x / y) : double(x % y));
+        return Value::ofNumber(integerDivision(op, a.toNumber(), d));
     }
     const int c = compareValues(a, b);
     if (op == QLatin1String("="))
@@ -702,11 +741,8 @@ Value ExpressionEvaluator::callFunction(const ExprNode& node)
         }
         return Value::ofNumber(n);
     }
-    if (sameName(name, "Round")) {
-        const int digits = node.children.size() > 1 ? int(arg(1).toNumber()) : 0;
-        const double scale = std::pow(10.0, digits);
-        return Value::ofNumber(std::round(arg(0).toNumber() * scale) / scale);
-    }
+    if (sameName(name, "Round"))
+        return Value::ofNumber(roundToDigits(arg(0).toNumber(), node.children.size() > 1 ? arg(1).toNumber() : 0));
     if (sameName(name, "Length"))
         return Value::ofNumber(arg(0).toText().size());
     if (sameName(name, "Trim"))

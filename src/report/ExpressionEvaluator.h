@@ -5,6 +5,8 @@
 //   names         _shop (a variable), goods.name (field of the data set goods,
 //                 case-sensitive), Page, Pages, Date, Time, Now
 //   operators     + - * /  (a + b adds when both read as numbers, else joins),
+//                 div mod (on whole numbers: each side is rounded to a 64-bit
+//                 integer, and one past that range is an error),
 //                 & (always joins), = <> < > <= >=, and, or, not, parentheses
 //   built-ins     FormatFloat(pattern, x), FormatDateTime(pattern, t), IIF(c, a, b),
 //                 Sum(expr [, alias]), Count(alias), Round(x [, digits]),

@@ -29,7 +29,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 // Last: Xlib defines macros that other headers use as names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace test_support;
 
@@ -326,6 +328,38 @@ struct OtherClient {
         XSendEvent(display, window, False, NoEventMask, &event);
         XFlush(display);
     }
+
+    bool mapped(unsigned long window) const
+    {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
+    }
+
+    // Whether the window asks the window manager to keep it minimised.
+    bool iconic(unsigned long window) const
+    {
+        XWMHints* hints = XGetWMHints(display, window);
+        const bool asked = hints && (hints->flags & StateHint) && hints->initial_state == IconicState;
+        if (hints)
+            XFree(hints);
+        return asked;
+    }
+
+    // Whether the window's _NET_WM_STATE, which a window manager acts on, holds the state.
+    bool hasNetWmState(unsigned long window, const char* state) const
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, window, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &remaining, &data);
+        const auto* states = reinterpret_cast<const Atom*>(data);
+        const bool found = data && std::find(states, states + count, atom(state)) != states + count;
+        if (data)
+            XFree(data);
+        return found;
+    }
 };
 
 }  // namespace
@@ -385,6 +419,61 @@ TEST_F(MainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
         else
             EXPECT_FALSE(waitUntil([&] { return !embedded.isVisible(); }, std::chrono::milliseconds(300))) << c.closeAction;
         killed.clear();
+        form.reset();
+    }
+}
+
+TEST_F(MainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
+{
+    enum class ShownBy { WindowCommand, TrayMenuThroughThePage, TrayDoubleClick, InitialiseShowMainForm };
+    const struct {
+        const char* name;
+        std::vector<const char*> initialise;  // 初始化 messages, in order
+        ShownBy shownBy;
+        bool maximized, minimized;
+    } cases[] = {
+        {"a till meant to start in the tray stays there and 显示窗口 brings it up maximised",
+         {"HideMainForm=1\r\nWindowState=wsMaximized\r\n"}, ShownBy::WindowCommand, true, false},
+        {"a till hidden while minimised and then maximised stays unmapped until the tray menu shows it",
+         {"WindowState=wsMinimized\r\n", "HideMainForm=1\r\n", "WindowState=wsMaximized\r\n"},
+         ShownBy::TrayMenuThroughThePage, true, false},
+        {"a maximised till minimised while hidden comes back maximised from a tray double click",
+         {"WindowState=wsMaximized\r\n", "HideMainForm=1\r\n", "WindowState=wsMinimized\r\n"},
+         ShownBy::TrayDoubleClick, true, false},
+        {"a till kept minimised is shown minimised by 显示窗口",
+         {"HideMainForm=1\r\nWindowState=wsMinimized\r\n"}, ShownBy::WindowCommand, false, true},
+        {"a maximised till made normal while hidden comes back normal through ShowMainForm",
+         {"WindowState=wsMaximized\r\n", "HideMainForm=1\r\n", "WindowState=wsNormal\r\n"},
+         ShownBy::InitialiseShowMainForm, false, false},
+    };
+    OtherClient other;
+    ASSERT_NE(other.display, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startOnFixture();
+        // The tray's 显示 asks the page, which answers with 显示窗口, as till pages do.
+        page(QStringLiteral("ON_Tray_Show_Event = function () { console.log('cmd=显示窗口\\r\\n'); }; 1"));
+        for (const char* keys : c.initialise)
+            consoleCommand(QStringLiteral("cmd=初始化\r\n") + QString::fromUtf8(keys));
+        QGuiApplication::sync();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(other.mapped(form->winId()));
+
+        switch (c.shownBy) {
+        case ShownBy::WindowCommand: consoleCommand(QStringLiteral("cmd=显示窗口\r\n")); break;
+        case ShownBy::TrayMenuThroughThePage: form->N2->trigger(); break;
+        case ShownBy::TrayDoubleClick: Q_EMIT form->TextTrayIcon1->doubleClicked(); break;
+        case ShownBy::InitialiseShowMainForm: consoleCommand(QStringLiteral("cmd=初始化\r\nShowMainForm=1\r\n")); break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return form->isVisible(); }));
+        QGuiApplication::sync();
+        EXPECT_TRUE(other.mapped(form->winId()));
+        // Minimised is read from the hints a window manager gets: with none
+        // running here, Qt never hears an earlier minimise request answered.
+        EXPECT_EQ(form->isMaximized(), c.maximized);
+        EXPECT_EQ(other.iconic(form->winId()), c.minimized);
+        EXPECT_EQ(other.hasNetWmState(form->winId(), "_NET_WM_STATE_MAXIMIZED_VERT"), c.maximized);
+        EXPECT_EQ(other.hasNetWmState(form->winId(), "_NET_WM_STATE_MAXIMIZED_HORZ"), c.maximized);
         form.reset();
     }
 }

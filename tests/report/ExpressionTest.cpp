@@ -62,6 +62,9 @@ struct Fixture {
         variables.set(QStringLiteral("_shop"), QString::fromUtf8("一号店"));
         variables.set(QStringLiteral("_total"), QStringLiteral("12.5"));
         variables.set(QStringLiteral("_code"), QStringLiteral("007"));
+        // As a print body's {"qty":1e19,"pack":-1} leaves them.
+        variables.set(QStringLiteral("_qty"), QStringLiteral("1E19"));
+        variables.set(QStringLiteral("_pack"), QStringLiteral("-1"));
         ExpressionEnvironment env;
         env.variables = &variables;
         env.findDataSet = [this](const QString& alias) { return alias == goods.alias() ? &goods : nullptr; };
@@ -93,6 +96,12 @@ TEST(Expressions, EvaluateToTheExpectedText)
         {"7 / 2", "3.5"},
         {"7 div 2", "3"},
         {"7 mod 2", "1"},
+        {"-7 div 2", "-3"},
+        {"-7 mod 2", "-1"},
+        {"2.5 div 0.5", "3"},              // whole numbers first, halves away from zero
+        {"9e18 div -1", "-9e+18"},
+        {"-9223372036854775808 div 1", "-9.22337203685478e+18"},  // the least 64-bit integer is allowed
+        {"-9223372036854775808 mod 7", "-1"},
         {"-_total", "-12.5"},
         {"0.1 + 0.2", "0.3"},
         {"_total * 2", "25"},              // variables are texts that read as numbers
@@ -119,6 +128,12 @@ TEST(Expressions, EvaluateToTheExpectedText)
         {"FormatFloat('¥0.00元', -0.125)", "¥-0.13元"},
         {"FormatFloat('0.00', 0.005)", "0.01"},
         {"Round(2.345, 2)", "2.35"},
+        {"Round(1250, -2)", "1300"},
+        {"Round(2.345, 400)", "2.345"},    // finer than a double holds
+        {"Round(2.345, 1e10)", "2.345"},
+        {"Round(1e300, 20)", "1e+300"},
+        {"Round(2.345, -400)", "0"},       // a unit above the largest double
+        {"Round(2.345, -1e10)", "0"},
         {"Sum(goods.qty)", "3"},           // empty values are skipped
         {"Sum(goods.price)", "10"},
         {"Sum(goods.price * 2, 'goods')", "20"},
@@ -180,7 +195,12 @@ TEST(Expressions, FailuresRaiseReportErrors)
 {
     Fixture f;
     for (const char* bad : {"1 +", "(1", "'open", "_shop * 2", "1 / 0", "5 mod 0", "Nope(1)", "FormatFloat('0')",
-                            "FormatDateTime('yyyy', 'not a date')", "1 $ 2", "Sum()"})
+                            "FormatDateTime('yyyy', 'not a date')", "1 $ 2", "Sum()",
+                            // div and mod outside the 64-bit integers (the largest one reads as
+                            // 2^63 here), and the one quotient past them
+                            "1e19 div -1", "_qty div _pack", "_qty mod 7", "-1e19 div 3", "9223372036854775807 div 1",
+                            "-9223372036854775808 div -1", "-9223372036854775808 mod -1", "5 div 0.4",
+                            "'nan' div 1", "1 mod 'inf'", "Round(1, 'nan')", "Round(1, 1e308 * 10)"})
         EXPECT_THROW(f.evaluator.evaluate(QString::fromUtf8(bad)), ReportError) << bad;
     // Nesting is bounded rather than left to exhaust the stack.
     const QString deep = QString(5000, '(') + '1' + QString(5000, ')');
