@@ -1,5 +1,6 @@
 // The baseline of the start-up benchmark: a bare Qt WebEngine window showing
-// one address, at the size the till host's window starts with.
+// one address, at the size the demo page's self-check leaves the till host's
+// window (its last "初始化" asks for 1100 x 760), so both draw the same area.
 
 #include <QApplication>
 #include <QUrl>
@@ -11,7 +12,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     QWebEngineView view;
-    view.resize(517, 439);
+    view.resize(1100, 760);
     view.setUrl(QUrl(QString::fromLocal8Bit(argv[1])));
     view.show();
     return app.exec();

@@ -139,10 +139,8 @@ long treePssKb(pid_t root)
             continue;
         std::istringstream rollup(readWhole("/proc/" + std::to_string(pid) + "/smaps_rollup"));
         for (std::string line; std::getline(rollup, line);)
-            if (line.rfind("Pss:", 0) == 0) {
+            if (line.rfind("Pss:", 0) == 0)
                 total += std::atol(line.c_str() + 4);
-                if (getenv("BENCH_DETAIL")) std::fprintf(stderr, "DETAIL %d %s %ld\n", pid, readWhole("/proc/" + std::to_string(pid) + "/cmdline").substr(0, 60).c_str(), std::atol(line.c_str() + 4));
-            }
     }
     return total;
 }

@@ -11,11 +11,13 @@ IdleHeapTrimmer::IdleHeapTrimmer(QObject* parent) : QObject(parent)
 
 void IdleHeapTrimmer::check()
 {
-    const bool quiet = sinceCheck_ == 0;
-    sinceTrim_ += sinceCheck_;
-    sinceCheck_ = 0;
-    if (quiet && sinceTrim_ >= kBurstMessages) {
+    if (sinceCheck_ > 0) {
+        trafficSinceTrim_ = true;
+        sinceCheck_ = 0;
+        return;
+    }
+    if (trafficSinceTrim_) {
         malloc_trim(0);
-        sinceTrim_ = 0;
+        trafficSinceTrim_ = false;
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
-// After a burst of page traffic (a page that floods the console, a long
-// chunked command) the heap still holds what the burst needed: the C library
-// keeps freed memory for reuse rather than giving it back. Once the burst is
-// over this hands it back, so a till that went through a flood settles near
-// its idle size instead of keeping its peak for the rest of the day.
+// After page traffic (start-up, a sale, a page that floods the console, a long
+// chunked command) the heap still holds what the work needed: the C library
+// keeps freed memory for reuse rather than giving it back. Once the page has
+// been quiet for a while this hands it back, so a till settles near its idle
+// size instead of keeping its peak for the rest of the day. A quiet till is
+// never trimmed twice.
 
 #include <QObject>
 #include <QTimer>
@@ -11,8 +12,7 @@
 class IdleHeapTrimmer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kQuietMs = 2000;          // no traffic for this long ends a burst
-    static constexpr long kBurstMessages = 10000;  // smaller bursts are not worth a trim
+    static constexpr int kQuietMs = 2000;  // no traffic for this long ends a burst
 
     explicit IdleHeapTrimmer(QObject* parent = nullptr);
 
@@ -24,5 +24,5 @@ private:
 
     QTimer timer_;
     long sinceCheck_ = 0;
-    long sinceTrim_ = 0;
+    bool trafficSinceTrim_ = false;
 };
