@@ -3,6 +3,7 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/system/LineBreakCodes.h"
 #include "common/Codec.h"
+#include "platform/files/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,29 +37,6 @@ private:
     int fd_;
 };
 
-// Opens `path`, which `stat` found, for reading only when it is a regular file.
-// A pipe would block the host until a writer came and a device such as
-// /dev/zero never ends, so anything else fails as an unreadable file: refused
-// on its status before it is opened (opening a serial port alone can change
-// its lines), and once more on the opened descriptor, which O_NONBLOCK keeps
-// from waiting for a writer should a pipe have been put there meanwhile.
-int openRegularFile(const std::string& path, const struct stat& info)
-{
-    if (!S_ISREG(info.st_mode))
-        throw std::runtime_error("open " + path + ": not a regular file");
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0)
-        fail("open " + path);
-    struct stat opened {};
-    if (::fstat(file.get(), &opened) != 0)
-        fail("fstat " + path);
-    if (!S_ISREG(opened.st_mode))
-        throw std::runtime_error("open " + path + ": not a regular file");
-    if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
-        fail("fcntl " + path);
-    return file.release();
-}
-
 bool isFolder(const std::string& path)
 {
     struct stat info {};
@@ -82,22 +60,19 @@ void FileCommands::WriteFile(const ConsoleMessage& message)
 std::string FileCommands::ReadWholeFile(const std::string& ansiPath)
 {
     const std::string path = codec::ansiToUtf8(ansiPath);
-    struct stat info {};
-    if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode))
+    regular_file::Contents contents = regular_file::read(path);
+    switch (contents.state) {
+    case regular_file::Contents::State::Missing:
+    case regular_file::Contents::State::Folder:
         return "file does not exist";
-    FileDescriptor file(openRegularFile(path, info));
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
-        if (n > 0)
-            bytes.append(buffer, static_cast<size_t>(n));
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            fail("read " + path);
+    case regular_file::Contents::State::Read:
+        return std::move(contents.bytes);
+    default:
+        errno = contents.error;
+        if (contents.error == 0)
+            throw std::runtime_error("read " + path + ": not a regular file");
+        fail("read " + path);
     }
-    return bytes;
 }
 
 std::string FileCommands::WriteNewTextFile(const std::string& ansiPath, const std::string& bytes)
