@@ -2,7 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/Codec.h"
-#include "host/HostPaths.h"
+#include "settings/HostPaths.h"
 #include "printing/QrCodeFile.h"
 #include "printing/ReportUserFunctions.h"
 #include "report/ReportError.h"
