@@ -3,7 +3,7 @@
 #include "common/Codec.h"
 #include "settings/HostPaths.h"
 #include "settings/SettingsFile.h"
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 #include "platform/browser/ArgumentVector.h"
 #include "platform/browser/BrowserEngine.h"
 
@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tillhost"));
     QApplication::setQuitOnLastWindowClosed(false);  // the close sequence decides
 
-    TForm1 form(TForm1::Environment::forThisProcess());
+    MainWindow form(MainWindow::Environment::forThisProcess());
     form.show();
     return app.exec();
 }

@@ -3,7 +3,7 @@
 // the order it was written, and once the flood is over the host's memory
 // settles near where it was before.
 
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/dialogs/RecordingDialogs.h"
 #include "support/BrowserHarness.h"
@@ -52,7 +52,7 @@ TEST(ConsoleFlood, EveryCommandIsAnsweredInOrderAndMemorySettlesAfterwards)
     QTemporaryDir programDir, tempDir;
     writeStartPage(programDir, "page.html");
     writeFile(tempDir.filePath("answer.txt"), "12.80");
-    auto form = std::make_unique<TForm1>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
+    auto form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
     form->show();
     ASSERT_TRUE(waitForPage(form->page(), "typeof record === 'function'"));
     evaluate(form->page(), kFloodScript);

@@ -3,13 +3,16 @@
 // has loaded, and tells the host it is ready. None of them answers.
 
 #include "bridge/ConsoleMessage.h"
+#include "commands/CommandFamily.h"
 
 struct WindowReports;
 class MainWindowControl;
 
-class WindowCommands {
+class WindowCommands : public CommandFamily {
 public:
     WindowCommands(WindowReports& state, MainWindowControl& window) : state_(state), window_(window) {}
+
+    void registerConsoleCommands(ConsoleChannel& console) override;
 
     void Initialise(const ConsoleMessage& message);
     void ShowWindow();

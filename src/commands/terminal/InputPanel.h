@@ -36,7 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Edit1KeyDown(QKeyEvent* event);  // true when the key was taken
+    bool onKeyDown(QKeyEvent* event);  // true when the key was taken
     void Edit1KeyPress(QKeyEvent* event);
     void Edit1Change(const QString& text);
     void Edit1Enter();

@@ -5,6 +5,7 @@
 // group of commands and rider keys is reached by every command no earlier stage
 // took. Results reach the page only through the templates the object carries.
 
+#include "commands/CommandFamily.h"
 #include "commands/terminal/TerminalHandOffs.h"
 
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ class SettingsFile;
 class TerminalWindow;
 struct TerminalState;
 
-class TerminalCommands {
+class TerminalCommands : public CommandFamily {
 public:
     // `programFolder` (code page, trailing separator) is where a bare settings-file
     // name lives.
