@@ -9,7 +9,7 @@
 #include "commands/terminal/TerminalCommands.h"
 #include "commands/terminal/TerminalWindow.h"
 #include "common/Codec.h"
-#include "host/HostState.h"
+#include "commands/terminal/TerminalState.h"
 #include "settings/SettingsFile.h"
 #include "platform/dialogs/RecordingDialogs.h"
 
@@ -56,7 +56,7 @@ struct Harness {
     fuzz_support::DiscardingTarget target;
     ScriptBridge bridge{target};
     RecordingDialogs dialogs;
-    HostState state;
+    TerminalState state;
     InertWindow window;
     CommandBuffer buffer;
     std::unique_ptr<SettingsFile> mainSettings;
