@@ -1,5 +1,5 @@
 #include "common/Codec.h"
-#include "printing/F_RM.h"
+#include "printing/ReportHost.h"
 #include "report/PreparedReportFile.h"
 #include "report/ReportExporter.h"
 #include "report/ReportError.h"
@@ -49,23 +49,23 @@ QString decodeSymbols(const QString& pdf, const QString& folder)
 // One report host with a program folder of its own.
 struct Printing {
     QTemporaryDir dir;
-    TForm_RM form{dir.path().toStdString()};
+    ReportHost reportHost{dir.path().toStdString()};
 
     Printing(const QString& templatePath, const QByteArray& bodyUtf8)
     {
         report::ReportVariables::global().clear();
-        form.PrintJobId = "job1";
-        form.Create_userData(1, {"", codec::utf8ToAnsi(bodyUtf8.toStdString()), "JSON"});
-        EXPECT_TRUE(form.LoadTemplate(codec::utf16ToAnsi(templatePath)));
+        reportHost.PrintJobId = "job1";
+        reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(bodyUtf8.toStdString()), "JSON"});
+        EXPECT_TRUE(reportHost.LoadTemplate(codec::utf16ToAnsi(templatePath)));
     }
     QString pdf(const QString& name = QStringLiteral("out.pdf"))
     {
-        form.PrepareReport();
+        reportHost.PrepareReport();
         const QString path = dir.filePath(name);
-        form.SavePreparedReport(codec::utf16ToAnsi(path));
+        reportHost.SavePreparedReport(codec::utf16ToAnsi(path));
         return path;
     }
-    const report::PreparedReport& pages() const { return form.RMReport1.preparedReport(); }
+    const report::PreparedReport& pages() const { return reportHost.report().preparedReport(); }
 };
 
 QByteArray sampleBody(const char* name) { return test_support::readFile(examplesFolder() + QLatin1String(name)); }
@@ -157,7 +157,7 @@ TEST(ReportRendering, ContinuousPaperMakesOnePageThatFollowsItsRows)
     const QString receipt = examplesFolder() + QStringLiteral("receipt58.rmf");
     Printing few(receipt, rowsBody(30));
     Printing many(receipt, rowsBody(300));
-    few.form.PrepareReport();
+    few.reportHost.PrepareReport();
     const QString pdf = many.pdf();
     ASSERT_EQ(many.pages().pages.size(), 1u);
     EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
@@ -193,7 +193,7 @@ TEST(ReportRendering, JpegExportWritesOnePicturePerPage)
     QTemporaryDir dir;
     Printing printing(writeA4List(dir.path()), rowsBody(40));  // two pages
     const QString target = printing.dir.filePath(QStringLiteral("pages.jpg"));
-    const QStringList files = printing.form.ExportJpeg(codec::utf16ToAnsi(target));  // builds the pages itself
+    const QStringList files = printing.reportHost.ExportJpeg(codec::utf16ToAnsi(target));  // builds the pages itself
     ASSERT_EQ(files, QStringList({printing.dir.filePath(QStringLiteral("pages_1.jpg")), printing.dir.filePath(QStringLiteral("pages_2.jpg"))}));
     for (const QString& file : files) {
         QImage image(file);
@@ -203,21 +203,21 @@ TEST(ReportRendering, JpegExportWritesOnePicturePerPage)
     // One page: exactly the name given.
     Printing single(examplesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
     const QString one = single.dir.filePath(QStringLiteral("receipt.jpg"));
-    EXPECT_EQ(single.form.ExportJpeg(codec::utf16ToAnsi(one)), QStringList({one}));
+    EXPECT_EQ(single.reportHost.ExportJpeg(codec::utf16ToAnsi(one)), QStringList({one}));
     EXPECT_EQ(QImage(one).width(), 219);  // 58 mm at 96 dpi
 }
 
 TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
 {
     Printing printing(examplesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
-    printing.form.PrepareReport();
+    printing.reportHost.PrepareReport();
     const auto path = [&](const char* name) { return printing.dir.filePath(QLatin1String(name)); };
 
-    printing.form.Export(codec::utf16ToAnsi(path("r.csv")), report::ExportFormat::Csv);
+    printing.reportHost.Export(codec::utf16ToAnsi(path("r.csv")), report::ExportFormat::Csv);
     const QString csv = QString::fromUtf8(test_support::readFile(path("r.csv")));
     EXPECT_TRUE(csv.contains(QString::fromUtf8("可乐,7.00,2,14.00")) || csv.contains(QString::fromUtf8("可乐,3.50,2,7.00"))) << csv.toStdString();
 
-    printing.form.Export(codec::utf16ToAnsi(path("r.html")), report::ExportFormat::Html);
+    printing.reportHost.Export(codec::utf16ToAnsi(path("r.html")), report::ExportFormat::Html);
     const QString html = QString::fromUtf8(test_support::readFile(path("r.html")));
     EXPECT_TRUE(html.contains(QString::fromUtf8("全麦面包")));
     EXPECT_TRUE(html.contains(QStringLiteral("data:image/png;base64,")));
@@ -233,19 +233,19 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     EXPECT_TRUE(hostileHtml.contains(QStringLiteral("font-family:'A onmouseoveralert1backgroundurlhttpx',sans-serif;")))
         << hostileHtml.toStdString();
 
-    printing.form.Export(codec::utf16ToAnsi(path("r.xlsx")), report::ExportFormat::Xlsx);
+    printing.reportHost.Export(codec::utf16ToAnsi(path("r.xlsx")), report::ExportFormat::Xlsx);
     const QString cells = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")});
     EXPECT_TRUE(cells.contains(QString::fromUtf8("全麦面包"))) << cells.toStdString();
 
     // TIFF: one multi-page file; a two-page report gives two 96 dpi pictures.
-    printing.form.Export(codec::utf16ToAnsi(path("r.tif")), report::ExportFormat::Tiff);
+    printing.reportHost.Export(codec::utf16ToAnsi(path("r.tif")), report::ExportFormat::Tiff);
     EXPECT_EQ(test_support::readFile(path("r.tif")).left(4), QByteArray("II*\0", 4));
     const double height = printing.pages().pages[0].height;
     EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("r.tif")}),
               QStringLiteral("302 %1;").arg(qRound(height / 25.4 * 96)));
     QTemporaryDir listDir;
     Printing list(writeA4List(listDir.path()), rowsBody(40));
-    list.form.Export(codec::utf16ToAnsi(path("list.tif")), report::ExportFormat::Tiff);
+    list.reportHost.Export(codec::utf16ToAnsi(path("list.tif")), report::ExportFormat::Tiff);
     EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("list.tif")}),
               QStringLiteral("794 1123;794 1123;"));
     // A page too large to hold as a picture fails rather than writing an empty TIFF.
@@ -255,7 +255,7 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     EXPECT_THROW(report::exportReport(huge, path("huge.tif"), report::ExportFormat::Tiff), report::ReportError);
     EXPECT_FALSE(QFileInfo::exists(path("huge.tif")));
 
-    printing.form.SavePreparedReport(codec::utf16ToAnsi(path("r.rmp")));
+    printing.reportHost.SavePreparedReport(codec::utf16ToAnsi(path("r.rmp")));
     const QByteArray saved = test_support::readFile(path("r.rmp"));
     EXPECT_EQ(saved.left(2), QByteArray("\x1f\x8b"));  // compressed
     test_support::writeFile(path("cut.rmp"), saved.left(saved.size() / 2));
@@ -264,8 +264,8 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     ASSERT_EQ(loaded.pages.size(), printing.pages().pages.size());
     EXPECT_EQ(loaded.pages[0].items.size(), printing.pages().pages[0].items.size());
     EXPECT_DOUBLE_EQ(loaded.pages[0].height, printing.pages().pages[0].height);
-    printing.form.RMReport1.setPreparedReport(loaded);
-    printing.form.SavePreparedReport(codec::utf16ToAnsi(path("again.pdf")));
+    printing.reportHost.report().setPreparedReport(loaded);
+    printing.reportHost.SavePreparedReport(codec::utf16ToAnsi(path("again.pdf")));
     EXPECT_TRUE(pdfText(path("again.pdf")).contains(QString::fromUtf8("壹拾贰元伍角整")));
     EXPECT_THROW(report::loadPreparedReportFile(path("r.csv")), report::ReportError);
 }
@@ -286,11 +286,11 @@ TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
     for (const auto& b : bad) {
         const QString path = dir.filePath(QStringLiteral("bad.rmf"));
         test_support::writeFile(path, b.content);
-        TForm_RM form(dir.path().toStdString());
-        EXPECT_THROW(form.LoadTemplate(codec::utf16ToAnsi(path)), report::ReportError) << b.content;
+        ReportHost reportHost(dir.path().toStdString());
+        EXPECT_THROW(reportHost.LoadTemplate(codec::utf16ToAnsi(path)), report::ReportError) << b.content;
     }
-    TForm_RM form(dir.path().toStdString());
-    EXPECT_FALSE(form.LoadTemplate(codec::utf16ToAnsi(dir.filePath(QStringLiteral("missing.rmf")))));
+    ReportHost reportHost(dir.path().toStdString());
+    EXPECT_FALSE(reportHost.LoadTemplate(codec::utf16ToAnsi(dir.filePath(QStringLiteral("missing.rmf")))));
 }
 
 
@@ -301,7 +301,7 @@ TEST(ReportRendering, StretchedTextPushesTheFollowingRowsDown)
         {"name":"一个非常非常非常非常非常非常非常非常非常长的商品名称需要换好几行才能放下","qty":1,"price":1},
         {"name":"末","qty":1,"price":1}]})";
     Printing printing(examplesFolder() + QStringLiteral("receipt58.rmf"), body);
-    printing.form.PrepareReport();
+    printing.reportHost.PrepareReport();
     const auto& items = printing.pages().pages.at(0).items;
     std::vector<QRectF> names;
     for (const auto& item : items)
@@ -333,7 +333,7 @@ TEST(ReportRendering, VisibilityConditionsLeaveBandsAndObjectsOut)
         SCOPED_TRACE(vip);
         Printing printing(path, QByteArray(R"({"vip":")") + vip +
                                     R"(","goods":[{"name":"a","qty":2},{"name":"b","qty":1},{"name":"c","qty":3}]})");
-        printing.form.PrepareReport();
+        printing.reportHost.PrepareReport();
         QStringList names;
         int vips = 0;
         for (const auto& item : printing.pages().pages.at(0).items) {
