@@ -10,7 +10,7 @@
 #include "commands/terminal/TerminalWindow.h"
 #include "common/Codec.h"
 #include "host/HostState.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "platform/dialogs/RecordingDialogs.h"
 
 #include <QString>

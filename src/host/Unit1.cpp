@@ -16,9 +16,9 @@
 #include "common/Codec.h"
 #include "host/DebugConsole.h"
 #include "host/CloseOutcome.h"
-#include "host/HostPaths.h"
+#include "settings/HostPaths.h"
 #include "host/ServiceEndpoints.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "host/TextTrayIcon.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/BrowserPage.h"
@@ -203,7 +203,7 @@ void TForm1::createBrowser()
     bridge_ = std::make_unique<ScriptBridge>(*scriptTarget_);
     console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.HostVersion, environment_.executablePath,
                                                 environment_.arguments);
-    windowCommands_ = std::make_unique<WindowCommands>(state_, *this);
+    windowCommands_ = std::make_unique<WindowCommands>(state_.window, *this);
     processCommands_ = std::make_unique<ProcessCommands>(*bridge_, dialogs(), environment_.programFolder,
                                                          [this] { environment_.quitApplication(); });
     registryCommands_ = std::make_unique<RegistryCommands>(
@@ -256,7 +256,7 @@ void TForm1::FormCreate()
     page_->acceptCommandsFrom(trustedOrigins_);
     Chromium1->setUrl(QUrl::fromUserInput(u16(state_.StartAddress)));
     ApplyHotkeys();
-    state_.DownloadProgressFunction.clear();
+    state_.terminal.DownloadProgressFunction.clear();
     createMqttClient();
 }
 
@@ -278,8 +278,8 @@ void TForm1::ApplyHotkeys()
 
 void TForm1::createTerminal()
 {
-    inputPanel_ = new InputPanel(Panel1, Edit1, Label1, state_, *bridge_, this);
-    hotkeyActions_ = new HotkeyActions(this, state_, *bridge_, [this] { return inputPanel_->ansiText(); });
+    inputPanel_ = new InputPanel(Panel1, Edit1, Label1, state_.terminal, *bridge_, this);
+    hotkeyActions_ = new HotkeyActions(this, state_.terminal, *bridge_, [this] { return inputPanel_->ansiText(); });
     terminalWindow_ = std::make_unique<MainWindowTerminal>(this, *this, *inputPanel_, *hotkeyActions_);
     commandBuffer_ = std::make_unique<CommandBuffer>();
 }
@@ -288,7 +288,7 @@ void TForm1::createTerminal()
 // local command server runs only when pos.ini asks for it.
 void TForm1::createCommandChannels()
 {
-    terminalCommands_ = std::make_unique<TerminalCommands>(*bridge_, state_, *mainSettings_, *tempSettings_,
+    terminalCommands_ = std::make_unique<TerminalCommands>(*bridge_, state_.terminal, *mainSettings_, *tempSettings_,
                                                            *terminalWindow_, environment_.programFolder);
     jsonChannel_ = std::make_unique<JsonCommandChannel>(
         *commandBuffer_, dialogs(),
@@ -352,9 +352,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     TextTrayIcon1->setVisible(false);
     // Decided by the action stored before the request: a message that the
     // delivery lets through cannot change this close.
-    const std::string action = state_.CloseAction;
-    if (!state_.CloseEvent.empty())
-        bridge_->DeliverValue(state_.CloseEvent, action, "tmp_CloseAction");
+    const std::string action = state_.window.CloseAction;
+    if (!state_.window.CloseEvent.empty())
+        bridge_->DeliverValue(state_.window.CloseEvent, action, "tmp_CloseAction");
 
     switch (closeOutcomeFor(action)) {
     case CloseOutcome::Refuse:
@@ -366,8 +366,8 @@ void TForm1::closeEvent(QCloseEvent* event)
         break;
     case CloseOutcome::EndEveryProcess:
         event->ignore();
-        if (state_.EmbeddedWindow != 0)
-            x11_messages::postCloseRequest(state_.EmbeddedWindow);
+        if (state_.messages.EmbeddedWindow != 0)
+            x11_messages::postCloseRequest(state_.messages.EmbeddedWindow);
         environment_.killProcesses(environment_.executablePath);
         break;
     }
@@ -376,8 +376,8 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!state_.ResizeEvent.empty())
-        bridge_->DeliverValue(state_.ResizeEvent, std::to_string(winId()), "tmp_Resize");
+    if (!state_.window.ResizeEvent.empty())
+        bridge_->DeliverValue(state_.window.ResizeEvent, std::to_string(winId()), "tmp_Resize");
 }
 
 // The registered message is the page's alone: it is reported by its identifier
@@ -385,10 +385,10 @@ void TForm1::resizeEvent(QResizeEvent* event)
 // report runs once the window system's event is done with.
 bool TForm1::WndProc(uint32_t messageType)
 {
-    if (state_.RegisteredMessageId == 0 || messageType != state_.RegisteredMessageId)
+    if (state_.messages.RegisteredMessageId == 0 || messageType != state_.messages.RegisteredMessageId)
         return false;
-    if (!state_.WndProcTemplate.empty()) {
-        const std::string wndProcTemplate = state_.WndProcTemplate;
+    if (!state_.messages.WndProcTemplate.empty()) {
+        const std::string wndProcTemplate = state_.messages.WndProcTemplate;
         QMetaObject::invokeMethod(
             this, [this, wndProcTemplate, messageType] {
                 bridge_->DeliverValue(wndProcTemplate, std::to_string(messageType), "tmp_WndProc_id");

@@ -1,8 +1,8 @@
 // The till host: one window with the shop's web application in it.
 
 #include "common/Codec.h"
-#include "host/HostPaths.h"
-#include "host/SettingsFile.h"
+#include "settings/HostPaths.h"
+#include "settings/SettingsFile.h"
 #include "host/Unit1.h"
 #include "platform/browser/ArgumentVector.h"
 #include "platform/browser/BrowserEngine.h"

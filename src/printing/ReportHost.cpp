@@ -1,12 +1,12 @@
 #include "printing/ReportHost.h"
 
 #include "common/Codec.h"
-#include "host/HostPaths.h"
 #include "printing/JsonValueText.h"
 #include "printing/QrCodeFile.h"
 #include "printing/ReportUserFunctions.h"
 #include "printing/UserFunctionTable.h"
 #include "report/ReportVariables.h"
+#include "settings/HostPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "common/Codec.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "host/TextTrayIcon.h"
 #include "host/Unit1.h"
 #include "platform/browser/BrowserPage.h"
@@ -208,7 +208,7 @@ TEST_F(MainWindow, CloseIsDecidedByTheActionStoredBeforeTheRequest)
         Qt::QueuedConnection);
     form->close();
     EXPECT_EQ(quits, 1);
-    ASSERT_TRUE(waitUntil([&] { return form->state().CloseAction == "caNone"; }));  // it ran, after the decision
+    ASSERT_TRUE(waitUntil([&] { return form->state().window.CloseAction == "caNone"; }));  // it ran, after the decision
     EXPECT_TRUE(killed.empty());
     ASSERT_TRUE(waitForPage(form->page(), "closes.length === 1"));
     EXPECT_EQ(page("closes[0]").toString(), QStringLiteral("caFree"));
@@ -381,8 +381,8 @@ TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
     const unsigned long registered = other.atom("till_test_registered");
     const unsigned long unrelated = other.atom("till_test_unrelated");
     watched = {static_cast<uint32_t>(registered), static_cast<uint32_t>(unrelated)};
-    form->state().RegisteredMessageId = static_cast<uint32_t>(registered);
-    form->state().WndProcTemplate = "record([val])";
+    form->state().messages.RegisteredMessageId = static_cast<uint32_t>(registered);
+    form->state().messages.WndProcTemplate = "record([val])";
 
     other.send(form->winId(), registered);
     ASSERT_TRUE(waitForPage(form->page(), "calls.length === 1"));
@@ -390,7 +390,7 @@ TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
     EXPECT_EQ(page("tmp_WndProc_id").toString(), QString::number(registered));
 
     // Without a template the message is still kept from the ordinary handling.
-    form->state().WndProcTemplate.clear();
+    form->state().messages.WndProcTemplate.clear();
     other.send(form->winId(), registered);
     other.send(form->winId(), unrelated);
     ASSERT_TRUE(waitUntil([&] { return !passedOn.empty(); }));
@@ -410,8 +410,8 @@ TEST_F(MainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
         QWidget embedded;  // stands in for the other program's window
         embedded.show();
         ASSERT_TRUE(waitUntil([&] { return embedded.windowHandle() && embedded.windowHandle()->isExposed(); }));
-        form->state().EmbeddedWindow = embedded.winId();
-        form->state().CloseAction = c.closeAction;
+        form->state().messages.EmbeddedWindow = embedded.winId();
+        form->state().window.CloseAction = c.closeAction;
         form->close();
         EXPECT_EQ(killed.size(), c.embeddedCloses ? 1u : 0u) << c.closeAction;
         if (c.embeddedCloses)

@@ -4,18 +4,18 @@
 
 #include "bridge/ConsoleMessage.h"
 
-struct HostState;
+struct WindowReports;
 class MainWindowControl;
 
 class WindowCommands {
 public:
-    WindowCommands(HostState& state, MainWindowControl& window) : state_(state), window_(window) {}
+    WindowCommands(WindowReports& state, MainWindowControl& window) : state_(state), window_(window) {}
 
     void Initialise(const ConsoleMessage& message);
     void ShowWindow();
     void HideWindow();
 
 private:
-    HostState& state_;
+    WindowReports& state_;
     MainWindowControl& window_;
 };

@@ -4,7 +4,7 @@
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/PanelValue.h"
 #include "common/Codec.h"
-#include "host/HostState.h"
+#include "commands/terminal/TerminalState.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,7 +28,7 @@ const char* textBoxKeyName(const QKeyEvent* event)
 
 }  // namespace
 
-InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, HostState& state, ScriptBridge& bridge,
+InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, TerminalState& state, ScriptBridge& bridge,
                        QObject* parent)
     : QObject(parent), panel_(panel), textBox_(textBox), hint_(hint), state_(state), bridge_(bridge)
 {

@@ -15,13 +15,13 @@ class CommandObject;
 class ScriptBridge;
 class SettingsFile;
 class TerminalWindow;
-struct HostState;
+struct TerminalState;
 
 class TerminalCommands {
 public:
     // `programFolder` (code page, trailing separator) is where a bare settings-file
     // name lives.
-    TerminalCommands(ScriptBridge& bridge, HostState& state, SettingsFile& mainSettings, SettingsFile& tempSettings,
+    TerminalCommands(ScriptBridge& bridge, TerminalState& state, SettingsFile& mainSettings, SettingsFile& tempSettings,
                      TerminalWindow& window, std::string programFolder);
 
     TerminalHandOffs& handOffs() { return handOffs_; }
@@ -49,7 +49,7 @@ private:
     static void run(const TerminalHandOffs::Command& slot, const CommandObject& command);
 
     ScriptBridge& bridge_;
-    HostState& state_;
+    TerminalState& state_;
     SettingsFile& mainSettings_;
     SettingsFile& tempSettings_;
     TerminalWindow& window_;

@@ -194,8 +194,8 @@ TEST_F(SystemCommandsInPage, TerminateEndsTheRunningApplicationWithoutTheCloseSe
     form = std::make_unique<TForm1>(env);
     form->show();
     ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
-    form->state().CloseAction = "caNone";  // a close would be refused and keep the host running
-    form->state().CloseEvent = "closing([val])";
+    form->state().window.CloseAction = "caNone";  // a close would be refused and keep the host running
+    form->state().window.CloseEvent = "closing([val])";
 
     QTimer giveUp;
     giveUp.setSingleShot(true);

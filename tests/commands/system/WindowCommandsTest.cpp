@@ -1,6 +1,6 @@
 #include "commands/system/MainWindowControl.h"
 #include "commands/system/WindowCommands.h"
-#include "host/HostState.h"
+#include "commands/system/WindowReports.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
         {"WindowState=maximized\r\n", {"hidePanel"}},
     };
     for (const auto& c : cases) {
-        HostState state;
+        WindowReports state;
         RecordingWindow window;
         WindowCommands(state, window).Initialise(ConsoleMessage{c.message});
         EXPECT_EQ(window.calls, c.calls) << c.message;
@@ -69,7 +69,7 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
 
 TEST(Initialise, TextsArriveFromTheCodePage)
 {
-    HostState state;
+    WindowReports state;
     RecordingWindow window;
     WindowCommands(state, window)
         .Initialise(ConsoleMessage{gbk("标题=收银台\r\nTrayIconHint=提示\r\nTrayIconText=收\r\nHideMainForm=1\r\nShowMainForm=1\r\n")});
@@ -80,7 +80,7 @@ TEST(Initialise, TextsArriveFromTheCodePage)
 
 TEST(Initialise, StoresCloseAndResizeSettingsOnlyWhenGiven)
 {
-    HostState state;
+    WindowReports state;
     RecordingWindow window;
     WindowCommands commands(state, window);
     commands.Initialise(ConsoleMessage{"CloseAction=caNone\r\nCloseEvent=c([val])\r\nResizeEvent=r([val])\r\n"});

@@ -7,8 +7,8 @@
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "common/Codec.h"
-#include "host/HostState.h"
-#include "host/SettingsFile.h"
+#include "commands/terminal/TerminalState.h"
+#include "settings/SettingsFile.h"
 #include "support/RecordingScriptTarget.h"
 #include "support/TestSupport.h"
 
@@ -26,7 +26,7 @@ protected:
     QTemporaryDir tempDir;
     RecordingScriptTarget target;
     ScriptBridge bridge{target};
-    HostState state;
+    TerminalState state;
     SettingsFile mainSettings{programDir.path().toStdString() + "/pos.ini"};
     SettingsFile tempSettings{tempDir.path().toStdString() + "/qv.ini"};
     RecordingTerminalWindow window;

@@ -9,7 +9,7 @@
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/InputPanel.h"
 #include "common/Codec.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "host/Unit1.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/dialogs/RecordingDialogs.h"
@@ -124,7 +124,7 @@ protected:
     }
 
     // F12 is bound to record('sync'): once that has arrived, every key pressed before it was handled.
-    void bindSync() { form->state().HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().ApplyHotkeys(); }
+    void bindSync() { form->state().terminal.HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().ApplyHotkeys(); }
     bool syncKeys(QStringList expectedBefore)
     {
         press("F12");
@@ -293,7 +293,7 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     command(R"j({"cmd":"清空热键"})j");
     for (const auto* action : form->hotkeyActions().actions())
         EXPECT_FALSE(action->isEnabled());
-    EXPECT_TRUE(form->state().HotkeyScripts.empty());
+    EXPECT_TRUE(form->state().terminal.HotkeyScripts.empty());
     bindSync();
     press("F2");
     EXPECT_TRUE(syncKeys({}));
