@@ -20,7 +20,7 @@ namespace {
 
 // div and mod work on whole numbers: each side is rounded, halves away from
 // zero, to a 64-bit integer. A value the type cannot hold is refused rather
-// than converted, which would be undefined (llround's result is unspecified
+// than converted, which would be undefined (llround leaves its result open
 // and x86 gives the minimum, turning "1e19 div -1" into a trapping division).
 long long wholeOperand(double value)
 {
