@@ -6,7 +6,7 @@
 #include "bridge/LocalCommandServer.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandContext.h"
-#include "commands/CommandFamilies.h"
+#include "host/CommandFamilies.h"
 #include "commands/terminal/HotkeyActions.h"
 #include "commands/terminal/InputPanel.h"
 #include "host/MainWindowTerminal.h"

@@ -1,4 +1,4 @@
-#include "commands/CommandFamilies.h"
+#include "host/CommandFamilies.h"
 
 #include "commands/CommandContext.h"
 #include "commands/system/FileCommands.h"
