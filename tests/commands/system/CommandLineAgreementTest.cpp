@@ -3,9 +3,9 @@
 
 #include "bridge/ScriptBridge.h"
 #include "commands/system/ProcessCommands.h"
+#include "doubles/RecordingDialogs.h"
+#include "doubles/RecordingScriptTarget.h"
 #include "platform/desktop/DesktopOpener.h"
-#include "platform/dialogs/RecordingDialogs.h"
-#include "support/RecordingScriptTarget.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
