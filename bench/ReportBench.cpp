@@ -5,7 +5,7 @@
 
 #include "BenchSupport.h"
 #include "common/Codec.h"
-#include "printing/F_RM.h"
+#include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
 
 #include <QApplication>
@@ -75,12 +75,12 @@ double engineSeconds(const QByteArray& body, const QString& folder, const QStrin
     QElapsedTimer timer;
     timer.start();
     report::ReportVariables::global().clear();
-    TForm_RM form(folder.toStdString());
-    form.PrintJobId = "bench";
-    form.Create_userData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
-    form.LoadTemplate(codec::utf16ToAnsi(templatePath()));
-    form.PrepareReport();
-    form.SavePreparedReport(codec::utf16ToAnsi(pdf));
+    ReportHost reportHost(folder.toStdString());
+    reportHost.PrintJobId = "bench";
+    reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
+    reportHost.LoadTemplate(codec::utf16ToAnsi(templatePath()));
+    reportHost.PrepareReport();
+    reportHost.SavePreparedReport(codec::utf16ToAnsi(pdf));
     return timer.nsecsElapsed() / 1e9;
 }
 

@@ -7,12 +7,12 @@
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
 #include "doubles/DiscardingScriptTarget.h"
 #include "doubles/InertTerminalWindow.h"
 #include "doubles/RecordingDialogs.h"
-#include "host/HostState.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QString>
 #include <cstdint>
@@ -39,7 +39,7 @@ struct Harness {
     DiscardingScriptTarget target;
     ScriptBridge bridge{target};
     RecordingDialogs dialogs;
-    HostState state;
+    TerminalState state;
     InertTerminalWindow window;
     CommandBuffer buffer;
     std::unique_ptr<SettingsFile> mainSettings;

@@ -4,6 +4,8 @@
 #include "common/AnsiText.h"
 #include "common/Codec.h"
 
+#include <stdexcept>
+
 ConsoleChannel::ConsoleChannel(ScriptBridge& bridge, std::string hostVersion, std::string executablePath,
                                std::vector<std::string> arguments)
     : bridge_(bridge),
@@ -45,8 +47,13 @@ void ConsoleChannel::setHandler(const std::string& utf8Name, Handler handler)
                 row.handler = std::move(handler);
                 return;
             }
-    if (name == initialiseRow_.ansiName)
+    if (name == initialiseRow_.ansiName) {
         initialiseRow_.handler = std::move(handler);
+        return;
+    }
+    // A handler under a name the table lacks would never run: a misspelt name
+    // must show when the host is built and tested, not at the till.
+    throw std::invalid_argument("no console command named " + utf8Name);
 }
 
 void ConsoleChannel::HandleConsoleMessage(const QString& message)

@@ -26,16 +26,17 @@ public:
     ConsoleChannel(ScriptBridge& bridge, std::string hostVersion, std::string executablePath,
                    std::vector<std::string> arguments);
 
-    // Rows 1 to 25, rows 27 to 31 and row 32 by name (UTF-8 literal names are converted).
+    // A handler for a command of the table, by name (UTF-8 literal names are
+    // converted); throws std::invalid_argument for a name the table lacks.
     void setHandler(const std::string& utf8Name, Handler handler);
     void setQueryHandler(ContinuingHandler handler) { queryHandler_ = std::move(handler); }
 
     // The browser's console-message event.
     void HandleConsoleMessage(const QString& message);
 
-    // Rows 1 to 25 in order, as UTF-8.
+    // The commands that end the handling of a message, in the order they are tried, as UTF-8.
     static const std::vector<std::string>& endingCommandNames();
-    // Rows 27 to 31 in order, as UTF-8.
+    // The MQTT commands, tried after "执行SQL", in order, as UTF-8.
     static const std::vector<std::string>& mqttCommandNames();
 
 private:

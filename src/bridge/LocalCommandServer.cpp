@@ -3,7 +3,7 @@
 #include "bridge/RequestParams.h"
 #include "common/TrustedOrigins.h"
 #include "common/Codec.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QMetaObject>
 #include <chrono>

@@ -21,7 +21,7 @@ std::string DebugConsole::checkAddress(const std::string& utf8Token) const
     return tokenCheckAddress_ + QUrl::toPercentEncoding(QByteArray::fromStdString(utf8Token)).toStdString();
 }
 
-void DebugConsole::Action43Execute()
+void DebugConsole::askTokenAndOpen()
 {
     const auto token = dialogs_.input(QStringLiteral("程序调试"), QStringLiteral("请输入Token") + QString(9, QLatin1Char(' ')), QString());
     if (!token || token->isEmpty())

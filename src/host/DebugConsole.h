@@ -15,10 +15,10 @@ public:
     DebugConsole(Dialogs& dialogs, std::string tokenCheckAddress, std::function<void()> openDevTools,
                  long timeoutMs = kCheckTimeoutMs);
 
-    // The handler of Action43. Asks for the token and opens the developer tools
+    // Run by the debug console shortcut. Asks for the token and opens the developer tools
     // when the service answers a line "code=1"; otherwise says "无效Token".
     // The window waits for the answer, up to the time limit.
-    void Action43Execute();
+    void askTokenAndOpen();
 
     // The check address for a typed token. The token is percent-encoded as
     // UTF-8, so "&", "#" or a blank in it cannot change the request.

@@ -1,12 +1,13 @@
 #pragma once
 // The process-wide state of the host: plain texts and handles set while the
-// process runs and never saved. The main window owns the one instance and
-// hands it to the subsystems that read or write an item. Texts are code-page.
+// process runs and never saved. The main window owns the one instance; each
+// command family gets only its own part. Texts are code-page.
 
-#include <cstdint>
-#include <map>
+#include "commands/system/WindowMessageState.h"
+#include "commands/system/WindowReports.h"
+#include "commands/terminal/TerminalState.h"
+
 #include <string>
-#include <sys/types.h>
 
 struct HostState {
     static constexpr const char* kHostVersion = "20230605";
@@ -15,24 +16,7 @@ struct HostState {
     std::string StartAddress;
     bool DebugMode = false;
 
-    // Main window: close and resize reports.
-    std::string CloseAction;
-    std::string CloseEvent;
-    std::string ResizeEvent;
-
-    // Window messages and the embedded application.
-    uint32_t RegisteredMessageId = 0;
-    std::string WndProcTemplate;
-    unsigned long EmbeddedWindow = 0;
-    pid_t EmbeddedProcessId = 0;
-
-    // Terminal commands: page scripts bound to hotkeys (by hotkey name, e.g. "K_F1"),
-    // to Enter and to text changes of the input panel, and the scale's callback.
-    std::map<std::string, std::string> HotkeyScripts;
-    std::string PanelEnterScript;
-    std::string PanelChangeScript;
-    std::string ScaleReadTemplate;
-
-    // Downloads.
-    std::string DownloadProgressFunction;
+    WindowReports window;
+    WindowMessageState messages;
+    TerminalState terminal;
 };

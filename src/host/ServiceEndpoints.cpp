@@ -1,7 +1,7 @@
 #include "host/ServiceEndpoints.h"
 
 #include "common/Codec.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 ServiceEndpoints::ServiceEndpoints(const SettingsFile& mainSettings)
     : ServiceEndpoints(mainSettings.ReadText(ANSI("系统设置"), ANSI("服务地址"), kDefaultBase))

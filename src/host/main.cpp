@@ -1,9 +1,9 @@
 // The till host: one window with the shop's web application in it.
 
 #include "common/Codec.h"
-#include "host/HostPaths.h"
-#include "host/SettingsFile.h"
-#include "host/Unit1.h"
+#include "settings/HostPaths.h"
+#include "settings/SettingsFile.h"
+#include "host/MainWindow.h"
 #include "platform/browser/ArgumentVector.h"
 #include "platform/browser/BrowserEngine.h"
 
@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("tillhost"));
     QApplication::setQuitOnLastWindowClosed(false);  // the close sequence decides
 
-    TForm1 form(TForm1::Environment::forThisProcess());
+    MainWindow form(MainWindow::Environment::forThisProcess());
     form.show();
     return app.exec();
 }

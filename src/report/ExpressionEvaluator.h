@@ -62,10 +62,18 @@ public:
     bool usedPageCount() const { return usedPageCount_; }
 
 private:
+    struct FixedNames;
+    struct BuiltIns;
+
     Value eval(const ExprNode& node);
+    Value unary(const ExprNode& node);
+    Value binary(const ExprNode& node);
     Value callFunction(const ExprNode& node);
+    // Argument `index` of a built-in call, evaluated; throws when it is missing.
+    Value argument(const ExprNode& call, int index);
     Value lookupName(const QString& name);
     Value sum(const ExprNode& node);
+    Value count(const ExprNode& node);
     // The row a data set stands on: the one a Sum walking it has reached,
     // else the one the pages have reached.
     int currentRow(ReportDataSet* ds) const;
@@ -78,10 +86,5 @@ private:
     int nesting_ = 0;
     QHash<ReportDataSet*, int> walking_;  // data sets a Sum is walking, and its row
 };
-
-// Delphi-style number pattern: "0.00", "#,##0.00", "0.##", with literal text around.
-QString formatNumberPattern(const QString& pattern, double value);
-// Date pattern with yyyy, yy, mm, dd, hh, nn (minutes), ss; mm after hh is minutes.
-QString formatDateTimePattern(const QString& pattern, const QDateTime& time);
 
 }  // namespace report

@@ -104,3 +104,12 @@ TEST(ConsoleChannel, UnexpectedFailureEndsOnlyThatMessage)
     ch.send("cmd=exec\r\n");
     EXPECT_EQ(ch.ran, std::vector<std::string>{"exec"});
 }
+
+TEST(ConsoleChannel, AHandlerForANameTheTableLacksFailsLoudly)
+{
+    Channel ch;
+    for (const char* name : {"cmdd", "读取文件 ", "Initialise", ""})
+        EXPECT_THROW(ch.channel.setHandler(name, [](const ConsoleMessage&) {}), std::invalid_argument) << name;
+    EXPECT_NO_THROW(ch.channel.setHandler("初始化", [](const ConsoleMessage&) {}));
+    EXPECT_NO_THROW(ch.channel.setHandler("推送MQTT", [](const ConsoleMessage&) {}));
+}

@@ -4,7 +4,7 @@
 // settles near where it was before.
 
 #include "doubles/RecordingDialogs.h"
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
@@ -52,7 +52,7 @@ TEST(ConsoleFlood, EveryCommandIsAnsweredInOrderAndMemorySettlesAfterwards)
     QTemporaryDir programDir, tempDir;
     writeStartPage(programDir, "page.html");
     writeFile(tempDir.filePath("answer.txt"), "12.80");
-    auto form = std::make_unique<TForm1>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
+    auto form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
     form->show();
     ASSERT_TRUE(waitForPage(form->page(), "typeof record === 'function'"));
     evaluate(form->page(), kFloodScript);

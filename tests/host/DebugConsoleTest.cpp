@@ -92,7 +92,7 @@ protected:
     void runWithToken(const std::optional<QString>& token)
     {
         dialogs.inputAnswers.push_back(token);
-        console(server.address()).Action43Execute();
+        console(server.address()).askTokenAndOpen();
     }
     bool refused() const
     {
@@ -190,7 +190,7 @@ TEST_F(DebugConsoleTest, AnUnreachableServiceRefuses)
     close(fd);
     const int closedPort = ntohs(address.sin_port);
     dialogs.inputAnswers.push_back(QStringLiteral("t"));
-    console("http://127.0.0.1:" + std::to_string(closedPort) + "/token_check.php?token=").Action43Execute();
+    console("http://127.0.0.1:" + std::to_string(closedPort) + "/token_check.php?token=").askTokenAndOpen();
     EXPECT_EQ(devToolsOpened, 0);
     EXPECT_TRUE(refused());
 }
@@ -200,7 +200,7 @@ TEST_F(DebugConsoleTest, AServiceThatDoesNotAnswerInTimeRefuses)
     server.answer("code=1\r\n");
     server.stall();
     dialogs.inputAnswers.push_back(QStringLiteral("t"));
-    console(server.address(), 300).Action43Execute();
+    console(server.address(), 300).askTokenAndOpen();
     server.release();
     EXPECT_EQ(devToolsOpened, 0);
     EXPECT_TRUE(refused());

@@ -6,7 +6,7 @@
 // its console commands or dialogs reaches the host.
 
 #include "doubles/RecordingDialogs.h"
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
@@ -95,7 +95,7 @@ protected:
     std::string shopBase;
     std::unique_ptr<LocalHttpServer> shop;
     std::unique_ptr<LocalHttpServer> foreign;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     void SetUp() override
     {
@@ -121,7 +121,7 @@ protected:
     {
         writeFile(programDir.filePath("pos.ini"),
                   QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + shopBase + "/shop.html\r\n" + gbk(moreSettings.c_str())));
-        form = std::make_unique<TForm1>(testWindowEnvironment(programDir, tempDir, dialogs));
+        form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, dialogs));
         form->show();
         ASSERT_TRUE(waitForPage(form->page(), "typeof addFrame === 'function'"));
     }

@@ -5,11 +5,11 @@
 #include "bridge/ScriptBridge.h"
 #include "common/Codec.h"
 #include "doubles/RecordingDialogs.h"
-#include "host/SettingsFile.h"
+#include "host/MainWindow.h"
 #include "host/TextTrayIcon.h"
-#include "host/Unit1.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/x11/WindowMessages.h"
+#include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
@@ -37,13 +37,13 @@ using namespace test_support;
 
 namespace {
 
-class MainWindow : public ::testing::Test {
+class TheMainWindow : public ::testing::Test {
 protected:
     QTemporaryDir programDir;
     QTemporaryDir tempDir;
     std::vector<std::string> killed;
     int quits = 0;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::shared_ptr<RecordingDialogs> boxes = std::make_shared<RecordingDialogs>();
 
     void writePosIni(const std::string& content)
@@ -53,11 +53,11 @@ protected:
 
     void start(bool waitForPage = true)
     {
-        TForm1::Environment env = testWindowEnvironment(programDir, tempDir, boxes);
+        MainWindow::Environment env = testWindowEnvironment(programDir, tempDir, boxes);
         env.arguments = {"first arg", "2", "", ""};
         env.killProcesses = [this](const std::string& exe) { killed.push_back(exe); };
         env.quitApplication = [this] { ++quits; };
-        form = std::make_unique<TForm1>(env);
+        form = std::make_unique<MainWindow>(env);
         form->show();
         if (waitForPage)
             ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
@@ -79,40 +79,40 @@ protected:
 
 }  // namespace
 
-TEST_F(MainWindow, StartsOnTheConfiguredAddressBehindTheStartupPanel)
+TEST_F(TheMainWindow, StartsOnTheConfiguredAddressBehindTheStartupPanel)
 {
     startOnFixture();
-    EXPECT_EQ(form->Chromium1->url(), QUrl::fromLocalFile(fixturePath("page.html")));
-    EXPECT_TRUE(form->Panel3->isVisible());
-    EXPECT_EQ(form->Panel3->text(), QStringLiteral("系统启动中......"));
-    EXPECT_EQ(form->Panel3->geometry(), form->centralWidget()->rect());
-    EXPECT_FALSE(form->Panel1->isVisible());
-    EXPECT_FALSE(form->TextTrayIcon1->isVisible());
+    EXPECT_EQ(form->browserView->url(), QUrl::fromLocalFile(fixturePath("page.html")));
+    EXPECT_TRUE(form->startupPanel->isVisible());
+    EXPECT_EQ(form->startupPanel->text(), QStringLiteral("系统启动中......"));
+    EXPECT_EQ(form->startupPanel->geometry(), form->centralWidget()->rect());
+    EXPECT_FALSE(form->inputPanelArea->isVisible());
+    EXPECT_FALSE(form->trayIcon->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("..."));
-    EXPECT_EQ(form->Chromium1->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(form->browserView->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_EQ(form->state().HostVersion, "20230605");
 }
 
-TEST_F(MainWindow, WithoutPosIniLoadsTheDefaultStartPage)
+TEST_F(TheMainWindow, WithoutPosIniLoadsTheDefaultStartPage)
 {
     start(false);
     EXPECT_EQ(form->state().StartAddress, "http://127.0.0.1:8765/pos_az.php?V=20230605");
     EXPECT_FALSE(form->state().DebugMode);
 }
 
-TEST_F(MainWindow, StartupTimerShowsTheFailureTextsOnce)
+TEST_F(TheMainWindow, StartupTimerShowsTheFailureTextsOnce)
 {
     startOnFixture();
-    EXPECT_TRUE(form->Timer2->isActive());
-    EXPECT_TRUE(form->Timer2->isSingleShot());
-    EXPECT_EQ(form->Timer2->interval(), 10000);
-    form->Timer2Timer();  // what the tick does, without waiting ten seconds
-    EXPECT_FALSE(form->Timer2->isActive());
-    EXPECT_EQ(form->Panel3->text(), QStringLiteral("网络连接失败，请检查网络！"));
-    EXPECT_EQ(form->Label2->text(), QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
+    EXPECT_TRUE(form->startupTimer->isActive());
+    EXPECT_TRUE(form->startupTimer->isSingleShot());
+    EXPECT_EQ(form->startupTimer->interval(), 10000);
+    form->onStartupTimeout();  // what the tick does, without waiting ten seconds
+    EXPECT_FALSE(form->startupTimer->isActive());
+    EXPECT_EQ(form->startupPanel->text(), QStringLiteral("网络连接失败，请检查网络！"));
+    EXPECT_EQ(form->startupHint->text(), QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
 }
 
-TEST_F(MainWindow, StartRequestAndInitialiseFromThePage)
+TEST_F(TheMainWindow, StartRequestAndInitialiseFromThePage)
 {
     startOnFixture();
     page("console.log('pos_run://')");
@@ -123,12 +123,12 @@ TEST_F(MainWindow, StartRequestAndInitialiseFromThePage)
     EXPECT_EQ(page("started.args.p3").toString(), QString());
 
     page("console.log('cmd=初始化\\r\\n标题=收银 1号\\r\\nTrayIconText=收\\r\\nIconVisible=1\\r\\n')");
-    ASSERT_TRUE(waitUntil([&] { return !form->Panel3->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !form->startupPanel->isVisible(); }));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("收银 1号"));
-    EXPECT_EQ(form->TextTrayIcon1->text(), QStringLiteral("收"));
+    EXPECT_EQ(form->trayIcon->text(), QStringLiteral("收"));
 }
 
-TEST_F(MainWindow, TitleIsShownAsWritten)
+TEST_F(TheMainWindow, TitleIsShownAsWritten)
 {
     startOnFixture();
     consoleCommand(QStringLiteral("cmd=初始化\r\n标题=单号[*] [*][*]\r\n"));
@@ -156,7 +156,7 @@ TEST(TextTrayIcon, HintIsShownAsWritten)
     EXPECT_EQ(icon.toolTip(), QString());
 }
 
-TEST_F(MainWindow, CloseSequenceDecidesByTheStoredCloseAction)
+TEST_F(TheMainWindow, CloseSequenceDecidesByTheStoredCloseAction)
 {
     const struct {
         const char* closeAction;
@@ -188,8 +188,8 @@ TEST_F(MainWindow, CloseSequenceDecidesByTheStoredCloseAction)
         EXPECT_EQ(killed.size(), c.kills * 2) << c.closeAction;
         if (c.kills)
             EXPECT_EQ(killed.front(), "/opt/till/tillhost");
-        EXPECT_FALSE(form->TextTrayIcon1->isVisible()) << c.closeAction;
-        EXPECT_FALSE(form->TextTrayIcon1->hintEnabled()) << c.closeAction;
+        EXPECT_FALSE(form->trayIcon->isVisible()) << c.closeAction;
+        EXPECT_FALSE(form->trayIcon->hintEnabled()) << c.closeAction;
         // The page heard about every attempt, with the action stored before it.
         ASSERT_TRUE(waitForPage(form->page(), "closes.length === 2")) << c.closeAction;
         EXPECT_EQ(page("closes[1]").toString(), QString::fromUtf8(c.closeAction));
@@ -198,7 +198,7 @@ TEST_F(MainWindow, CloseSequenceDecidesByTheStoredCloseAction)
     }
 }
 
-TEST_F(MainWindow, CloseIsDecidedByTheActionStoredBeforeTheRequest)
+TEST_F(TheMainWindow, CloseIsDecidedByTheActionStoredBeforeTheRequest)
 {
     startOnFixture();
     consoleCommand(QStringLiteral("cmd=初始化\r\nCloseEvent=onClose([val])\r\nCloseAction=caFree\r\n"));
@@ -208,13 +208,13 @@ TEST_F(MainWindow, CloseIsDecidedByTheActionStoredBeforeTheRequest)
         Qt::QueuedConnection);
     form->close();
     EXPECT_EQ(quits, 1);
-    ASSERT_TRUE(waitUntil([&] { return form->state().CloseAction == "caNone"; }));  // it ran, after the decision
+    ASSERT_TRUE(waitUntil([&] { return form->state().window.CloseAction == "caNone"; }));  // it ran, after the decision
     EXPECT_TRUE(killed.empty());
     ASSERT_TRUE(waitForPage(form->page(), "closes.length === 1"));
     EXPECT_EQ(page("closes[0]").toString(), QStringLiteral("caFree"));
 }
 
-TEST_F(MainWindow, ResizeReportsTheWindowHandleEveryTime)
+TEST_F(TheMainWindow, ResizeReportsTheWindowHandleEveryTime)
 {
     startOnFixture();
     consoleCommand(QStringLiteral("cmd=初始化\r\nResizeEvent=onResize([val])\r\n"));
@@ -228,22 +228,22 @@ TEST_F(MainWindow, ResizeReportsTheWindowHandleEveryTime)
     EXPECT_EQ(page("tmp_Resize").toString(), handle);
 }
 
-TEST_F(MainWindow, TrayMenuRunsThePageFunctionsOnly)
+TEST_F(TheMainWindow, TrayMenuRunsThePageFunctionsOnly)
 {
     startOnFixture();
-    EXPECT_EQ(form->PopupMenu1->actions().size(), 3);
-    EXPECT_EQ(form->N2->text(), QStringLiteral("显示"));
-    EXPECT_TRUE(form->N3->isSeparator());
-    EXPECT_EQ(form->N1->text(), QStringLiteral("退出"));
-    form->N2->trigger();
-    form->N1->trigger();
+    EXPECT_EQ(form->trayMenu->actions().size(), 3);
+    EXPECT_EQ(form->showAction->text(), QStringLiteral("显示"));
+    EXPECT_TRUE(form->traySeparator->isSeparator());
+    EXPECT_EQ(form->exitAction->text(), QStringLiteral("退出"));
+    form->showAction->trigger();
+    form->exitAction->trigger();
     ASSERT_TRUE(waitForPage(form->page(), "trayEvents.length === 2"));
     EXPECT_EQ(page("trayEvents.join()").toString(), QStringLiteral("show,exit"));
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(quits, 0);
 }
 
-TEST_F(MainWindow, DebugModeOpensTheDeveloperTools)
+TEST_F(TheMainWindow, DebugModeOpensTheDeveloperTools)
 {
     writePosIni(gbk("[系统设置]\r\n调试模式=0x1\r\nurl=about:blank\r\n"));
     start(false);
@@ -251,20 +251,20 @@ TEST_F(MainWindow, DebugModeOpensTheDeveloperTools)
     EXPECT_NE(form->page().devToolsPage(), nullptr);
 }
 
-TEST_F(MainWindow, BrowserFocusMovesToTheSinkWhileTheInputPanelIsShown)
+TEST_F(TheMainWindow, BrowserFocusMovesToTheSinkWhileTheInputPanelIsShown)
 {
     startOnFixture();
     ASSERT_TRUE(test_support::focusWindow(form.get()));
-    form->Chromium1->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return form->Chromium1->focusProxy()->hasFocus() || form->Chromium1->hasFocus(); }));
+    form->browserView->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return form->browserView->focusProxy()->hasFocus() || form->browserView->hasFocus(); }));
 
-    form->Panel1->show();
-    form->Edit1->setFocus();
-    form->Chromium1->setFocus();
-    EXPECT_TRUE(waitUntil([&] { return form->Edit2->hasFocus(); }));
+    form->inputPanelArea->show();
+    form->inputBox->setFocus();
+    form->browserView->setFocus();
+    EXPECT_TRUE(waitUntil([&] { return form->focusSink->hasFocus(); }));
 }
 
-TEST_F(MainWindow, BrowserFilesLiveInTheProgramAndTemporaryFolders)
+TEST_F(TheMainWindow, BrowserFilesLiveInTheProgramAndTemporaryFolders)
 {
     startOnFixture();
     QWebEngineProfile* profile = form->page().profile();
@@ -273,7 +273,7 @@ TEST_F(MainWindow, BrowserFilesLiveInTheProgramAndTemporaryFolders)
     EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
 }
 
-TEST_F(MainWindow, ScriptsMayOpenAndCloseWindows)
+TEST_F(TheMainWindow, ScriptsMayOpenAndCloseWindows)
 {
     startOnFixture();
     const int before = QApplication::topLevelWidgets().size();
@@ -292,14 +292,14 @@ TEST_F(MainWindow, ScriptsMayOpenAndCloseWindows)
 // A page that guards against leaving (beforeunload) must still be able to
 // reload and navigate: the browser's leave-page question is not the page's own
 // dialog, so it never reaches the command channel or holds the navigation.
-TEST_F(MainWindow, ALeavePageGuardNeitherReachesTheChannelNorStopsNavigation)
+TEST_F(TheMainWindow, ALeavePageGuardNeitherReachesTheChannelNorStopsNavigation)
 {
     startOnFixture();
     page("window.addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; }); 1");
     // Chromium asks only once the user has touched the page.
     form->hideStartupPanel();
     ASSERT_TRUE(focusWindow(form.get()));
-    QWidget* view = form->Chromium1->focusProxy() ? form->Chromium1->focusProxy() : form->Chromium1;
+    QWidget* view = form->browserView->focusProxy() ? form->browserView->focusProxy() : form->browserView;
     const QPoint inside = view->mapToGlobal(QPoint(20, 20));
     QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y()),
                                   "click", "1"});
@@ -364,7 +364,7 @@ struct OtherClient {
 
 }  // namespace
 
-TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
+TEST_F(TheMainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
 {
     // Which of the watched client messages reach the ordinary handling after the main window's own.
     std::vector<uint32_t> watched, passedOn;
@@ -381,8 +381,8 @@ TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
     const unsigned long registered = other.atom("till_test_registered");
     const unsigned long unrelated = other.atom("till_test_unrelated");
     watched = {static_cast<uint32_t>(registered), static_cast<uint32_t>(unrelated)};
-    form->state().RegisteredMessageId = static_cast<uint32_t>(registered);
-    form->state().WndProcTemplate = "record([val])";
+    form->state().messages.RegisteredMessageId = static_cast<uint32_t>(registered);
+    form->state().messages.WndProcTemplate = "record([val])";
 
     other.send(form->winId(), registered);
     ASSERT_TRUE(waitForPage(form->page(), "calls.length === 1"));
@@ -390,7 +390,7 @@ TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
     EXPECT_EQ(page("tmp_WndProc_id").toString(), QString::number(registered));
 
     // Without a template the message is still kept from the ordinary handling.
-    form->state().WndProcTemplate.clear();
+    form->state().messages.WndProcTemplate.clear();
     other.send(form->winId(), registered);
     other.send(form->winId(), unrelated);
     ASSERT_TRUE(waitUntil([&] { return !passedOn.empty(); }));
@@ -399,7 +399,7 @@ TEST_F(MainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
     qApp->removeNativeEventFilter(&seen);
 }
 
-TEST_F(MainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
+TEST_F(TheMainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
 {
     const struct {
         const char* closeAction;
@@ -410,8 +410,8 @@ TEST_F(MainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
         QWidget embedded;  // stands in for the other program's window
         embedded.show();
         ASSERT_TRUE(waitUntil([&] { return embedded.windowHandle() && embedded.windowHandle()->isExposed(); }));
-        form->state().EmbeddedWindow = embedded.winId();
-        form->state().CloseAction = c.closeAction;
+        form->state().messages.EmbeddedWindow = embedded.winId();
+        form->state().window.CloseAction = c.closeAction;
         form->close();
         EXPECT_EQ(killed.size(), c.embeddedCloses ? 1u : 0u) << c.closeAction;
         if (c.embeddedCloses)
@@ -423,7 +423,7 @@ TEST_F(MainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
     }
 }
 
-TEST_F(MainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
+TEST_F(TheMainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
 {
     enum class ShownBy { WindowCommand, TrayMenuThroughThePage, TrayDoubleClick, InitialiseShowMainForm };
     const struct {
@@ -461,8 +461,8 @@ TEST_F(MainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
 
         switch (c.shownBy) {
         case ShownBy::WindowCommand: consoleCommand(QStringLiteral("cmd=显示窗口\r\n")); break;
-        case ShownBy::TrayMenuThroughThePage: form->N2->trigger(); break;
-        case ShownBy::TrayDoubleClick: Q_EMIT form->TextTrayIcon1->doubleClicked(); break;
+        case ShownBy::TrayMenuThroughThePage: form->showAction->trigger(); break;
+        case ShownBy::TrayDoubleClick: Q_EMIT form->trayIcon->doubleClicked(); break;
         case ShownBy::InitialiseShowMainForm: consoleCommand(QStringLiteral("cmd=初始化\r\nShowMainForm=1\r\n")); break;
         }
         ASSERT_TRUE(waitUntil([&] { return form->isVisible(); }));

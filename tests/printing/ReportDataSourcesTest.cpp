@@ -1,5 +1,5 @@
 #include "common/Codec.h"
-#include "printing/F_RM.h"
+#include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
 #include "support/TestSupport.h"
 
@@ -15,42 +15,42 @@ QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 struct Host {
     QTemporaryDir dir;
-    TForm_RM form{dir.path().toStdString()};
+    ReportHost reportHost{dir.path().toStdString()};
 
     explicit Host(const std::string& bodyUtf8)
     {
         report::ReportVariables::global().clear();
-        form.Create_userData(1, {"", codec::utf8ToAnsi(bodyUtf8), "JSON"});
+        reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(bodyUtf8), "JSON"});
     }
     QString variable(const char* name) const { return report::ReportVariables::global().value(u(name)); }
     bool hasVariable(const char* name) const { return report::ReportVariables::global().contains(u(name)); }
     QStringList fields(int slot)
     {
         QStringList names;
-        form.RMUserDatasetGetFieldsList(slot, names);
+        reportHost.dataSet(slot).fieldsList(names);
         return names;
     }
     QString field(int slot, const char* name, const QString& before = QStringLiteral("<untouched>"))
     {
         QVariant value = before;
-        form.RMUserDatasetGetFieldValue(slot, u(name), value);
+        reportHost.dataSet(slot).fieldValue(u(name), value);
         QString display = before;
-        form.RMUserDatasetGetFieldDisplayText(slot, u(name), display);
+        reportHost.dataSet(slot).fieldDisplayText(u(name), display);
         EXPECT_EQ(display, value.toString()) << name;
         return value.toString();
     }
     int rowsUntilEof(int slot)
     {
         int n = 0;
-        for (form.RMUserDatasetFirst(slot); !form.RMUserDatasetCheckEOF(slot) && n < 100; form.RMUserDatasetNext(slot))
+        for (reportHost.dataSet(slot).first(); !reportHost.dataSet(slot).eof() && n < 100; reportHost.dataSet(slot).next())
             ++n;
         return n;
     }
     QStringList aliases()
     {
         QStringList out;
-        for (int k = 1; k <= TForm_RM::kSlotCount; ++k)
-            out << (form.RMUserDataset(k).visible() ? form.RMUserDataset(k).alias() : QStringLiteral("-"));
+        for (int k = 1; k <= ReportHost::kSlotCount; ++k)
+            out << (reportHost.dataSet(k).visible() ? reportHost.dataSet(k).alias() : QStringLiteral("-"));
         return out;
     }
 };
@@ -77,13 +77,13 @@ TEST(ReportDataSources, BodiesBecomeVariablesAndDataSets)
              EXPECT_FALSE(h.hasVariable("_rows"));
              EXPECT_EQ(h.aliases(), QStringList({"rows", "-", "-", "-", "-", "-", "-", "-"}));
              EXPECT_EQ(h.fields(1), QStringList({"name", "qty"}));
-             h.form.RMUserDatasetFirst(1);
+             h.reportHost.dataSet(1).first();
              EXPECT_EQ(h.field(1, "name"), u("可乐"));
-             h.form.RMUserDatasetNext(1);
+             h.reportHost.dataSet(1).next();
              EXPECT_EQ(h.field(1, "qty"), u("1"));
-             EXPECT_FALSE(h.form.RMUserDatasetCheckEOF(1));
-             h.form.RMUserDatasetNext(1);
-             EXPECT_TRUE(h.form.RMUserDatasetCheckEOF(1));
+             EXPECT_FALSE(h.reportHost.dataSet(1).eof());
+             h.reportHost.dataSet(1).next();
+             EXPECT_TRUE(h.reportHost.dataSet(1).eof());
              EXPECT_EQ(h.rowsUntilEof(1), 2);
          }},
         {"slots follow array order whatever lies between",
@@ -97,40 +97,40 @@ TEST(ReportDataSources, BodiesBecomeVariablesAndDataSets)
          R"({"a1":[],"a2":[],"a3":[],"a4":[],"a5":[],"a6":[],"a7":[],"a8":[],"a9":[{"x":1}],"a10":[]})",
          [](Host& h) {
              EXPECT_EQ(h.aliases(), QStringList({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}));
-             EXPECT_EQ(h.form.RMReport1.findDataSet("a9"), nullptr);
+             EXPECT_EQ(h.reportHost.report().findDataSet("a9"), nullptr);
          }},
         {"an empty array is at its end at once and has no fields",
          R"({"empty":[]})",
          [](Host& h) {
-             h.form.RMUserDatasetFirst(1);
-             EXPECT_TRUE(h.form.RMUserDatasetCheckEOF(1));
+             h.reportHost.dataSet(1).first();
+             EXPECT_TRUE(h.reportHost.dataSet(1).eof());
              EXPECT_TRUE(h.fields(1).isEmpty());
-             EXPECT_TRUE(h.form.RMUserDatasetCheckEOF(2));  // unfilled slot
+             EXPECT_TRUE(h.reportHost.dataSet(2).eof());  // unfilled slot
          }},
         {"fields from the first row; a later row lacking a member leaves the value untouched",
          R"({"rows":[{"name":"甲","price":1.5},{"name":"乙","extra":true,"nul":null}]})",
          [](Host& h) {
              EXPECT_EQ(h.fields(1), QStringList({"name", "price"}));
-             h.form.RMUserDatasetFirst(1);
-             h.form.RMUserDatasetNext(1);
+             h.reportHost.dataSet(1).first();
+             h.reportHost.dataSet(1).next();
              EXPECT_EQ(h.field(1, "price", "kept"), u("kept"));
              EXPECT_EQ(h.field(1, "extra"), u("True"));
              EXPECT_EQ(h.field(1, "nul"), u(""));
-             h.form.RMUserDatasetNext(1);
+             h.reportHost.dataSet(1).next();
              EXPECT_EQ(h.field(1, "name", "past the end"), u("past the end"));
-             h.form.RMUserDatasetFirst(1);
-             h.form.RMUserDatasetPrior(1);  // no lower bound
-             EXPECT_EQ(h.form.RowIndex(1), -1);
-             EXPECT_FALSE(h.form.RMUserDatasetCheckEOF(1));
+             h.reportHost.dataSet(1).first();
+             h.reportHost.dataSet(1).prior();  // no lower bound
+             EXPECT_EQ(h.reportHost.dataSet(1).row(), -1);
+             EXPECT_FALSE(h.reportHost.dataSet(1).eof());
              EXPECT_EQ(h.field(1, "name", "before the start"), u("before the start"));
          }},
         {"field and alias names are case-sensitive",
          R"({"rows":[{"name":"x"}]})",
          [](Host& h) {
-             h.form.RMUserDatasetFirst(1);
+             h.reportHost.dataSet(1).first();
              EXPECT_EQ(h.field(1, "Name", "none"), u("none"));
-             EXPECT_NE(h.form.RMReport1.findDataSet("rows"), nullptr);
-             EXPECT_EQ(h.form.RMReport1.findDataSet("Rows"), nullptr);
+             EXPECT_NE(h.reportHost.report().findDataSet("rows"), nullptr);
+             EXPECT_EQ(h.reportHost.report().findDataSet("Rows"), nullptr);
          }},
         {"true, null and nested objects give nothing",
          R"({"t":true,"n":null,"o":{"k":"v"}})",
@@ -150,14 +150,14 @@ TEST(ReportDataSources, BodiesThatAreNoObjectFail)
 {
     for (const char* body : {"[1,2]", "not json", "\"text\"", "{\"a\":"}) {
         QTemporaryDir dir;
-        TForm_RM form(dir.path().toStdString());
-        EXPECT_ANY_THROW(form.Create_userData(1, {"", body, "JSON"})) << body;
+        ReportHost reportHost(dir.path().toStdString());
+        EXPECT_ANY_THROW(reportHost.CreateUserData(1, {"", body, "JSON"})) << body;
     }
     // Members visited before the failure stay set.
     report::ReportVariables::global().clear();
     QTemporaryDir dir;
-    TForm_RM form(dir.path().toStdString());
-    EXPECT_NO_THROW(form.Create_userData(1, {"", "", "JSON"}));  // empty body: nothing happens
+    ReportHost reportHost(dir.path().toStdString());
+    EXPECT_NO_THROW(reportHost.CreateUserData(1, {"", "", "JSON"}));  // empty body: nothing happens
     EXPECT_TRUE(report::ReportVariables::global().all().isEmpty());
 }
 
@@ -165,8 +165,8 @@ TEST(ReportDataSources, AFirstRowThatIsNoObjectFailsTheFieldList)
 {
     Host host(R"({"rows":[1,2]})");
     QStringList names;
-    EXPECT_ANY_THROW(host.form.RMUserDatasetGetFieldsList(1, names));
-    host.form.RMUserDatasetFirst(1);
+    EXPECT_ANY_THROW(host.reportHost.dataSet(1).fieldsList(names));
+    host.reportHost.dataSet(1).first();
     EXPECT_EQ(host.field(1, "x", "kept"), u("kept"));
     EXPECT_EQ(host.rowsUntilEof(1), 2);
 }
@@ -174,7 +174,7 @@ TEST(ReportDataSources, AFirstRowThatIsNoObjectFailsTheFieldList)
 TEST(ReportDataSources, ASecondCallDoesNotRefillSlotOne)
 {
     Host host(R"({"first":[{"a":1}]})");
-    host.form.Create_userData(1, {"", R"({"second":[{"b":2}],"v":"x"})", "JSON"});
+    host.reportHost.CreateUserData(1, {"", R"({"second":[{"b":2}],"v":"x"})", "JSON"});
     EXPECT_EQ(host.aliases().front(), u("first"));
     EXPECT_FALSE(host.hasVariable("_v"));
 }

@@ -1,5 +1,5 @@
 #include "common/Codec.h"
-#include "printing/F_RM.h"
+#include "printing/ReportHost.h"
 #include "printing/ReportUserFunctions.h"
 #include "report/ExpressionEvaluator.h"
 #include "report/ReportError.h"
@@ -25,11 +25,11 @@ std::string utf8(const std::string& ansi) { return codec::ansiToUtf8(ansi); }
 // Evaluates an expression the way a template would, through the report host.
 struct Evaluation {
     QTemporaryDir dir;
-    TForm_RM form{dir.path().toStdString()};
+    ReportHost reportHost{dir.path().toStdString()};
 
     QString operator()(const QString& expression)
     {
-        report::ExpressionEvaluator evaluator(form.RMReport1.expressionEnvironment());
+        report::ExpressionEvaluator evaluator(reportHost.report().expressionEnvironment());
         return evaluator.evaluate(expression).toText();
     }
 };
@@ -181,8 +181,8 @@ TEST(ReportUserFunctions, TemplatesCallThemThroughTheHost)
 TEST(ReportUserFunctions, RegistersTheNineFunctionsInOrder)
 {
     QTemporaryDir dir;
-    TForm_RM form(dir.path().toStdString());
-    const auto& functions = form.RMReport1.userFunctions();
+    ReportHost reportHost(dir.path().toStdString());
+    const auto& functions = reportHost.report().userFunctions();
     ASSERT_EQ(functions.size(), 9u);
     QStringList names;
     for (const auto& f : functions)
@@ -198,8 +198,8 @@ TEST(ReportUserFunctions, RegistersTheNineFunctionsInOrder)
 TEST(ReportUserFunctions, CreateQRCodeWritesDecodableBitmapsInTheJobFolder)
 {
     Evaluation eval;
-    eval.form.PrintJobId = "23120114000012345678";
-    const std::string first = eval.form.CreateQRCode("NO20231201-0001");
+    eval.reportHost.PrintJobId = "23120114000012345678";
+    const std::string first = eval.reportHost.CreateQRCode("NO20231201-0001");
     const QString second = eval(QString::fromUtf8("CreateQRCode('订单 42')"));
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.isEmpty());
@@ -218,8 +218,8 @@ TEST(ReportUserFunctions, CreateQRCodeGivesEmptyTextWhenNoPictureCanBeWritten)
 {
     QTemporaryDir dir;
     test_support::writeFile(dir.filePath("tmp_code"), "a file where the folder should be");
-    TForm_RM form(dir.path().toStdString());
-    form.PrintJobId = "job";
-    EXPECT_EQ(form.CreateQRCode("x"), "");
-    EXPECT_FALSE(form.OutQRCode("", 4, 1, 10, dir.filePath("empty.bmp").toStdString()));
+    ReportHost reportHost(dir.path().toStdString());
+    reportHost.PrintJobId = "job";
+    EXPECT_EQ(reportHost.CreateQRCode("x"), "");
+    EXPECT_FALSE(reportHost.OutQRCode("", 4, 1, 10, dir.filePath("empty.bmp").toStdString()));
 }

@@ -8,10 +8,10 @@
 
 namespace test_support {
 
-TForm1::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
+MainWindow::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
                                           std::shared_ptr<RecordingDialogs> dialogs)
 {
-    TForm1::Environment env;
+    MainWindow::Environment env;
     env.programFolder = programDir.path().toStdString() + "/";
     env.tempFolder = tempDir.path().toStdString() + "/";
     env.executablePath = "/opt/till/tillhost";

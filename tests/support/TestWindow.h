@@ -2,7 +2,7 @@
 // The main window for tests: temporary folders, recorded boxes, and stand-ins
 // for ending processes and the application.
 
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 
 #include <QString>
 #include <QWidget>
@@ -17,7 +17,7 @@ namespace test_support {
 // Arguments are empty, the executable is "/opt/till/tillhost" and the registry
 // store lives in the temporary folder; ending
 // processes or the application does nothing unless a test sets its own.
-TForm1::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
+MainWindow::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
                                           std::shared_ptr<RecordingDialogs> dialogs);
 
 // pos.ini beside the test program: the start address is a page under

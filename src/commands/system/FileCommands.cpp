@@ -1,5 +1,6 @@
 #include "commands/system/FileCommands.h"
 
+#include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/LineBreakCodes.h"
 #include "common/Codec.h"
@@ -107,4 +108,10 @@ std::string FileCommands::WriteNewTextFile(const std::string& ansiPath, const st
         fail("close " + path);
     }
     return "success";
+}
+
+void FileCommands::registerConsoleCommands(ConsoleChannel& console)
+{
+    console.setHandler("读取文件", [this](const ConsoleMessage& m) { ReadFile(m); });
+    console.setHandler("写入文件", [this](const ConsoleMessage& m) { WriteFile(m); });
 }

@@ -4,14 +4,17 @@
 // Paths are absolute or relative to the host's current folder.
 
 #include "bridge/ConsoleMessage.h"
+#include "commands/CommandFamily.h"
 
 #include <string>
 
 class ScriptBridge;
 
-class FileCommands {
+class FileCommands : public CommandFamily {
 public:
     explicit FileCommands(ScriptBridge& bridge) : bridge_(bridge) {}
+
+    void registerConsoleCommands(ConsoleChannel& console) override;
 
     // Both always answer; a file that cannot be read or created ends the
     // message without an answer.

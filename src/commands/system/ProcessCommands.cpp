@@ -1,5 +1,6 @@
 #include "commands/system/ProcessCommands.h"
 
+#include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
@@ -107,4 +108,13 @@ void ProcessCommands::ChangeFolder(const ConsoleMessage& message)
     answer(message, currentFolderAnsi());
     if (changed != 0)
         throw std::runtime_error(std::strerror(error));  // ends this message, as a failed change always has
+}
+
+void ProcessCommands::registerConsoleCommands(ConsoleChannel& console)
+{
+    console.setHandler("cmd", [this](const ConsoleMessage& m) { RunCommandLine(m); });
+    console.setHandler("exec", [this](const ConsoleMessage& m) { Execute(m); });
+    console.setHandler("APP_Terminate", [this](const ConsoleMessage&) { Terminate(); });
+    console.setHandler("APP_Mutex", [this](const ConsoleMessage& m) { Mutex(m); });
+    console.setHandler("chdir", [this](const ConsoleMessage& m) { ChangeFolder(m); });
 }

@@ -4,6 +4,7 @@
 // current folder and ends the host.
 
 #include "bridge/ConsoleMessage.h"
+#include "commands/CommandFamily.h"
 #include "platform/process/NamedMutex.h"
 
 #include <functional>
@@ -12,12 +13,14 @@
 class Dialogs;
 class ScriptBridge;
 
-class ProcessCommands {
+class ProcessCommands : public CommandFamily {
 public:
     // `programFolder`: the host's folder, code page, with a trailing separator.
     // `quitApplication` ends the event loop without the close sequence.
     ProcessCommands(ScriptBridge& bridge, Dialogs& dialogs, std::string programFolder,
                     std::function<void()> quitApplication);
+
+    void registerConsoleCommands(ConsoleChannel& console) override;
 
     void RunCommandLine(const ConsoleMessage& message);  // "cmd"
     void Execute(const ConsoleMessage& message);         // "exec"

@@ -1,5 +1,6 @@
 #include "commands/system/RegistryCommands.h"
 
+#include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/LineBreakCodes.h"
 #include "platform/registry/RegistryStore.h"
@@ -88,4 +89,12 @@ std::string RegistryCommands::RegistryDeleteKey(const std::string& key, const st
     } catch (const std::exception&) {
         return "-1";
     }
+}
+
+void RegistryCommands::registerConsoleCommands(ConsoleChannel& console)
+{
+    console.setHandler("reg_Write", [this](const ConsoleMessage& m) { Write(m); });
+    console.setHandler("reg_Read", [this](const ConsoleMessage& m) { Read(m); });
+    console.setHandler("reg_Del", [this](const ConsoleMessage& m) { Delete(m); });
+    console.setHandler("reg_DelKey", [this](const ConsoleMessage& m) { DeleteKey(m); });
 }

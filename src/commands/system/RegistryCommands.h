@@ -5,15 +5,18 @@
 // change itself fails; "reg_Read" answers the value or empty.
 
 #include "bridge/ConsoleMessage.h"
+#include "commands/CommandFamily.h"
 
 #include <string>
 
 class ScriptBridge;
 
-class RegistryCommands {
+class RegistryCommands : public CommandFamily {
 public:
     // `storePath`: the registry file (see RegistryStore).
     RegistryCommands(ScriptBridge& bridge, std::string storePath);
+
+    void registerConsoleCommands(ConsoleChannel& console) override;
 
     void Write(const ConsoleMessage& message);      // "reg_Write"
     void Read(const ConsoleMessage& message);       // "reg_Read"

@@ -3,19 +3,22 @@
 // has loaded, and tells the host it is ready. None of them answers.
 
 #include "bridge/ConsoleMessage.h"
+#include "commands/CommandFamily.h"
 
-struct HostState;
+struct WindowReports;
 class MainWindowControl;
 
-class WindowCommands {
+class WindowCommands : public CommandFamily {
 public:
-    WindowCommands(HostState& state, MainWindowControl& window) : state_(state), window_(window) {}
+    WindowCommands(WindowReports& state, MainWindowControl& window) : state_(state), window_(window) {}
+
+    void registerConsoleCommands(ConsoleChannel& console) override;
 
     void Initialise(const ConsoleMessage& message);
     void ShowWindow();
     void HideWindow();
 
 private:
-    HostState& state_;
+    WindowReports& state_;
     MainWindowControl& window_;
 };

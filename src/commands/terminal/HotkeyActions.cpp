@@ -3,14 +3,14 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/PanelValue.h"
-#include "host/HostState.h"
+#include "commands/terminal/TerminalState.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-HotkeyActions::HotkeyActions(QWidget* window, HostState& state, ScriptBridge& bridge,
+HotkeyActions::HotkeyActions(QWidget* window, TerminalState& state, ScriptBridge& bridge,
                              std::function<std::string()> panelText)
     : QObject(window), window_(window), state_(state), bridge_(bridge), panelText_(std::move(panelText))
 {

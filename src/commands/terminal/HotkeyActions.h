@@ -11,13 +11,13 @@
 class QAction;
 class QWidget;
 class ScriptBridge;
-struct HostState;
+struct TerminalState;
 
 class HotkeyActions : public QObject {
     Q_OBJECT
 public:
     // `panelText` gives the input panel's text (code page) for "[val]".
-    HotkeyActions(QWidget* window, HostState& state, ScriptBridge& bridge, std::function<std::string()> panelText);
+    HotkeyActions(QWidget* window, TerminalState& state, ScriptBridge& bridge, std::function<std::string()> panelText);
     ~HotkeyActions() override;
 
     // Enables and shows the actions whose scripts are bound, disables and hides the rest.
@@ -35,7 +35,7 @@ private:
     bool isEnabledShortcut(const QKeyCombination& key) const;
 
     QWidget* window_;
-    HostState& state_;
+    TerminalState& state_;
     ScriptBridge& bridge_;
     std::function<std::string()> panelText_;
     std::vector<QAction*> actions_;

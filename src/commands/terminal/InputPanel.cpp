@@ -4,7 +4,7 @@
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/PanelValue.h"
 #include "common/Codec.h"
-#include "host/HostState.h"
+#include "commands/terminal/TerminalState.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,7 +28,7 @@ const char* textBoxKeyName(const QKeyEvent* event)
 
 }  // namespace
 
-InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, HostState& state, ScriptBridge& bridge,
+InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, TerminalState& state, ScriptBridge& bridge,
                        QObject* parent)
     : QObject(parent), panel_(panel), textBox_(textBox), hint_(hint), state_(state), bridge_(bridge)
 {
@@ -42,7 +42,7 @@ void InputPanel::arrange(QWidget* panel, QLineEdit* textBox, QLabel* hint, QWidg
     delete panel->layout();
     panel->setFixedHeight(48);
     panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("#Panel1 { background: black; }"));
+    panel->setStyleSheet(QStringLiteral("#inputPanelArea { background: black; }"));
 
     auto* boxArea = new QWidget(panel);
     boxArea->setFixedWidth(200);
@@ -101,7 +101,7 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (Edit1KeyDown(key))
+            if (onKeyDown(key))
                 return true;
             Edit1KeyPress(key);
             break;
@@ -114,7 +114,7 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-bool InputPanel::Edit1KeyDown(QKeyEvent* event)
+bool InputPanel::onKeyDown(QKeyEvent* event)
 {
     const char* name = textBoxKeyName(event);
     if (!name)

@@ -12,14 +12,14 @@ class QLabel;
 class QLineEdit;
 class QWidget;
 class ScriptBridge;
-struct HostState;
+struct TerminalState;
 
 class InputPanel : public QObject {
     Q_OBJECT
 public:
     static constexpr int kTextBoxGrey = 153;
 
-    InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, HostState& state, ScriptBridge& bridge,
+    InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, TerminalState& state, ScriptBridge& bridge,
                QObject* parent = nullptr);
 
     // Lays the panel out: the box on a black strip on the left, the hint on the rest.
@@ -36,7 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Edit1KeyDown(QKeyEvent* event);  // true when the key was taken
+    bool onKeyDown(QKeyEvent* event);  // true when the key was taken
     void Edit1KeyPress(QKeyEvent* event);
     void Edit1Change(const QString& text);
     void Edit1Enter();
@@ -47,6 +47,6 @@ private:
     QWidget* panel_;
     QLineEdit* textBox_;
     QLabel* hint_;
-    HostState& state_;
+    TerminalState& state_;
     ScriptBridge& bridge_;
 };

@@ -6,8 +6,8 @@
 #include "commands/terminal/TerminalWindow.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
-#include "host/HostState.h"
-#include "host/SettingsFile.h"
+#include "commands/terminal/TerminalState.h"
+#include "settings/SettingsFile.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ const std::string& terminalNumberKey() { return ANSI("终端号"); }
 
 }  // namespace
 
-TerminalCommands::TerminalCommands(ScriptBridge& bridge, HostState& state, SettingsFile& mainSettings,
+TerminalCommands::TerminalCommands(ScriptBridge& bridge, TerminalState& state, SettingsFile& mainSettings,
                                    SettingsFile& tempSettings, TerminalWindow& window, std::string programFolder)
     : bridge_(bridge),
       state_(state),

@@ -5,6 +5,7 @@
 // group of commands and rider keys is reached by every command no earlier stage
 // took. Results reach the page only through the templates the object carries.
 
+#include "commands/CommandFamily.h"
 #include "commands/terminal/TerminalHandOffs.h"
 
 #include <nlohmann/json.hpp>
@@ -15,13 +16,13 @@ class CommandObject;
 class ScriptBridge;
 class SettingsFile;
 class TerminalWindow;
-struct HostState;
+struct TerminalState;
 
-class TerminalCommands {
+class TerminalCommands : public CommandFamily {
 public:
     // `programFolder` (code page, trailing separator) is where a bare settings-file
     // name lives.
-    TerminalCommands(ScriptBridge& bridge, HostState& state, SettingsFile& mainSettings, SettingsFile& tempSettings,
+    TerminalCommands(ScriptBridge& bridge, TerminalState& state, SettingsFile& mainSettings, SettingsFile& tempSettings,
                      TerminalWindow& window, std::string programFolder);
 
     TerminalHandOffs& handOffs() { return handOffs_; }
@@ -49,7 +50,7 @@ private:
     static void run(const TerminalHandOffs::Command& slot, const CommandObject& command);
 
     ScriptBridge& bridge_;
-    HostState& state_;
+    TerminalState& state_;
     SettingsFile& mainSettings_;
     SettingsFile& tempSettings_;
     TerminalWindow& window_;

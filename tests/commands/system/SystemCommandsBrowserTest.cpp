@@ -4,7 +4,7 @@
 
 #include "bridge/ConsoleChannel.h"
 #include "doubles/RecordingDialogs.h"
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
@@ -56,16 +56,16 @@ protected:
     QTemporaryDir workDir;
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
     int quits = 0;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     QString startFolder = QDir::currentPath();
 
     void SetUp() override
     {
         writeStartPage(programDir, "page.html", "服务地址=" + tokenCheck.base() + "\r\n");
-        TForm1::Environment env = testWindowEnvironment(programDir, tempDir, dialogs);
+        MainWindow::Environment env = testWindowEnvironment(programDir, tempDir, dialogs);
         env.quitApplication = [this] { ++quits; };
         env.registryStorePath = workDir.filePath("registry.db").toStdString();
-        form = std::make_unique<TForm1>(env);
+        form = std::make_unique<MainWindow>(env);
         form->show();
         ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
     }
@@ -153,10 +153,10 @@ TEST_F(SystemCommandsInPage, MutexAndTerminate)
 
 TEST_F(SystemCommandsInPage, CtrlShiftF12AsksForTheDebugToken)
 {
-    ASSERT_TRUE(form->Action43);
-    EXPECT_EQ(form->Action43->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
-    EXPECT_EQ(form->Action43->text(), QStringLiteral("Console"));
-    EXPECT_TRUE(form->Action43->isEnabled());
+    ASSERT_TRUE(form->debugConsoleAction);
+    EXPECT_EQ(form->debugConsoleAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    EXPECT_EQ(form->debugConsoleAction->text(), QStringLiteral("Console"));
+    EXPECT_TRUE(form->debugConsoleAction->isEnabled());
     ASSERT_TRUE(test_support::focusWindow(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(dialogs->inputs.size(), 1u);  // cancelled: no answer queued, so no request either
@@ -173,13 +173,13 @@ TEST_F(SystemCommandsInPage, AnAcceptedTokenOpensTheDeveloperTools)
         return false;
     };
     dialogs->inputAnswers.push_back(QStringLiteral("wrong"));
-    form->Action43->trigger();
+    form->debugConsoleAction->trigger();
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("无效Token"));
     EXPECT_FALSE(devToolsShown());
 
     dialogs->inputAnswers.push_back(QStringLiteral("support"));
-    form->Action43->trigger();
+    form->debugConsoleAction->trigger();
     EXPECT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(devToolsShown());
 }
@@ -189,13 +189,13 @@ TEST_F(SystemCommandsInPage, AnAcceptedTokenOpensTheDeveloperTools)
 TEST_F(SystemCommandsInPage, TerminateEndsTheRunningApplicationWithoutTheCloseSequence)
 {
     form.reset();
-    TForm1::Environment env = testWindowEnvironment(programDir, tempDir, dialogs);
-    env.quitApplication = TForm1::Environment::forThisProcess().quitApplication;  // the host's own
-    form = std::make_unique<TForm1>(env);
+    MainWindow::Environment env = testWindowEnvironment(programDir, tempDir, dialogs);
+    env.quitApplication = MainWindow::Environment::forThisProcess().quitApplication;  // the host's own
+    form = std::make_unique<MainWindow>(env);
     form->show();
     ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
-    form->state().CloseAction = "caNone";  // a close would be refused and keep the host running
-    form->state().CloseEvent = "closing([val])";
+    form->state().window.CloseAction = "caNone";  // a close would be refused and keep the host running
+    form->state().window.CloseEvent = "closing([val])";
 
     QTimer giveUp;
     giveUp.setSingleShot(true);

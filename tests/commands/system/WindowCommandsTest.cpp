@@ -1,6 +1,6 @@
 #include "commands/system/WindowCommands.h"
+#include "commands/system/WindowReports.h"
 #include "doubles/RecordingMainWindow.h"
-#include "host/HostState.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
         {"WindowState=maximized\r\n", {"hidePanel"}},
     };
     for (const auto& c : cases) {
-        HostState state;
+        WindowReports state;
         RecordingMainWindow window;
         WindowCommands(state, window).Initialise(ConsoleMessage{c.message});
         EXPECT_EQ(window.calls, c.calls) << c.message;
@@ -41,8 +41,8 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
 
 TEST(Initialise, TextsArriveFromTheCodePage)
 {
-    HostState state;
-    RecordingMainWindow window;
+        WindowReports state;
+        RecordingMainWindow window;
     WindowCommands(state, window)
         .Initialise(ConsoleMessage{gbk("标题=收银台\r\nTrayIconHint=提示\r\nTrayIconText=收\r\nHideMainForm=1\r\nShowMainForm=1\r\n")});
     const std::vector<std::string> expected = {"title 收银台", "trayText 收", "trayHint 提示", "hideMainForm", "showMainForm",
@@ -52,7 +52,7 @@ TEST(Initialise, TextsArriveFromTheCodePage)
 
 TEST(Initialise, StoresCloseAndResizeSettingsOnlyWhenGiven)
 {
-    HostState state;
+    WindowReports state;
     RecordingMainWindow window;
     WindowCommands commands(state, window);
     commands.Initialise(ConsoleMessage{"CloseAction=caNone\r\nCloseEvent=c([val])\r\nResizeEvent=r([val])\r\n"});

@@ -5,11 +5,11 @@
 #include "commands/terminal/CommandObject.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
 #include "doubles/RecordingScriptTarget.h"
 #include "doubles/RecordingTerminalWindow.h"
-#include "host/HostState.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ protected:
     QTemporaryDir tempDir;
     RecordingScriptTarget target;
     ScriptBridge bridge{target};
-    HostState state;
+    TerminalState state;
     SettingsFile mainSettings{programDir.path().toStdString() + "/pos.ini"};
     SettingsFile tempSettings{tempDir.path().toStdString() + "/qv.ini"};
     RecordingTerminalWindow window;

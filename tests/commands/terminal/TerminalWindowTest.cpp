@@ -10,9 +10,9 @@
 #include "commands/terminal/InputPanel.h"
 #include "common/Codec.h"
 #include "doubles/RecordingDialogs.h"
-#include "host/SettingsFile.h"
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
+#include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
@@ -55,7 +55,7 @@ protected:
     QTemporaryDir programDir;
     QTemporaryDir tempDir;
     std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     // More "系统设置" lines for pos.ini, UTF-8.
     virtual std::string moreSettings() { return {}; }
@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         writeStartPage(programDir, "terminal/page.html", moreSettings());
-        form = std::make_unique<TForm1>(testWindowEnvironment(programDir, tempDir, dialogs));
+        form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, dialogs));
         form->show();
         ASSERT_TRUE(waitUntil([&] { return page("typeof record === 'function'").toBool(); }));
     }
@@ -105,7 +105,7 @@ protected:
     {
         command(R"j({"cmd":"显示面板"})j");
         focusWindow();
-        ASSERT_TRUE(waitUntil([&] { return form->Edit1->hasFocus(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(waitUntil([&] { return form->inputBox->hasFocus(); }, std::chrono::seconds(10)));
     }
 
     // Real key strokes through the X server, e.g. "F2", "shift+Left", "ctrl+c".
@@ -124,7 +124,7 @@ protected:
     }
 
     // F12 is bound to record('sync'): once that has arrived, every key pressed before it was handled.
-    void bindSync() { form->state().HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().ApplyHotkeys(); }
+    void bindSync() { form->state().terminal.HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().ApplyHotkeys(); }
     bool syncKeys(QStringList expectedBefore)
     {
         press("F12");
@@ -175,19 +175,19 @@ TEST_F(TerminalWindow, CommandsReachThePanelAndTheWindow)
 {
     // A hint that looks like markup is shown as written, not as formatted text.
     command(R"j({"提示":"<b></b>"})j");
-    EXPECT_GE(form->Label1->sizeHint().width(), form->Label1->fontMetrics().horizontalAdvance(QStringLiteral("<b></b>")));
+    EXPECT_GE(form->hintLabel->sizeHint().width(), form->hintLabel->fontMetrics().horizontalAdvance(QStringLiteral("<b></b>")));
     command(R"j({"cmd":"显示面板","文本框赋值":"6901","提示":"请输入条码","文本改变":"record('change:[val]')"})j");
-    EXPECT_TRUE(form->Panel1->isVisible());
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("6901"));
-    EXPECT_EQ(form->Label1->text(), QStringLiteral("请输入条码"));
+    EXPECT_TRUE(form->inputPanelArea->isVisible());
+    EXPECT_EQ(form->inputBox->text(), QStringLiteral("6901"));
+    EXPECT_EQ(form->hintLabel->text(), QStringLiteral("请输入条码"));
     command(R"j({"cmd":"隐藏面板","文本框赋值":"6901","提示":"x"})j");  // same text: no change script
-    EXPECT_FALSE(form->Panel1->isVisible());
+    EXPECT_FALSE(form->inputPanelArea->isVisible());
     command(R"j({"cmd":"复制","内容":"小票内容","事件_复制回调":"record('copied')"})j");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("小票内容"));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("6901"));
+    EXPECT_EQ(form->inputBox->text(), QStringLiteral("6901"));
     command(R"j({"cmd":"初始化","标题":"一号收银台"})j");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("一号收银台"));
-    EXPECT_FALSE(form->Panel3->isVisible());
+    EXPECT_FALSE(form->startupPanel->isVisible());
     command(R"j({"文本框赋值":"a\"b"})j");
     // "初始化" left the box empty, which is a change too.
     EXPECT_TRUE(waitForLog({"copied", "change:", "change:a\"b"}));
@@ -213,16 +213,16 @@ TEST_F(TerminalWindow, RestoreReturnsAMinimisedWindowToTheStateItHadBefore)
 TEST_F(TerminalWindow, PanelLayoutAndFocusColours)
 {
     focusTextBox();
-    EXPECT_EQ(form->Panel1->height(), 48);
-    EXPECT_EQ(form->Edit1->geometry(), QRect(8, 6, 181, 35));
-    EXPECT_EQ(form->Edit1->parentWidget()->width(), 200);
-    EXPECT_EQ(form->Edit1->font().pixelSize(), 24);
-    EXPECT_EQ(form->Label1->font().pixelSize(), 19);
-    EXPECT_TRUE(form->Label1->wordWrap());
-    EXPECT_EQ(form->Edit1->palette().color(QPalette::Base), QColor(Qt::white));
-    form->Chromium1->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return !form->Edit1->hasFocus(); }));
-    EXPECT_EQ(form->Edit1->palette().color(QPalette::Base), QColor(153, 153, 153));
+    EXPECT_EQ(form->inputPanelArea->height(), 48);
+    EXPECT_EQ(form->inputBox->geometry(), QRect(8, 6, 181, 35));
+    EXPECT_EQ(form->inputBox->parentWidget()->width(), 200);
+    EXPECT_EQ(form->inputBox->font().pixelSize(), 24);
+    EXPECT_EQ(form->hintLabel->font().pixelSize(), 19);
+    EXPECT_TRUE(form->hintLabel->wordWrap());
+    EXPECT_EQ(form->inputBox->palette().color(QPalette::Base), QColor(Qt::white));
+    form->browserView->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return !form->inputBox->hasFocus(); }));
+    EXPECT_EQ(form->inputBox->palette().color(QPalette::Base), QColor(153, 153, 153));
 }
 
 TEST_F(TerminalWindow, ALongHintIsCutAndNeverWidensTheWindow)
@@ -230,27 +230,27 @@ TEST_F(TerminalWindow, ALongHintIsCutAndNeverWidensTheWindow)
     form->resize(800, 600);
     command(R"j({"cmd":"显示面板"})j");
     command("{\"提示\":\"" + QString(5000, 'x') + "\"}");
-    EXPECT_EQ(form->Label1->text().size(), 5000);
+    EXPECT_EQ(form->hintLabel->text().size(), 5000);
     EXPECT_EQ(form->width(), 800);
-    EXPECT_EQ(form->Panel1->height(), 48);
+    EXPECT_EQ(form->inputPanelArea->height(), 48);
 }
 
 TEST_F(TerminalWindow, UnboundKeysReachTheFocusedControl)
 {
     focusTextBox();
     KeyLog keys;
-    form->Edit1->installEventFilter(&keys);
+    form->inputBox->installEventFilter(&keys);
     for (const auto* action : form->hotkeyActions().actions())
         EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(form->hotkeyActions().actions().size(), 46u);
-    form->Edit1->setText("abc");
+    form->inputBox->setText("abc");
     press("F1");
     press("Delete");  // the caret is at the end: nothing to delete
     press("Home");
     press("Delete");
     EXPECT_TRUE(waitUntil([&] { return keys.keys.size() >= 4; }, std::chrono::seconds(10)));
     EXPECT_EQ(keys.keys, (QList<int>{Qt::Key_F1, Qt::Key_Delete, Qt::Key_Home, Qt::Key_Delete}));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("bc"));
+    EXPECT_EQ(form->inputBox->text(), QStringLiteral("bc"));
 }
 
 TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
@@ -261,10 +261,10 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     EXPECT_FALSE(form->hotkeyActions().actionFor("K_F3")->isEnabled());
     EXPECT_TRUE(form->hotkeyActions().actionFor("K_F2")->isEnabled());
     focusTextBox();
-    form->Edit1->setText("12");
+    form->inputBox->setText("12");
     QGuiApplication::clipboard()->setText("before");
     KeyLog keys;
-    form->Edit1->installEventFilter(&keys);
+    form->inputBox->installEventFilter(&keys);
 
     press("F2");
     press("Delete");
@@ -277,8 +277,8 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     press("Up");
     EXPECT_TRUE(syncKeys({"f2:12", "del", "home", "copy", "left:12", "plus"}));
     // Delete and Shift+Left did not act on the box, Ctrl+C copied nothing.
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("12"));
-    EXPECT_EQ(form->Edit1->selectedText(), QStringLiteral("12"));
+    EXPECT_EQ(form->inputBox->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->inputBox->selectedText(), QStringLiteral("12"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     // The blank slots left F3 and Up to the box.
     EXPECT_TRUE(keys.keys.contains(Qt::Key_F3));
@@ -293,7 +293,7 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     command(R"j({"cmd":"清空热键"})j");
     for (const auto* action : form->hotkeyActions().actions())
         EXPECT_FALSE(action->isEnabled());
-    EXPECT_TRUE(form->state().HotkeyScripts.empty());
+    EXPECT_TRUE(form->state().terminal.HotkeyScripts.empty());
     bindSync();
     press("F2");
     EXPECT_TRUE(syncKeys({}));
@@ -303,7 +303,7 @@ TEST_F(TerminalWindow, BoundKeysWinOverAFieldOfThePage)
 {
     command(R"j({"cmd":"设置热键","K_DEL":"record('del')","K_CTRL_A":"record('all')","K_F12":"record('sync')"})j");
     focusWindow();
-    form->Chromium1->setFocus();
+    form->browserView->setFocus();
     page("const f = document.getElementById('field'); f.value = 'abc'; f.focus(); f.setSelectionRange(0, 0); 1");
     ASSERT_TRUE(waitForPageFocus());
     press("Delete");
@@ -321,7 +321,7 @@ TEST_F(TerminalWindow, EnterAndChangeScriptsGetTheTypedTextUnharmed)
     type(R"(a"'\)");
     press("Return");
     EXPECT_TRUE(syncKeys({"change:a", "change:a\"", "change:a\"'", "change:a\"'\\", "enter:a\"'\\"}));
-    EXPECT_EQ(form->Edit1->text(), QStringLiteral("a\"'\\"));
+    EXPECT_EQ(form->inputBox->text(), QStringLiteral("a\"'\\"));
 
     // The rider empties the box while the old change script still holds; then
     // both scripts go, so Enter runs nothing.

@@ -1,7 +1,7 @@
 #include "PrivateCups.h"
 
 #include "common/Codec.h"
-#include "printing/F_RM.h"
+#include "printing/ReportHost.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
 #include "support/TestSupport.h"
@@ -23,13 +23,13 @@ QString pdfText(const QString& pdf)
 
 struct Receipt {
     QTemporaryDir dir;
-    TForm_RM form{dir.path().toStdString()};
+    ReportHost reportHost{dir.path().toStdString()};
     Receipt()
     {
         report::ReportVariables::global().clear();
         const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/");
-        form.Create_userData(1, {"", codec::utf8ToAnsi(test_support::readFile(templates + "receipt58.sample.json").toStdString()), "JSON"});
-        form.LoadTemplate(codec::utf16ToAnsi(templates + "receipt58.rmf"));
+        reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(test_support::readFile(templates + "receipt58.sample.json").toStdString()), "JSON"});
+        reportHost.LoadTemplate(codec::utf16ToAnsi(templates + "receipt58.rmf"));
     }
 };
 
@@ -59,10 +59,10 @@ PrivateCups* ReportPrinting::cups = nullptr;
 TEST_F(ReportPrinting, CopiesAreSeparateJobsOnTheNamedQueue)
 {
     Receipt receipt;
-    receipt.form.SetPrinterName("receipts");
-    receipt.form.SetPrintDialog(false);
+    receipt.reportHost.SetPrinterName("receipts");
+    receipt.reportHost.SetPrintDialog(false);
     const int before = int(cups->capturedJobs().size());
-    ASSERT_TRUE(receipt.form.PrintReport(3));
+    ASSERT_TRUE(receipt.reportHost.PrintReport(3));
     ASSERT_TRUE(waitForJobs(before + 3)) << cups->capturedJobs().size();
     const QStringList jobs = cups->capturedJobs().mid(before);
     EXPECT_EQ(jobs.size(), 3);
@@ -78,21 +78,21 @@ TEST_F(ReportPrinting, ThePrintDialogComesBeforeEveryCopyAndCanCancel)
     Receipt receipt;
     int shown = 0;
     bool accept = true;
-    receipt.form.RMReport1.setPrintDialogFunction([&](QPrinter& printer, QWidget*) {
+    receipt.reportHost.report().setPrintDialogFunction([&](QPrinter& printer, QWidget*) {
         ++shown;
         EXPECT_EQ(printer.printerName(), QStringLiteral("receipts"));  // the default queue
         return accept;
     });
     const int before = int(cups->capturedJobs().size());
-    ASSERT_TRUE(receipt.form.PrintReport(2));
+    ASSERT_TRUE(receipt.reportHost.PrintReport(2));
     EXPECT_EQ(shown, 2);
     ASSERT_TRUE(waitForJobs(before + 2));
 
     accept = false;
-    EXPECT_FALSE(receipt.form.PrintReport(2));  // each copy's dialog cancelled
+    EXPECT_FALSE(receipt.reportHost.PrintReport(2));  // each copy's dialog cancelled
     EXPECT_EQ(shown, 4);
-    receipt.form.SetPrintDialog(false);
-    ASSERT_TRUE(receipt.form.PrintReport(0));  // zero copies print one
+    receipt.reportHost.SetPrintDialog(false);
+    ASSERT_TRUE(receipt.reportHost.PrintReport(0));  // zero copies print one
     EXPECT_EQ(shown, 4);
     ASSERT_TRUE(waitForJobs(before + 3));
     EXPECT_EQ(cups->capturedJobs().size(), before + 3);
@@ -101,7 +101,7 @@ TEST_F(ReportPrinting, ThePrintDialogComesBeforeEveryCopyAndCanCancel)
 TEST_F(ReportPrinting, AnUnknownPrinterFails)
 {
     Receipt receipt;
-    receipt.form.SetPrintDialog(false);
-    receipt.form.SetPrinterName("no-such-queue");
-    EXPECT_THROW(receipt.form.PrintReport(1), report::ReportError);
+    receipt.reportHost.SetPrintDialog(false);
+    receipt.reportHost.SetPrinterName("no-such-queue");
+    EXPECT_THROW(receipt.reportHost.PrintReport(1), report::ReportError);
 }

@@ -1,4 +1,4 @@
-#include "commands/terminal/MainWindowTerminal.h"
+#include "host/MainWindowTerminal.h"
 
 #include "commands/system/MainWindowControl.h"
 #include "commands/terminal/HotkeyActions.h"

@@ -17,16 +17,15 @@ class BrowserPage;
 class BrowserScriptTarget;
 class ClientMessageFilter;
 class CommandBuffer;
+class CommandFamilies;
 class ConsoleChannel;
 class Dialogs;
-class FileCommands;
 class HotkeyActions;
 class IdleHeapTrimmer;
 class InputPanel;
 class JsonCommandChannel;
 class LocalCommandServer;
 class MainWindowTerminal;
-class ProcessCommands;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -34,15 +33,13 @@ class QMenu;
 class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
-class RegistryCommands;
 class ScriptBridge;
 class ServiceEndpoints;
 class SettingsFile;
 class TerminalCommands;
 class TextTrayIcon;
-class WindowCommands;
 
-class TForm1 : public QMainWindow, public MainWindowControl {
+class MainWindow : public QMainWindow, public MainWindowControl {
     Q_OBJECT
 public:
     // Where the host lives and how it ends; tests replace the parts that would
@@ -62,30 +59,30 @@ public:
 
     static constexpr int kStartupTimeoutMs = 10000;
 
-    explicit TForm1(Environment environment);
-    ~TForm1() override;
+    explicit MainWindow(Environment environment);
+    ~MainWindow() override;
 
     // Components, by the names the rest of the host uses.
-    QWebEngineView* Chromium1 = nullptr;
-    QWidget* Panel1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLabel* Panel3 = nullptr;
-    QLabel* Label2 = nullptr;
-    TextTrayIcon* TextTrayIcon1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* N3 = nullptr;
-    QTimer* Timer2 = nullptr;
-    QAction* Action43 = nullptr;  // "Console", Ctrl+Shift+F12, always enabled
+    QWebEngineView* browserView = nullptr;
+    QWidget* inputPanelArea = nullptr;
+    QLineEdit* inputBox = nullptr;
+    QLabel* hintLabel = nullptr;
+    QLineEdit* focusSink = nullptr;
+    QLabel* startupPanel = nullptr;
+    QLabel* startupHint = nullptr;
+    TextTrayIcon* trayIcon = nullptr;
+    QMenu* trayMenu = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* showAction = nullptr;
+    QAction* traySeparator = nullptr;
+    QTimer* startupTimer = nullptr;
+    QAction* debugConsoleAction = nullptr;  // "Console", Ctrl+Shift+F12, always enabled
 
     HostState& state() { return state_; }
     ScriptBridge& bridge() { return *bridge_; }
     ConsoleChannel& console() { return *console_; }
-    SettingsFile& MainSettings() { return *mainSettings_; }
-    SettingsFile& TempSettings() { return *tempSettings_; }
+    SettingsFile& mainSettings() { return *mainSettings_; }
+    SettingsFile& tempSettings() { return *tempSettings_; }
     Dialogs& dialogs() { return *environment_.dialogs; }
     BrowserPage& page() { return *page_; }
     const Environment& environment() const { return environment_; }
@@ -93,15 +90,14 @@ public:
 
     void openDevTools();
 
-    // The JSON command channel and the terminal commands (later subsystems fill
-    // terminal().handOffs()).
-    TerminalCommands& terminal() { return *terminalCommands_; }
+    // The JSON command channel and the terminal dispatch of the command families.
+    TerminalCommands& terminal();
     JsonCommandChannel& jsonChannel() { return *jsonChannel_; }
     CommandBuffer& commandBuffer() { return *commandBuffer_; }
     HotkeyActions& hotkeyActions() { return *hotkeyActions_; }
     InputPanel& inputPanel() { return *inputPanel_; }
     LocalCommandServer& localCommandServer() { return *localCommandServer_; }
-    void Action43Execute();
+    void openDebugConsole();
 
     // MainWindowControl
     void setApplicationTitle(const QString& title) override;
@@ -123,9 +119,9 @@ public:
     void hideWindow() override;
 
 public Q_SLOTS:
-    void Timer2Timer();
-    void N1Click();
-    void N2Click();
+    void onStartupTimeout();
+    void onTrayExit();
+    void onTrayShow();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,21 +132,15 @@ protected:
 private:
     void createControls();
     void createBrowser();
-    void FormCreate();
-    void registerConsoleCommands();
-    void Chromium1GotFocus();
+    void startUp();
+    void onBrowserFocused();
     void changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove);
     void showInStates(Qt::WindowStates states);
-    bool WndProc(uint32_t messageType);
+    bool reportWindowMessage(uint32_t messageType);
     void scriptDialog(const QString& text);
     void createTerminal();
     void createCommandChannels();
-
-    // Start-up entry points of subsystems that are not part of this window.
-    void createAccessConnection();
-    void setRelayTarget(const std::string& serviceApi);
-    void ApplyHotkeys();
-    void createMqttClient();
+    void createCommandFamilies();
 
     Environment environment_;
     HostState state_;
@@ -163,10 +153,6 @@ private:
     std::unique_ptr<BrowserScriptTarget> scriptTarget_;
     std::unique_ptr<ScriptBridge> bridge_;
     std::unique_ptr<ConsoleChannel> console_;
-    std::unique_ptr<WindowCommands> windowCommands_;
-    std::unique_ptr<ProcessCommands> processCommands_;
-    std::unique_ptr<RegistryCommands> registryCommands_;
-    std::unique_ptr<FileCommands> fileCommands_;
     bool minimizeToTray_ = false;
     // A state asked for while the window is hidden; it is applied when the window is next shown.
     std::optional<Qt::WindowStates> keptState_;
@@ -174,7 +160,7 @@ private:
     HotkeyActions* hotkeyActions_ = nullptr;
     std::unique_ptr<MainWindowTerminal> terminalWindow_;
     std::unique_ptr<CommandBuffer> commandBuffer_;
-    std::unique_ptr<TerminalCommands> terminalCommands_;
+    std::unique_ptr<CommandFamilies> families_;
     std::unique_ptr<JsonCommandChannel> jsonChannel_;
     std::unique_ptr<CommandBuffer> serverCommandBuffer_;
     std::unique_ptr<JsonCommandChannel> serverJsonChannel_;

@@ -1,4 +1,4 @@
-#include "host/PrivateFolder.h"
+#include "settings/PrivateFolder.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

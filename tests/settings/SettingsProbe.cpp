@@ -5,7 +5,7 @@
 // failure text; exits 0 when written, 1 when refused, 2 when it could not start.
 
 #include "common/Codec.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <cstdio>
 #include <cstdlib>

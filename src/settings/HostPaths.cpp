@@ -1,7 +1,7 @@
-#include "host/HostPaths.h"
+#include "settings/HostPaths.h"
 
 #include "common/Codec.h"
-#include "host/PrivateFolder.h"
+#include "settings/PrivateFolder.h"
 #include "platform/process/ProcessTable.h"
 
 #include <cstdlib>

@@ -1,24 +1,22 @@
-#include "host/Unit1.h"
+#include "host/MainWindow.h"
 
 #include "bridge/CommandBuffer.h"
 #include "bridge/ConsoleChannel.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/LocalCommandServer.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/system/FileCommands.h"
-#include "commands/system/ProcessCommands.h"
-#include "commands/system/RegistryCommands.h"
-#include "commands/system/WindowCommands.h"
+#include "commands/CommandContext.h"
+#include "commands/CommandFamilies.h"
 #include "commands/terminal/HotkeyActions.h"
 #include "commands/terminal/InputPanel.h"
-#include "commands/terminal/MainWindowTerminal.h"
+#include "host/MainWindowTerminal.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "common/Codec.h"
 #include "host/DebugConsole.h"
 #include "host/CloseOutcome.h"
-#include "host/HostPaths.h"
+#include "settings/HostPaths.h"
 #include "host/ServiceEndpoints.h"
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "host/TextTrayIcon.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/BrowserPage.h"
@@ -76,7 +74,7 @@ Qt::WindowStates withState(Qt::WindowStates current, MainWindowControl::State st
 
 }  // namespace
 
-TForm1::Environment TForm1::Environment::forThisProcess()
+MainWindow::Environment MainWindow::Environment::forThisProcess()
 {
     Environment env;
     env.programFolder = host_paths::ProgramFolder();
@@ -94,7 +92,7 @@ TForm1::Environment TForm1::Environment::forThisProcess()
     return env;
 }
 
-TForm1::TForm1(Environment environment) : environment_(std::move(environment))
+MainWindow::MainWindow(Environment environment) : environment_(std::move(environment))
 {
     if (!environment_.dialogs)
         environment_.dialogs = std::make_shared<QtDialogs>();
@@ -106,26 +104,25 @@ TForm1::TForm1(Environment environment) : environment_(std::move(environment))
         move(screen->availableGeometry().center() - rect().center());
     createControls();
     createBrowser();
-    registerConsoleCommands();
-    FormCreate();
+    startUp();
     createCommandChannels();
     messageFilter_ = std::make_unique<ClientMessageFilter>([this] { return static_cast<unsigned long>(winId()); },
-                                                           [this](uint32_t type) { return WndProc(type); });
+                                                           [this](uint32_t type) { return reportWindowMessage(type); });
     qApp->installNativeEventFilter(messageFilter_.get());
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     messageFilter_.reset();
     localCommandServer_.reset();  // no request may reach a half-destroyed window
     // The page must go before its profile, and the views before the page.
     delete devTools_;
-    delete Chromium1;
+    delete browserView;
     delete page_;
     delete profile_;
 }
 
-void TForm1::createControls()
+void MainWindow::createControls()
 {
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
@@ -133,82 +130,76 @@ void TForm1::createControls()
     layout->setSpacing(0);
     setCentralWidget(client);
 
-    Chromium1 = new QWebEngineView(client);
-    Chromium1->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(Chromium1, 1);
+    browserView = new QWebEngineView(client);
+    browserView->setContextMenuPolicy(Qt::NoContextMenu);
+    layout->addWidget(browserView, 1);
 
-    Panel1 = new QWidget(client);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label1 = new QLabel(Panel1);
-    Edit1 = new QLineEdit(Panel1);
-    Edit2 = new QLineEdit(Panel1);
-    Edit2->setFrame(false);
-    Edit2->setFixedWidth(1);
-    InputPanel::arrange(Panel1, Edit1, Label1, Edit2);
-    layout->addWidget(Panel1);
-    Panel1->hide();
+    inputPanelArea = new QWidget(client);
+    inputPanelArea->setObjectName(QStringLiteral("inputPanelArea"));
+    hintLabel = new QLabel(inputPanelArea);
+    inputBox = new QLineEdit(inputPanelArea);
+    focusSink = new QLineEdit(inputPanelArea);
+    focusSink->setFrame(false);
+    focusSink->setFixedWidth(1);
+    InputPanel::arrange(inputPanelArea, inputBox, hintLabel, focusSink);
+    layout->addWidget(inputPanelArea);
+    inputPanelArea->hide();
 
     // The start-up panel covers the whole client area until the page is ready.
-    Panel3 = new QLabel(QStringLiteral("系统启动中......"), client);
-    Panel3->setAlignment(Qt::AlignCenter);
-    Panel3->setAutoFillBackground(true);
-    Panel3->setStyleSheet(QStringLiteral("background: white;"));
+    startupPanel = new QLabel(QStringLiteral("系统启动中......"), client);
+    startupPanel->setAlignment(Qt::AlignCenter);
+    startupPanel->setAutoFillBackground(true);
+    startupPanel->setStyleSheet(QStringLiteral("background: white;"));
     QFont panelFont(QStringLiteral("宋体"));
     panelFont.setPixelSize(12);
-    Panel3->setFont(panelFont);
-    auto* panel3Layout = new QVBoxLayout(Panel3);
+    startupPanel->setFont(panelFont);
+    auto* panel3Layout = new QVBoxLayout(startupPanel);
     panel3Layout->addStretch(1);
-    Label2 = new QLabel(Panel3);
-    Label2->setWordWrap(true);
-    Label2->setStyleSheet(QStringLiteral("color: maroon;"));
-    panel3Layout->addWidget(Label2);
-    Panel3->raise();
+    startupHint = new QLabel(startupPanel);
+    startupHint->setWordWrap(true);
+    startupHint->setStyleSheet(QStringLiteral("color: maroon;"));
+    panel3Layout->addWidget(startupHint);
+    startupPanel->raise();
     client->installEventFilter(this);
 
-    PopupMenu1 = new QMenu(this);
-    N2 = PopupMenu1->addAction(QStringLiteral("显示"), this, &TForm1::N2Click);
-    N3 = PopupMenu1->addSeparator();
-    N1 = PopupMenu1->addAction(QStringLiteral("退出"), this, &TForm1::N1Click);
-    TextTrayIcon1 = new TextTrayIcon(PopupMenu1, this);
-    connect(TextTrayIcon1, &TextTrayIcon::doubleClicked, this, &TForm1::showMainForm);
+    trayMenu = new QMenu(this);
+    showAction = trayMenu->addAction(QStringLiteral("显示"), this, &MainWindow::onTrayShow);
+    traySeparator = trayMenu->addSeparator();
+    exitAction = trayMenu->addAction(QStringLiteral("退出"), this, &MainWindow::onTrayExit);
+    trayIcon = new TextTrayIcon(trayMenu, this);
+    connect(trayIcon, &TextTrayIcon::doubleClicked, this, &MainWindow::showMainForm);
 
-    Timer2 = new QTimer(this);
-    Timer2->setSingleShot(true);
-    Timer2->setInterval(kStartupTimeoutMs);
-    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
-    Timer2->start();
+    startupTimer = new QTimer(this);
+    startupTimer->setSingleShot(true);
+    startupTimer->setInterval(kStartupTimeoutMs);
+    connect(startupTimer, &QTimer::timeout, this, &MainWindow::onStartupTimeout);
+    startupTimer->start();
 
-    Action43 = new QAction(QStringLiteral("Console"), this);
-    Action43->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
-    Action43->setShortcutContext(Qt::WindowShortcut);
-    addAction(Action43);
-    connect(Action43, &QAction::triggered, this, &TForm1::Action43Execute);
+    debugConsoleAction = new QAction(QStringLiteral("Console"), this);
+    debugConsoleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    debugConsoleAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(debugConsoleAction);
+    connect(debugConsoleAction, &QAction::triggered, this, &MainWindow::openDebugConsole);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && (now == Chromium1 || Chromium1->isAncestorOf(now)))
-            Chromium1GotFocus();
+        if (now && (now == browserView || browserView->isAncestorOf(now)))
+            onBrowserFocused();
     });
 }
 
-void TForm1::createBrowser()
+void MainWindow::createBrowser()
 {
-    // Cookie folder (start-up step 9) and cache folder are fixed before the page
+    // The cookie and cache folders are fixed before the page
     // exists, which is when Qt WebEngine takes them.
     profile_ = browser_engine::createProfile(u16(environment_.programFolder + "cache"),
                                              u16(environment_.tempFolder + "quillmoor"), nullptr);
     page_ = new BrowserPage(profile_);
     browser_engine::applySettings(page_->settings());
-    Chromium1->setPage(page_);
+    browserView->setPage(page_);
     scriptTarget_ = std::make_unique<BrowserScriptTarget>(*page_);
     bridge_ = std::make_unique<ScriptBridge>(*scriptTarget_);
     console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.HostVersion, environment_.executablePath,
                                                 environment_.arguments);
-    windowCommands_ = std::make_unique<WindowCommands>(state_, *this);
-    processCommands_ = std::make_unique<ProcessCommands>(*bridge_, dialogs(), environment_.programFolder,
-                                                         [this] { environment_.quitApplication(); });
-    registryCommands_ = std::make_unique<RegistryCommands>(
-        *bridge_, environment_.registryStorePath.empty() ? RegistryStore::ConfiguredPath() : environment_.registryStorePath);
-    fileCommands_ = std::make_unique<FileCommands>(*bridge_);
     heapTrimmer_ = new IdleHeapTrimmer(this);
     connect(page_, &BrowserPage::consoleMessage, this, [this](const QString& message) {
         heapTrimmer_->noteMessage();
@@ -221,32 +212,13 @@ void TForm1::createBrowser()
     createTerminal();
 }
 
-void TForm1::registerConsoleCommands()
-{
-    console_->setHandler("初始化", [this](const ConsoleMessage& m) { windowCommands_->Initialise(m); });
-    console_->setHandler("显示窗口", [this](const ConsoleMessage&) { windowCommands_->ShowWindow(); });
-    console_->setHandler("隐藏窗口", [this](const ConsoleMessage&) { windowCommands_->HideWindow(); });
-    console_->setHandler("cmd", [this](const ConsoleMessage& m) { processCommands_->RunCommandLine(m); });
-    console_->setHandler("exec", [this](const ConsoleMessage& m) { processCommands_->Execute(m); });
-    console_->setHandler("APP_Terminate", [this](const ConsoleMessage&) { processCommands_->Terminate(); });
-    console_->setHandler("APP_Mutex", [this](const ConsoleMessage& m) { processCommands_->Mutex(m); });
-    console_->setHandler("chdir", [this](const ConsoleMessage& m) { processCommands_->ChangeFolder(m); });
-    console_->setHandler("reg_Write", [this](const ConsoleMessage& m) { registryCommands_->Write(m); });
-    console_->setHandler("reg_Read", [this](const ConsoleMessage& m) { registryCommands_->Read(m); });
-    console_->setHandler("reg_Del", [this](const ConsoleMessage& m) { registryCommands_->Delete(m); });
-    console_->setHandler("reg_DelKey", [this](const ConsoleMessage& m) { registryCommands_->DeleteKey(m); });
-    console_->setHandler("读取文件", [this](const ConsoleMessage& m) { fileCommands_->ReadFile(m); });
-    console_->setHandler("写入文件", [this](const ConsoleMessage& m) { fileCommands_->WriteFile(m); });
-}
-
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
     state_.HostVersion = HostState::kHostVersion;
-    createAccessConnection();
     tempSettings_ = std::make_unique<SettingsFile>(environment_.tempFolder + "qv.ini");
     mainSettings_ = std::make_unique<SettingsFile>(environment_.programFolder + "pos.ini");
+    createCommandFamilies();
     const ServiceEndpoints endpoints(*mainSettings_);
-    setRelayTarget(endpoints.serviceApi());
     state_.StartAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.HostVersion));
     trustedOrigins_ = trustedOriginsFor(state_.StartAddress, endpoints.base(),
                                         mainSettings_->ReadText(ANSI("系统设置"), ANSI("可信来源"), ""));
@@ -254,56 +226,69 @@ void TForm1::FormCreate()
     if (state_.DebugMode)
         openDevTools();
     page_->acceptCommandsFrom(trustedOrigins_);
-    Chromium1->setUrl(QUrl::fromUserInput(u16(state_.StartAddress)));
-    ApplyHotkeys();
-    state_.DownloadProgressFunction.clear();
-    createMqttClient();
+    browserView->setUrl(QUrl::fromUserInput(u16(state_.StartAddress)));
+    hotkeyActions_->ApplyHotkeys();
+    state_.terminal.DownloadProgressFunction.clear();
 }
 
-// The Access connection, relay, hotkeys and MQTT client are wired in by their own subsystems.
-void TForm1::createAccessConnection() {}
-void TForm1::setRelayTarget(const std::string&) {}
-void TForm1::createMqttClient() {}
+// Every command family, from the one list; they take their part in start-up
+// before the page can send its first command.
+void MainWindow::createCommandFamilies()
+{
+    const CommandContext context{*bridge_,
+                                 dialogs(),
+                                 *mainSettings_,
+                                 *tempSettings_,
+                                 environment_.programFolder,
+                                 environment_.registryStorePath.empty() ? RegistryStore::ConfiguredPath()
+                                                                        : environment_.registryStorePath,
+                                 state_.window,
+                                 state_.messages,
+                                 state_.terminal,
+                                 *this,
+                                 *terminalWindow_,
+                                 [this] { environment_.quitApplication(); }};
+    families_ = std::make_unique<CommandFamilies>(context);
+    families_->registerConsoleCommands(*console_);
+    families_->startUp();
+}
 
-void TForm1::scriptDialog(const QString& text)
+void MainWindow::scriptDialog(const QString& text)
 {
     if (jsonChannel_)
         jsonChannel_->ProcessEnvelopeText(codec::utf16ToAnsi(text));
 }
 
-void TForm1::ApplyHotkeys()
+void MainWindow::createTerminal()
 {
-    hotkeyActions_->ApplyHotkeys();
-}
-
-void TForm1::createTerminal()
-{
-    inputPanel_ = new InputPanel(Panel1, Edit1, Label1, state_, *bridge_, this);
-    hotkeyActions_ = new HotkeyActions(this, state_, *bridge_, [this] { return inputPanel_->ansiText(); });
+    inputPanel_ = new InputPanel(inputPanelArea, inputBox, hintLabel, state_.terminal, *bridge_, this);
+    hotkeyActions_ = new HotkeyActions(this, state_.terminal, *bridge_, [this] { return inputPanel_->ansiText(); });
     terminalWindow_ = std::make_unique<MainWindowTerminal>(this, *this, *inputPanel_, *hotkeyActions_);
     commandBuffer_ = std::make_unique<CommandBuffer>();
 }
 
-// The JSON commands need the settings files, so they come after start-up. The
-// local command server runs only when pos.ini asks for it.
-void TForm1::createCommandChannels()
+// The local command server runs only when pos.ini asks for it.
+void MainWindow::createCommandChannels()
 {
-    terminalCommands_ = std::make_unique<TerminalCommands>(*bridge_, state_, *mainSettings_, *tempSettings_,
-                                                           *terminalWindow_, environment_.programFolder);
     jsonChannel_ = std::make_unique<JsonCommandChannel>(
         *commandBuffer_, dialogs(),
-        [this](const nlohmann::ordered_json& object) { terminalCommands_->ExecuteTerminalCommand(object); });
+        [this](const nlohmann::ordered_json& object) { families_->terminal().ExecuteTerminalCommand(object); });
     // A buffer of its own, so the server can neither finish nor repeat a command the page assembled.
     serverCommandBuffer_ = std::make_unique<CommandBuffer>();
     serverJsonChannel_ = std::make_unique<JsonCommandChannel>(
         *serverCommandBuffer_, dialogs(),
-        [this](const nlohmann::ordered_json& object) { terminalCommands_->ExecuteTerminalCommand(object); });
+        [this](const nlohmann::ordered_json& object) { families_->terminal().ExecuteTerminalCommand(object); });
     localCommandServer_ = std::make_unique<LocalCommandServer>(
         [this](const std::string& ansiText) { serverJsonChannel_->ProcessEnvelopeText(ansiText); });
     localCommandServer_->startIfConfigured(*mainSettings_, trustedOrigins_);
 }
 
-void TForm1::openDevTools()
+TerminalCommands& MainWindow::terminal()
+{
+    return families_->terminal();
+}
+
+void MainWindow::openDevTools()
 {
     if (!devTools_) {
         devTools_ = new QWebEngineView();
@@ -315,46 +300,46 @@ void TForm1::openDevTools()
     devTools_->raise();
 }
 
-void TForm1::Action43Execute()
+void MainWindow::openDebugConsole()
 {
     DebugConsole(dialogs(), ServiceEndpoints(*mainSettings_).tokenCheck(), [this] { openDevTools(); })
-        .Action43Execute();
+        .askTokenAndOpen();
 }
 
-void TForm1::Timer2Timer()
+void MainWindow::onStartupTimeout()
 {
-    Timer2->stop();
-    Panel3->setText(QStringLiteral("网络连接失败，请检查网络！"));
-    Label2->setText(QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
+    startupTimer->stop();
+    startupPanel->setText(QStringLiteral("网络连接失败，请检查网络！"));
+    startupHint->setText(QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
 }
 
-void TForm1::N1Click()
+void MainWindow::onTrayExit()
 {
     bridge_->RunScript("ON_Tray_Exit_Event()");
 }
 
-void TForm1::N2Click()
+void MainWindow::onTrayShow()
 {
     bridge_->RunScript("ON_Tray_Show_Event()");
 }
 
-void TForm1::Chromium1GotFocus()
+void MainWindow::onBrowserFocused()
 {
     // Keeps the window's keys arriving; while the input panel is hidden the sink
     // cannot take the focus and the browser keeps it.
-    if (Edit2->isVisibleTo(this) && isVisible())
-        Edit2->setFocus();
+    if (focusSink->isVisibleTo(this) && isVisible())
+        focusSink->setFocus();
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    TextTrayIcon1->setHintEnabled(false);
-    TextTrayIcon1->setVisible(false);
+    trayIcon->setHintEnabled(false);
+    trayIcon->setVisible(false);
     // Decided by the action stored before the request: a message that the
     // delivery lets through cannot change this close.
-    const std::string action = state_.CloseAction;
-    if (!state_.CloseEvent.empty())
-        bridge_->DeliverValue(state_.CloseEvent, action, "tmp_CloseAction");
+    const std::string action = state_.window.CloseAction;
+    if (!state_.window.CloseEvent.empty())
+        bridge_->DeliverValue(state_.window.CloseEvent, action, "tmp_CloseAction");
 
     switch (closeOutcomeFor(action)) {
     case CloseOutcome::Refuse:
@@ -362,33 +347,35 @@ void TForm1::closeEvent(QCloseEvent* event)
         break;
     case CloseOutcome::EndApplication:
         event->accept();
+        families_->closing();
         environment_.quitApplication();
         break;
     case CloseOutcome::EndEveryProcess:
         event->ignore();
-        if (state_.EmbeddedWindow != 0)
-            x11_messages::postCloseRequest(state_.EmbeddedWindow);
+        families_->closing();
+        if (state_.messages.EmbeddedWindow != 0)
+            x11_messages::postCloseRequest(state_.messages.EmbeddedWindow);
         environment_.killProcesses(environment_.executablePath);
         break;
     }
 }
 
-void TForm1::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!state_.ResizeEvent.empty())
-        bridge_->DeliverValue(state_.ResizeEvent, std::to_string(winId()), "tmp_Resize");
+    if (!state_.window.ResizeEvent.empty())
+        bridge_->DeliverValue(state_.window.ResizeEvent, std::to_string(winId()), "tmp_Resize");
 }
 
 // The registered message is the page's alone: it is reported by its identifier
 // and never handled further, even without a template to report it to. The
 // report runs once the window system's event is done with.
-bool TForm1::WndProc(uint32_t messageType)
+bool MainWindow::reportWindowMessage(uint32_t messageType)
 {
-    if (state_.RegisteredMessageId == 0 || messageType != state_.RegisteredMessageId)
+    if (state_.messages.RegisteredMessageId == 0 || messageType != state_.messages.RegisteredMessageId)
         return false;
-    if (!state_.WndProcTemplate.empty()) {
-        const std::string wndProcTemplate = state_.WndProcTemplate;
+    if (!state_.messages.WndProcTemplate.empty()) {
+        const std::string wndProcTemplate = state_.messages.WndProcTemplate;
         QMetaObject::invokeMethod(
             this, [this, wndProcTemplate, messageType] {
                 bridge_->DeliverValue(wndProcTemplate, std::to_string(messageType), "tmp_WndProc_id");
@@ -398,38 +385,38 @@ bool TForm1::WndProc(uint32_t messageType)
     return true;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
-        Panel3->setGeometry(centralWidget()->rect());
+        startupPanel->setGeometry(centralWidget()->rect());
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && minimizeToTray_ && isMinimized())
         QTimer::singleShot(0, this, [this] { hide(); });
 }
 
-void TForm1::setApplicationTitle(const QString& title)
+void MainWindow::setApplicationTitle(const QString& title)
 {
     // Qt reads "[*]" in a window title as the unsaved-changes mark and drops it;
     // doubled, it stands for itself, so the page's title is shown as written.
     setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-void TForm1::setTrayText(const QString& text) { TextTrayIcon1->setText(text); }
-void TForm1::setTrayHint(const QString& hint) { TextTrayIcon1->setHint(hint); }
-void TForm1::setTrayHintEnabled(bool enabled) { TextTrayIcon1->setHintEnabled(enabled); }
-void TForm1::showTrayIcon() { TextTrayIcon1->setVisible(true); }
-void TForm1::hideMainForm() { hide(); }
-void TForm1::enableMinimizeToTray() { minimizeToTray_ = true; }
+void MainWindow::setTrayText(const QString& text) { trayIcon->setText(text); }
+void MainWindow::setTrayHint(const QString& hint) { trayIcon->setHint(hint); }
+void MainWindow::setTrayHintEnabled(bool enabled) { trayIcon->setHintEnabled(enabled); }
+void MainWindow::showTrayIcon() { trayIcon->setVisible(true); }
+void MainWindow::hideMainForm() { hide(); }
+void MainWindow::enableMinimizeToTray() { minimizeToTray_ = true; }
 
 // The tray brings the till up: a window minimised, or kept minimised while it
 // was hidden, comes back un-minimised in the rest of its state, so a maximised
 // till returns maximised.
-void TForm1::showMainForm()
+void MainWindow::showMainForm()
 {
     const Qt::WindowStates states = keptState_.value_or(windowState());
     keptState_.reset();
@@ -438,7 +425,7 @@ void TForm1::showMainForm()
     activateWindow();
 }
 
-void TForm1::changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove)
+void MainWindow::changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove)
 {
     // Qt hides a window whose flags change; show it again as it was.
     const bool wasVisible = isVisible();
@@ -447,23 +434,23 @@ void TForm1::changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove)
         show();
 }
 
-void TForm1::hideMaximizeButton() { changeBorderButtons({}, Qt::WindowMaximizeButtonHint); }
-void TForm1::hideMinimizeButton() { changeBorderButtons({}, Qt::WindowMinimizeButtonHint); }
+void MainWindow::hideMaximizeButton() { changeBorderButtons({}, Qt::WindowMaximizeButtonHint); }
+void MainWindow::hideMinimizeButton() { changeBorderButtons({}, Qt::WindowMinimizeButtonHint); }
 
-void TForm1::setDefaultBorderButtons()
+void MainWindow::setDefaultBorderButtons()
 {
     changeBorderButtons(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint, {});
 }
 
-void TForm1::hideStartupPanel() { Panel3->hide(); }
+void MainWindow::hideStartupPanel() { startupPanel->hide(); }
 
-void TForm1::setOuterSize(int width, int height)
+void MainWindow::setOuterSize(int width, int height)
 {
     const QSize frameExtra = frameGeometry().size() - size();
     resize(std::max(1, width - frameExtra.width()), std::max(1, height - frameExtra.height()));
 }
 
-void TForm1::setClientSize(int width, int height)
+void MainWindow::setClientSize(int width, int height)
 {
     resize(std::max(1, width), std::max(1, height));
 }
@@ -472,7 +459,7 @@ void TForm1::setClientSize(int width, int height)
 // up because the page also gives it a state. The state is kept and applied when
 // the window is next shown; the platform window is left alone until then, as
 // X maps a window whose minimised state is changed.
-void TForm1::setWindowState(State state)
+void MainWindow::setWindowState(State state)
 {
     if (!isVisible()) {
         keptState_ = withState(keptState_.value_or(windowState()), state);
@@ -481,14 +468,14 @@ void TForm1::setWindowState(State state)
     showInStates(withState(windowState(), state));
 }
 
-void TForm1::showInStates(Qt::WindowStates states)
+void MainWindow::showInStates(Qt::WindowStates states)
 {
     // Qt's own setter, not the page's: this class's name hides it.
     QWidget::setWindowState(states);
     show();
 }
 
-void TForm1::showWindow()
+void MainWindow::showWindow()
 {
     const Qt::WindowStates states = keptState_.value_or(windowState());
     keptState_.reset();
@@ -497,4 +484,4 @@ void TForm1::showWindow()
     activateWindow();
 }
 
-void TForm1::hideWindow() { hide(); }
+void MainWindow::hideWindow() { hide(); }

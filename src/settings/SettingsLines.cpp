@@ -1,4 +1,4 @@
-#include "host/SettingsLines.h"
+#include "settings/SettingsLines.h"
 
 #include "common/AnsiText.h"
 

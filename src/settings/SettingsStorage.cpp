@@ -1,4 +1,4 @@
-#include "host/SettingsStorage.h"
+#include "settings/SettingsStorage.h"
 
 #include "platform/files/RegularFile.h"
 

@@ -1,7 +1,7 @@
 // The host's temporary folder: where it comes from, and that one other local
 // users can reach or plant is refused, against real folders.
 
-#include "host/HostPaths.h"
+#include "settings/HostPaths.h"
 
 #include <QDir>
 #include <QFile>

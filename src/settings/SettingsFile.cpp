@@ -1,9 +1,9 @@
-#include "host/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include "common/AnsiText.h"
 #include "common/Codec.h"
-#include "host/SettingsLines.h"
-#include "host/SettingsStorage.h"
+#include "settings/SettingsLines.h"
+#include "settings/SettingsStorage.h"
 
 #include <string_view>
 

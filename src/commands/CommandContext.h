@@ -1,0 +1,31 @@
+#pragma once
+// What a command family may use: the bridge to answer the page, the host's
+// boxes, settings files and folders, its own part of the process-wide state,
+// and the main window through the narrow interfaces the commands need.
+
+#include <functional>
+#include <string>
+
+class Dialogs;
+class MainWindowControl;
+class ScriptBridge;
+class SettingsFile;
+class TerminalWindow;
+struct TerminalState;
+struct WindowMessageState;
+struct WindowReports;
+
+struct CommandContext {
+    ScriptBridge& bridge;
+    Dialogs& dialogs;
+    SettingsFile& mainSettings;
+    SettingsFile& tempSettings;
+    std::string programFolder;      // code page, trailing separator
+    std::string registryStorePath;  // the machine-wide registry file
+    WindowReports& windowReports;
+    WindowMessageState& windowMessages;
+    TerminalState& terminalState;
+    MainWindowControl& window;
+    TerminalWindow& terminalWindow;
+    std::function<void()> quitApplication;  // ends the event loop without the close sequence
+};

@@ -1,0 +1,43 @@
+#include "commands/CommandFamilies.h"
+
+#include "commands/CommandContext.h"
+#include "commands/system/FileCommands.h"
+#include "commands/system/ProcessCommands.h"
+#include "commands/system/RegistryCommands.h"
+#include "commands/system/WindowCommands.h"
+#include "commands/terminal/TerminalCommands.h"
+
+CommandFamilies::CommandFamilies(const CommandContext& c)
+{
+    auto terminal = std::make_unique<TerminalCommands>(c.bridge, c.terminalState, c.mainSettings, c.tempSettings,
+                                                       c.terminalWindow, c.programFolder);
+    terminal_ = terminal.get();
+    families_.push_back(std::move(terminal));
+    families_.push_back(std::make_unique<WindowCommands>(c.windowReports, c.window));
+    families_.push_back(std::make_unique<ProcessCommands>(c.bridge, c.dialogs, c.programFolder, c.quitApplication));
+    families_.push_back(std::make_unique<RegistryCommands>(c.bridge, c.registryStorePath));
+    families_.push_back(std::make_unique<FileCommands>(c.bridge));
+
+    for (auto& family : families_)
+        family->fillHandOffs(terminal_->handOffs());
+}
+
+CommandFamilies::~CommandFamilies() = default;
+
+void CommandFamilies::registerConsoleCommands(ConsoleChannel& console)
+{
+    for (auto& family : families_)
+        family->registerConsoleCommands(console);
+}
+
+void CommandFamilies::startUp()
+{
+    for (auto& family : families_)
+        family->startUp();
+}
+
+void CommandFamilies::closing()
+{
+    for (auto& family : families_)
+        family->closing();
+}

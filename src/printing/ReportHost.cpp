@@ -1,0 +1,131 @@
+#include "printing/ReportHost.h"
+
+#include "common/Codec.h"
+#include "printing/JsonValueText.h"
+#include "printing/QrCodeFile.h"
+#include "printing/ReportUserFunctions.h"
+#include "printing/UserFunctionTable.h"
+#include "report/ReportVariables.h"
+#include "settings/HostPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <stdexcept>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QString toUtf16(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
+
+}  // namespace
+
+ReportHost::ReportHost(std::string programFolder)
+    : programFolder_(programFolder.empty() ? host_paths::ProgramFolder() : std::move(programFolder))
+{
+    if (!programFolder_.empty() && programFolder_.back() != '/')
+        programFolder_ += '/';
+    for (auto& dataSet : dataSets_) {
+        dataSet = std::make_unique<UserDataSet>();
+        report_.addDataSet(dataSet.get());
+    }
+    registerFunctions();
+}
+
+ReportHost::~ReportHost()
+{
+    for (auto& dataSet : dataSets_)
+        report_.removeDataSet(dataSet.get());
+}
+
+void ReportHost::registerFunctions()
+{
+    for (const UserFunction& f : userFunctions())
+        report_.addUserFunction({QString::fromUtf8(f.name), QString::fromUtf8(f.category), QString::fromUtf8(f.registration),
+                                 QString::fromUtf8(f.parameterKinds)});
+    report_.setUserFunctionHandler(
+        [this](const QString& name, const QStringList& args, report::ExpressionEvaluator& evaluator, QString& value) {
+            return callUserFunction(name, args, evaluator, value);
+        });
+}
+
+void ReportHost::CreateUserData(int slot, const UserData& data)
+{
+    if (slot != 1 || data.body.empty() || filled(1))
+        return;
+    const Json doc = Json::parse(codec::ansiToUtf8(data.body));
+    if (!doc.is_object())
+        throw std::runtime_error("body is not a JSON object");
+    int arrays = 0;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const Json& value = it.value();
+        if (value.is_string() || value.is_number()) {
+            report::ReportVariables::global().set(QStringLiteral("_") + bodyText(it.key()), toUtf16(jsonValueText(value)));
+        } else if (value.is_array()) {
+            ++arrays;
+            if (arrays > kSlotCount || filled(arrays))
+                continue;
+            dataSet(arrays).fill(bodyText(it.key()), value, data.kind);
+        }
+    }
+}
+
+bool ReportHost::callUserFunction(const QString& name, const QStringList& arguments, report::ExpressionEvaluator& evaluator,
+                                  QString& value)
+{
+    const UserFunction* function = findUserFunction(name);
+    if (!function)
+        return false;
+    value = toUtf16(function->run(UserFunctionCall(name, arguments, evaluator, *this)));
+    return true;
+}
+
+std::string ReportHost::CreateQRCode(const std::string& code)
+{
+    const std::string folder = programFolder_ + "tmp_code/" + PrintJobId + (PrintJobId.empty() ? "" : "/");
+    QDir().mkpath(toUtf16(folder));
+    std::string path = folder + report_functions::Create_ID("") + ".bmp";
+    // Each picture gets a new name, even for two calls in the same instant.
+    while (QFileInfo::exists(toUtf16(path)))
+        path = folder + report_functions::Create_ID("") + ".bmp";
+    return OutQRCode(code, 4, 1, 10, path) ? path : std::string();
+}
+
+bool ReportHost::OutQRCode(const std::string& code, uint16_t a, uint16_t b, uint16_t c, const std::string& path)
+{
+    try {
+        return qr_code_file::OutQRCode(code, a, b, c, path);
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- operations for the print command ------------------------------------
+
+void ReportHost::SetReportContext(const std::string& fileId, const std::string& userKey, const std::string& templateFolder)
+{
+    report_.context() = {toUtf16(fileId), toUtf16(userKey), toUtf16(templateFolder)};
+}
+
+bool ReportHost::LoadTemplate(const std::string& path) { return report_.loadFromFile(toUtf16(path)); }
+void ReportHost::SetPrinterName(const std::string& name) { report_.setPrinterName(toUtf16(name)); }
+
+bool ReportHost::PrintReport(int copies, QWidget* parent)
+{
+    // One complete job per copy, each built afresh as the engine prints. The
+    // print dialog comes before every copy, so cancelling one copy still asks
+    // for the next.
+    bool everyCopyPrinted = true;
+    for (int i = 0; i < std::max(1, copies); ++i)
+        everyCopyPrinted = report_.printReport(parent) && everyCopyPrinted;
+    return everyCopyPrinted;
+}
+
+void ReportHost::SavePreparedReport(const std::string& path) { report_.savePreparedReport(toUtf16(path)); }
+
+QStringList ReportHost::ExportJpeg(const std::string& path) { return Export(path, report::ExportFormat::Jpeg); }
+
+QStringList ReportHost::Export(const std::string& path, report::ExportFormat format)
+{
+    return report_.exportTo(toUtf16(path), format);
+}

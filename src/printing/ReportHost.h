@@ -1,0 +1,80 @@
+#pragma once
+// The report host: one report object with the data of a print command's body
+// (eight user data sets and the "_" variables) and the host's nine user
+// functions. The print command creates one per call.
+//
+// Texts crossing this class are code-page (GBK) std::strings; the engine
+// inside works in UTF-16.
+
+#include "printing/UserDataSet.h"
+#include "report/ExpressionEvaluator.h"
+#include "report/Report.h"
+
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+// What the print command hands to CreateUserData.
+struct UserData {
+    std::string alias;
+    std::string body;  // code-page JSON text
+    std::string kind;  // "JSON"
+};
+
+class ReportHost {
+public:
+    static constexpr int kSlotCount = 8;
+
+    // Registers the user functions. QR pictures go under programFolder + "tmp_code/".
+    explicit ReportHost(std::string programFolder = {});
+    ~ReportHost();
+    ReportHost(const ReportHost&) = delete;
+    ReportHost& operator=(const ReportHost&) = delete;
+
+    report::Report& report() { return report_; }
+    const report::Report& report() const { return report_; }
+    // Set by the print command right after it creates the host.
+    std::string PrintJobId;
+
+    // Slots are numbered 1 to 8.
+    UserDataSet& dataSet(int slot) { return *dataSets_.at(size_t(slot - 1)); }
+
+    // Turns the body into "_" variables and data sets. Throws std::exception
+    // when the body is not JSON or its top level is not an object.
+    void CreateUserData(int slot, const UserData& data);
+
+    // The engine's call for a function it does not know; false leaves value untouched.
+    bool callUserFunction(const QString& name, const QStringList& arguments, report::ExpressionEvaluator& evaluator,
+                          QString& value);
+
+    // A QR picture of code in this job's folder; its path, or empty when none could be written.
+    std::string CreateQRCode(const std::string& code);
+    bool OutQRCode(const std::string& code, uint16_t a, uint16_t b, uint16_t c, const std::string& path);
+
+    // Operations for the print command (paths are code-page texts).
+    void SetReportContext(const std::string& fileId, const std::string& userKey, const std::string& templateFolder);
+    bool LoadTemplate(const std::string& path);
+    void SetPrintDialog(bool on) { report_.setShowPrintDialog(on); }
+    void SetPrinterName(const std::string& name);
+    void ShowReport(QWidget* parent = nullptr) { report_.showReport(parent); }
+    void DesignReport(QWidget* parent = nullptr) { report_.designReport(parent); }
+    // One complete print job per copy; false when any copy's print dialog was cancelled.
+    bool PrintReport(int copies, QWidget* parent = nullptr);
+    void PrepareReport() { report_.prepareReport(); }
+    void SavePreparedReport(const std::string& path);
+    // Builds the pages when none are built; returns the picture files written.
+    QStringList ExportJpeg(const std::string& path);
+    QStringList Export(const std::string& path, report::ExportFormat format);
+
+private:
+    bool filled(int slot) { return dataSet(slot).visible(); }
+    void registerFunctions();
+
+    report::Report report_;
+    std::string programFolder_;
+    std::array<std::unique_ptr<UserDataSet>, kSlotCount> dataSets_;
+};

@@ -1,0 +1,76 @@
+#include "report/TableExport.h"
+
+#include "report/ExportOutput.h"
+
+#include <QMap>
+#include <QStringList>
+#include <cmath>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace report {
+
+namespace {
+
+// Rows of text per page: items grouped by their top edge (0.5 mm apart or less).
+std::vector<std::vector<QStringList>> textRows(const PreparedReport& report)
+{
+    std::vector<std::vector<QStringList>> pages;
+    for (const PreparedPage& page : report.pages) {
+        QMap<long, QMap<double, QString>> rows;
+        for (const PreparedItem& item : page.items)
+            if (item.kind == PreparedItem::Text && !item.text.isEmpty()) {
+                const long key = std::lround(item.rect.top() * 2);
+                QString& cell = rows[key][item.rect.left()];
+                cell += item.text;
+            }
+        std::vector<QStringList> out;
+        for (const auto& row : rows)
+            out.push_back(row.values());
+        pages.push_back(out);
+    }
+    return pages;
+}
+
+QString csvField(QString text)
+{
+    if (text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r'))
+        return '"' + text.replace('"', QLatin1String("\"\"")) + '"';
+    return text;
+}
+
+}  // namespace
+
+void exportCsv(const PreparedReport& report, const QString& path)
+{
+    QString csv;
+    for (const auto& page : textRows(report))
+        for (const QStringList& row : page) {
+            QStringList fields;
+            for (const QString& cell : row)
+                fields << csvField(cell);
+            csv += fields.join(',') + QLatin1String("\r\n");
+        }
+    // A byte-order mark lets spreadsheet programs read the UTF-8 text.
+    writeWhole(path, QByteArray("\xEF\xBB\xBF") + csv.toUtf8());
+}
+
+void exportXlsx(const PreparedReport& report, const QString& path)
+{
+    const QByteArray file = path.toLocal8Bit();
+    lxw_workbook* workbook = workbook_new(file.constData());
+    if (!workbook)
+        cannotWrite(path);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+    int rowIndex = 0;
+    for (const auto& page : textRows(report))
+        for (const QStringList& row : page) {
+            for (int c = 0; c < row.size(); ++c)
+                worksheet_write_string(sheet, rowIndex, lxw_col_t(c), row[c].toUtf8().constData(), nullptr);
+            ++rowIndex;
+        }
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        cannotWrite(path);
+}
+
+}  // namespace report

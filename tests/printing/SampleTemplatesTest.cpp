@@ -1,0 +1,113 @@
+#include "common/Codec.h"
+#include "printing/ReportHost.h"
+#include "report/ReportVariables.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The sample templates printed through the report host, with its user
+// functions and the QR pictures it writes for each job.
+
+namespace {
+
+QString examplesFolder() { return QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/"); }
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QStringLiteral("<%1 timed out>").arg(program);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
+
+QString pdfInfo(const QString& pdf, const QString& key)
+{
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
+    return line.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
+}
+
+// Decodes every symbol in the PDF's first page rendered at 300 dpi.
+QString decodeSymbols(const QString& pdf, const QString& folder)
+{
+    const QString stem = QDir(folder).filePath(QStringLiteral("scan"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                     QStringLiteral("-singlefile"), pdf, stem});
+    return run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")}).trimmed();
+}
+
+// One report host with a program folder of its own.
+struct Printing {
+    QTemporaryDir dir;
+    ReportHost reportHost{dir.path().toStdString()};
+
+    Printing(const QString& templatePath, const QByteArray& bodyUtf8)
+    {
+        report::ReportVariables::global().clear();
+        reportHost.PrintJobId = "job1";
+        reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(bodyUtf8.toStdString()), "JSON"});
+        EXPECT_TRUE(reportHost.LoadTemplate(codec::utf16ToAnsi(templatePath)));
+    }
+    QString pdf(const QString& name = QStringLiteral("out.pdf"))
+    {
+        reportHost.PrepareReport();
+        const QString path = dir.filePath(name);
+        reportHost.SavePreparedReport(codec::utf16ToAnsi(path));
+        return path;
+    }
+    const report::PreparedReport& pages() const { return reportHost.report().preparedReport(); }
+};
+
+QByteArray sampleBody(const char* name) { return test_support::readFile(examplesFolder() + QLatin1String(name)); }
+
+}  // namespace
+
+TEST(ReportRendering, SampleTemplatesPrintTheirData)
+{
+    const struct {
+        const char *templateName, *body;
+        QStringList expected;
+    } cases[] = {
+        {"receipt58.rmf", "receipt58.sample.json",
+         {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "7.00", "NO20231201-0001"}},
+        {"receipt80.rmf", "receipt80.sample.json",
+         {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "现金", "20.00", "7.50", "件数：3"}},
+        {"label40x30.rmf", "label40x30.sample.json", {"有机苹果", "12.50", "香蕉", "6.80"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateName);
+        Printing printing(examplesFolder() + QLatin1String(c.templateName), sampleBody(c.body));
+        const QString text = pdfText(printing.pdf());
+        for (const QString& s : c.expected)
+            EXPECT_TRUE(text.contains(s)) << s.toStdString() << " missing from:\n" << text.toStdString();
+    }
+}
+
+TEST(ReportRendering, ReceiptQrCodeAndLabelBarcodeDecode)
+{
+    Printing receipt(examplesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
+    EXPECT_EQ(decodeSymbols(receipt.pdf(), receipt.dir.path()), QStringLiteral("NO20231201-0001"));
+    EXPECT_EQ(QDir(receipt.dir.filePath(QStringLiteral("tmp_code/job1"))).entryList(QDir::Files).size(), 1);
+
+    Printing label(examplesFolder() + QStringLiteral("label40x30.rmf"), sampleBody("label40x30.sample.json"));
+    const QString pdf = label.pdf();
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("2"));  // one label per row
+    EXPECT_EQ(decodeSymbols(pdf, label.dir.path()), QStringLiteral("6901234567892"));
+    // Twelve digits: the symbol adds the check digit, and so does the text under it.
+    Printing twelve(examplesFolder() + QStringLiteral("label40x30.rmf"),
+                    QByteArray(R"({"labels":[{"name":"梨","price":3,"barcode":"690123456789"}]})"));
+    const QString twelvePdf = twelve.pdf();
+    EXPECT_EQ(decodeSymbols(twelvePdf, twelve.dir.path()), QStringLiteral("6901234567892"));
+    EXPECT_TRUE(pdfText(twelvePdf).contains(QStringLiteral("6901234567892"))) << pdfText(twelvePdf).toStdString();
+
+    Printing wide(examplesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
+    const QStringList symbols = decodeSymbols(wide.pdf(), wide.dir.path()).split('\n');
+    EXPECT_EQ(symbols.count(QStringLiteral("NO20231201-0002")), 2) << symbols.join('|').toStdString();  // Code 128 and QR
+}
