@@ -10,8 +10,8 @@
 #include "bridge/JsonCommandChannel.h"
 #include "common/Codec.h"
 #include "common/TrustedOrigins.h"
+#include "doubles/RecordingDialogs.h"
 #include "platform/browser/BrowserPage.h"
-#include "platform/dialogs/RecordingDialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/LocalCommandServer.h"
-#include "platform/dialogs/RecordingDialogs.h"
+#include "doubles/RecordingDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,23 +1,13 @@
 #pragma once
-// What the fuzz targets share: a script target that only counts, and a
-// temporary folder for the commands' files that goes when the run ends.
+// What the fuzz targets share: a temporary folder for the commands' files that
+// goes when the run ends.
 
-#include "bridge/ScriptTarget.h"
-
-#include <QString>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace fuzz_support {
-
-class DiscardingTarget : public ScriptTarget {
-public:
-    void execute(const QString& script) override { bytes += static_cast<size_t>(script.size()); }
-    void processPendingEvents() override {}
-    size_t bytes = 0;
-};
 
 // A new folder under /tmp, removed with everything in it when the process exits.
 inline std::string temporaryFolder(const std::string& prefix)

@@ -8,7 +8,8 @@
 #include "commands/system/FileCommands.h"
 #include "commands/system/ProcessCommands.h"
 #include "commands/system/RegistryCommands.h"
-#include "platform/dialogs/RecordingDialogs.h"
+#include "doubles/DiscardingScriptTarget.h"
+#include "doubles/RecordingDialogs.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,7 +22,7 @@ namespace {
 
 struct Harness {
     std::string folder = fuzz_support::temporaryFolder("fuzz_console");
-    fuzz_support::DiscardingTarget target;
+    DiscardingScriptTarget target;
     ScriptBridge bridge{target};
     RecordingDialogs dialogs;
     std::unique_ptr<RegistryCommands> registry;

@@ -7,11 +7,12 @@
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/terminal/TerminalCommands.h"
-#include "commands/terminal/TerminalWindow.h"
-#include "common/Codec.h"
 #include "commands/terminal/TerminalState.h"
+#include "common/Codec.h"
+#include "doubles/DiscardingScriptTarget.h"
+#include "doubles/InertTerminalWindow.h"
+#include "doubles/RecordingDialogs.h"
 #include "settings/SettingsFile.h"
-#include "platform/dialogs/RecordingDialogs.h"
 
 #include <QString>
 #include <cstdint>
@@ -21,24 +22,6 @@
 #include <string>
 
 namespace {
-
-class InertWindow : public TerminalWindow {
-public:
-    void closeMainWindow() override {}
-    void restoreMainWindow() override {}
-    void maximizeMainWindow() override {}
-    void minimizeMainWindow() override {}
-    void initialise(const QString&) override {}
-    void setClipboardText(const QString&) override {}
-    QString panelText() const override { return text; }
-    void setPanelText(const QString& t) override { text = t; }
-    void setPanelHint(const QString&) override {}
-    void showPanel() override {}
-    void hidePanel() override {}
-    void applyHotkeys() override {}
-    void openFile(const QString&, const QString&) override {}
-    QString text;
-};
 
 // A "file" member that is a plain name stays in the folder; anything else that
 // could leave it is not run.
@@ -53,11 +36,11 @@ bool staysInFolder(const nlohmann::ordered_json& object)
 
 struct Harness {
     std::string folder = fuzz_support::temporaryFolder("fuzz_envelope");
-    fuzz_support::DiscardingTarget target;
+    DiscardingScriptTarget target;
     ScriptBridge bridge{target};
     RecordingDialogs dialogs;
     TerminalState state;
-    InertWindow window;
+    InertTerminalWindow window;
     CommandBuffer buffer;
     std::unique_ptr<SettingsFile> mainSettings;
     std::unique_ptr<SettingsFile> tempSettings;

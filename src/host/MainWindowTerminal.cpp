@@ -3,7 +3,7 @@
 #include "commands/system/MainWindowControl.h"
 #include "commands/terminal/HotkeyActions.h"
 #include "commands/terminal/InputPanel.h"
-#include "commands/terminal/ShellOpen.h"
+#include "platform/desktop/DesktopOpener.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -36,4 +36,4 @@ void MainWindowTerminal::setPanelHint(const QString& hint) { panel_.setHint(hint
 void MainWindowTerminal::showPanel() { panel_.show(); }
 void MainWindowTerminal::hidePanel() { panel_.hide(); }
 void MainWindowTerminal::applyHotkeys() { hotkeys_.ApplyHotkeys(); }
-void MainWindowTerminal::openFile(const QString& file, const QString& parameters) { shell_open::open(file, parameters); }
+void MainWindowTerminal::openFile(const QString& file, const QString& parameters) { desktop_opener::open(file, parameters); }

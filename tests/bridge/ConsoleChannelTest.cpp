@@ -1,6 +1,6 @@
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
-#include "support/RecordingScriptTarget.h"
+#include "doubles/RecordingScriptTarget.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

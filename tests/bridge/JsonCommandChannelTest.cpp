@@ -4,8 +4,8 @@
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "common/Codec.h"
+#include "doubles/RecordingDialogs.h"
 #include "platform/dialogs/QtDialogs.h"
-#include "platform/dialogs/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "bridge/LocalCommandServer.h"
 #include "bridge/LocalRequestGuard.h"
 #include "common/TrustedOrigins.h"
-#include "platform/dialogs/RecordingDialogs.h"
+#include "doubles/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

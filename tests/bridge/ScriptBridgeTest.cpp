@@ -1,5 +1,5 @@
 #include "bridge/ScriptBridge.h"
-#include "support/RecordingScriptTarget.h"
+#include "doubles/RecordingScriptTarget.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // the order it was written, and once the flood is over the host's memory
 // settles near where it was before.
 
+#include "doubles/RecordingDialogs.h"
 #include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
-#include "platform/dialogs/RecordingDialogs.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"

@@ -1,7 +1,7 @@
 // The debug console's token check against a real HTTP server on 127.0.0.1.
 
+#include "doubles/RecordingDialogs.h"
 #include "host/DebugConsole.h"
-#include "platform/dialogs/RecordingDialogs.h"
 #include "support/LocalHttpServer.h"
 
 #include <condition_variable>

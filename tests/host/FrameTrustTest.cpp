@@ -5,9 +5,9 @@
 // nested blank frame, a script of the shop's own loaded into it), and none of
 // its console commands or dialogs reaches the host.
 
+#include "doubles/RecordingDialogs.h"
 #include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
-#include "platform/dialogs/RecordingDialogs.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"

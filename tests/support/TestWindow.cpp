@@ -1,6 +1,6 @@
 #include "support/TestWindow.h"
 
-#include "platform/dialogs/RecordingDialogs.h"
+#include "doubles/RecordingDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>

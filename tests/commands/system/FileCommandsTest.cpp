@@ -4,7 +4,7 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/system/FileCommands.h"
 #include "common/Codec.h"
-#include "support/RecordingScriptTarget.h"
+#include "doubles/RecordingScriptTarget.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/system/ProcessCommands.h"
 #include "common/Codec.h"
-#include "platform/dialogs/RecordingDialogs.h"
-#include "support/RecordingScriptTarget.h"
+#include "doubles/RecordingDialogs.h"
+#include "doubles/RecordingScriptTarget.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 #include "DeliveredValue.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/RegistryCommands.h"
+#include "doubles/RecordingScriptTarget.h"
 #include "platform/registry/RegistryStore.h"
-#include "support/RecordingScriptTarget.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>

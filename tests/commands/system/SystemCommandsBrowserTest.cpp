@@ -3,9 +3,9 @@
 // shortcut on that window.
 
 #include "bridge/ConsoleChannel.h"
+#include "doubles/RecordingDialogs.h"
 #include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
-#include "platform/dialogs/RecordingDialogs.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"

@@ -1,39 +1,11 @@
-#include "commands/system/MainWindowControl.h"
 #include "commands/system/WindowCommands.h"
 #include "commands/system/WindowReports.h"
+#include "doubles/RecordingMainWindow.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using test_support::gbk;
-
-namespace {
-
-// Records what "初始化" asks of the window, in order.
-class RecordingWindow : public MainWindowControl {
-public:
-    std::vector<std::string> calls;
-    void note(const std::string& call) { calls.push_back(call); }
-    void setApplicationTitle(const QString& t) override { note("title " + t.toStdString()); }
-    void setTrayText(const QString& t) override { note("trayText " + t.toStdString()); }
-    void setTrayHint(const QString& t) override { note("trayHint " + t.toStdString()); }
-    void setTrayHintEnabled(bool on) override { note(on ? "hintOn" : "hintOff"); }
-    void showTrayIcon() override { note("trayIcon"); }
-    void hideMainForm() override { note("hideMainForm"); }
-    void showMainForm() override { note("showMainForm"); }
-    void enableMinimizeToTray() override { note("minimizeToTray"); }
-    void hideMaximizeButton() override { note("noMaximize"); }
-    void hideMinimizeButton() override { note("noMinimize"); }
-    void setDefaultBorderButtons() override { note("borderIcons"); }
-    void hideStartupPanel() override { note("hidePanel"); }
-    void setOuterSize(int w, int h) override { note("outer " + std::to_string(w) + "x" + std::to_string(h)); }
-    void setClientSize(int w, int h) override { note("client " + std::to_string(w) + "x" + std::to_string(h)); }
-    void setWindowState(State s) override { note("state " + std::to_string(static_cast<int>(s))); }
-    void showWindow() override { note("show"); }
-    void hideWindow() override { note("hide"); }
-};
-
-}  // namespace
 
 TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
 {
@@ -61,7 +33,7 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
     };
     for (const auto& c : cases) {
         WindowReports state;
-        RecordingWindow window;
+        RecordingMainWindow window;
         WindowCommands(state, window).Initialise(ConsoleMessage{c.message});
         EXPECT_EQ(window.calls, c.calls) << c.message;
     }
@@ -69,8 +41,8 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
 
 TEST(Initialise, TextsArriveFromTheCodePage)
 {
-    WindowReports state;
-    RecordingWindow window;
+        WindowReports state;
+        RecordingMainWindow window;
     WindowCommands(state, window)
         .Initialise(ConsoleMessage{gbk("标题=收银台\r\nTrayIconHint=提示\r\nTrayIconText=收\r\nHideMainForm=1\r\nShowMainForm=1\r\n")});
     const std::vector<std::string> expected = {"title 收银台", "trayText 收", "trayHint 提示", "hideMainForm", "showMainForm",
@@ -81,7 +53,7 @@ TEST(Initialise, TextsArriveFromTheCodePage)
 TEST(Initialise, StoresCloseAndResizeSettingsOnlyWhenGiven)
 {
     WindowReports state;
-    RecordingWindow window;
+    RecordingMainWindow window;
     WindowCommands commands(state, window);
     commands.Initialise(ConsoleMessage{"CloseAction=caNone\r\nCloseEvent=c([val])\r\nResizeEvent=r([val])\r\n"});
     EXPECT_EQ(state.CloseAction, "caNone");

@@ -1,15 +1,15 @@
 // The terminal dispatch against a recording bridge and window: the order of the
 // stages, the riders, the hand-offs and what a failing member read leaves behind.
 
-#include "RecordingTerminalWindow.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/terminal/CommandObject.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalCommands.h"
-#include "common/Codec.h"
 #include "commands/terminal/TerminalState.h"
+#include "common/Codec.h"
+#include "doubles/RecordingScriptTarget.h"
+#include "doubles/RecordingTerminalWindow.h"
 #include "settings/SettingsFile.h"
-#include "support/RecordingScriptTarget.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -26,6 +26,27 @@ TEST(CommandLine, BlanksSeparateAndDoubleQuotesGroup)
         EXPECT_EQ(command_line::Split(c.line), c.expected) << c.line;
 }
 
+TEST(CommandLine, EmptyQuotesAndQuotedQuotes)
+{
+    using Args = std::vector<std::string>;
+    const struct {
+        const char* name;
+        const char* line;
+        Args expected;
+    } cases[] = {
+        {"empty quotes alone are an empty argument", "\"\"", {""}},
+        {"two quotes inside a group are one literal quote", "prog \"\"\"x\"\"\"", {"prog", "\"x\""}},
+        {"a quoted quote keeps the group going", "\"say \"\"hi\"\" now\"", {"say \"hi\" now"}},
+        {"four quotes are one literal quote", "\"\"\"\"", {"\""}},
+        {"three quotes open a group that starts with a quote", "\"\"\" x", {"\" x"}},
+        {"empty quotes inside a word add nothing", "a\"\"b", {"ab"}},
+        {"backslashes are ordinary characters", "a\\\"b c\" \\\\", {"a\\b c", "\\\\"}},
+        {"a line break is no blank", "a\nb", {"a\nb"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(command_line::Split(c.line), c.expected) << c.name;
+}
+
 TEST(CaptureCommandOutput, LineEndsBecomeCrLfAfterEveryLine)
 {
     const struct {

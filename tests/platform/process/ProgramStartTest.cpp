@@ -3,7 +3,7 @@
 // its signals start at their defaults with none blocked, however the host had
 // them. start_probe reports what it was started with from /proc.
 
-#include "commands/terminal/ShellOpen.h"
+#include "platform/desktop/DesktopOpener.h"
 #include "platform/process/CaptureCommandOutput.h"
 #include "platform/process/DetachedProcess.h"
 
@@ -109,7 +109,7 @@ TEST_F(ProgramStartTest, EveryStartedProgramGetsOnlyTheStandardDescriptorsAndDef
          }},
         {"a program opened as the desktop opens it",
          [&] {
-             shell_open::open(QString::fromStdString(probePath()), QString::fromStdString(fifo));
+             desktop_opener::open(QString::fromStdString(probePath()), QString::fromStdString(fifo));
              return readWholePipe(fifo);
          }},
         {"the desktop's handler for a file, here the probe, told to open the named pipe",
@@ -119,7 +119,7 @@ TEST_F(ProgramStartTest, EveryStartedProgramGetsOnlyTheStandardDescriptorsAndDef
              QFile::link(QString::fromStdString(probePath()), handlers + "/xdg-open");
              const QByteArray path = qgetenv("PATH");
              qputenv("PATH", QFile::encodeName(handlers) + ":" + path);
-             shell_open::open(QString::fromStdString(fifo), QString());
+             desktop_opener::open(QString::fromStdString(fifo), QString());
              qputenv("PATH", path);
              return readWholePipe(fifo);
          }},

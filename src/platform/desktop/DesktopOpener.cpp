@@ -1,13 +1,13 @@
-#include "commands/terminal/ShellOpen.h"
+#include "platform/desktop/DesktopOpener.h"
 
+#include "platform/process/CommandLine.h"
 #include "platform/process/DetachedProcess.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace shell_open {
+namespace desktop_opener {
 
 namespace {
 
@@ -23,11 +23,10 @@ QString programPath(const QString& file)
 
 // Started the host's way, not through Qt's, which would pass the browser's
 // descriptors and signal mask on to the program.
-void start(const QString& program, const QStringList& arguments)
+void start(const QString& program, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv{program.toStdString()};
-    for (const QString& argument : arguments)
-        argv.push_back(argument.toStdString());
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     detached_process::StartProgram(argv.front(), argv);
 }
 
@@ -48,11 +47,11 @@ void open(const QString& file, const QString& parameters)
     if (file.isEmpty())
         return;
     if (const QString program = programPath(file); !program.isEmpty()) {
-        start(program, QProcess::splitCommand(parameters));
+        start(program, command_line::Split(parameters.toStdString()));
         return;
     }
     if (const QString handler = QStandardPaths::findExecutable(QStringLiteral("xdg-open")); !handler.isEmpty())
-        start(handler, {handlerArgument(file)});
+        start(handler, {handlerArgument(file).toStdString()});
 }
 
-}  // namespace shell_open
+}  // namespace desktop_opener

@@ -1,7 +1,7 @@
 // The desktop's "open" on a program: it starts with the parameters split as
 // command lines are written.
 
-#include "commands/terminal/ShellOpen.h"
+#include "platform/desktop/DesktopOpener.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -10,7 +10,7 @@
 
 using namespace test_support;
 
-TEST(ShellOpen, StartsAProgramWithItsParameters)
+TEST(DesktopOpener, StartsAProgramWithItsParameters)
 {
     QTemporaryDir dir;
     const QString program = dir.filePath("打印小票.sh");
@@ -18,7 +18,7 @@ TEST(ShellOpen, StartsAProgramWithItsParameters)
     ASSERT_TRUE(writeFile(program, ("#!/bin/sh\nprintf '%s|' \"$@\" > '" + out + ".part' && mv '" + out + ".part' '" + out + "'\n").toUtf8()));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    shell_open::open(program, QStringLiteral("-n 2 \"第一 行\""));
+    desktop_opener::open(program, QStringLiteral("-n 2 \"第一 行\""));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(out); }, std::chrono::seconds(10)));
     EXPECT_EQ(QString::fromUtf8(readFile(out)), QStringLiteral("-n|2|第一 行|"));
 }

@@ -6,10 +6,9 @@
 
 #include <QString>
 
-namespace shell_open {
+namespace desktop_opener {
 
-// `parameters` are split as command lines are written: blanks separate, double
-// quotes group.
+// `parameters` are split as "exec" splits its command line (see command_line).
 void open(const QString& file, const QString& parameters);
 
-}  // namespace shell_open
+}  // namespace desktop_opener
