@@ -8,7 +8,7 @@
 #include "BenchSupport.h"
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/system/FileCommands.h"
+#include "commands/files/FileCommands.h"
 #include "common/Codec.h"
 #include "common/TrustedOrigins.h"
 #include "platform/browser/BrowserPage.h"

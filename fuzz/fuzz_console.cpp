@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/system/FileCommands.h"
+#include "commands/files/FileCommands.h"
 #include "commands/system/ProcessCommands.h"
 #include "commands/system/RegistryCommands.h"
 #include "doubles/DiscardingScriptTarget.h"

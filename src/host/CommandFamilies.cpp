@@ -1,7 +1,7 @@
 #include "host/CommandFamilies.h"
 
 #include "commands/CommandContext.h"
-#include "commands/system/FileCommands.h"
+#include "commands/files/FileCommands.h"
 #include "commands/system/ProcessCommands.h"
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"

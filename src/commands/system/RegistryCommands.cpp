@@ -2,7 +2,7 @@
 
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/system/LineBreakCodes.h"
+#include "common/LineBreakCodes.h"
 #include "platform/registry/RegistryStore.h"
 
 RegistryCommands::RegistryCommands(ScriptBridge& bridge, std::string storePath)

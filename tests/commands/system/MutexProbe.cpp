@@ -2,7 +2,7 @@
 // have answered and shown: "none", or
 // "answer=<value> callback=<script> tip=<text> caption=<caption> icon=error".
 
-#include "DeliveredValue.h"
+#include "support/DeliveredValue.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/ProcessCommands.h"
 #include "common/Codec.h"

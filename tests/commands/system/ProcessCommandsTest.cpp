@@ -1,7 +1,7 @@
 // "cmd", "exec", "APP_Terminate", "APP_Mutex" and "chdir" against real
 // processes, answered through a recording bridge.
 
-#include "DeliveredValue.h"
+#include "support/DeliveredValue.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/ProcessCommands.h"
 #include "common/Codec.h"

@@ -1,6 +1,6 @@
 // The registry commands over a real store file in a temporary folder.
 
-#include "DeliveredValue.h"
+#include "support/DeliveredValue.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/system/RegistryCommands.h"
 #include "doubles/RecordingScriptTarget.h"

@@ -1,8 +1,8 @@
 // "读取文件" and "写入文件" on real files in a temporary folder.
 
-#include "DeliveredValue.h"
+#include "support/DeliveredValue.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/system/FileCommands.h"
+#include "commands/files/FileCommands.h"
 #include "common/Codec.h"
 #include "doubles/RecordingScriptTarget.h"
 #include "support/TestSupport.h"

@@ -1,8 +1,8 @@
-#include "commands/system/FileCommands.h"
+#include "commands/files/FileCommands.h"
 
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/system/LineBreakCodes.h"
+#include "common/LineBreakCodes.h"
 #include "common/Codec.h"
 #include "platform/files/RegularFile.h"
 
