@@ -62,7 +62,7 @@ TEST(ConsoleChannel, DispatchesByExactNameInTableOrder)
         {"cmd=cmd\r\ncommand_line=ls\r\n", {"cmd"}, false},
         {"cmd=CMD\r\n", {}, false},
         {"cmd=显示窗口\r\n", {"显示窗口"}, false},
-        {"cmd=reg_Read\r\nkey=pos_run://\r\n", {"reg_Read"}, false},             // rows 1-25 end the handling
+        {"cmd=reg_Read\r\nkey=pos_run://\r\n", {"reg_Read"}, false},             // the ending commands end the handling
         {"cmd=订阅MQTT\r\nTopic=pos_run://x\r\n", {"订阅MQTT"}, true},            // MQTT rows go on
         {"cmd=初始化\r\nx=pos_run://\r\n", {"初始化"}, false},
         {"hello pos_run:// there", {}, true},                                     // no command at all

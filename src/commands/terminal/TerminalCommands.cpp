@@ -43,7 +43,7 @@ void TerminalCommands::ExecuteTerminalCommand(const nlohmann::ordered_json& obje
     runTrailingGroup(command, name, variable);
 }
 
-// Steps 2 to 4: the window commands go on to later stages; copy and the relay
+// The window stage: the window commands go on to the later stages; copy and the relay
 // server start end the command here.
 bool TerminalCommands::runWindowStageAndStop(const CommandObject& command, const std::string& name)
 {
@@ -75,7 +75,7 @@ void TerminalCommands::setPanelRiders(const CommandObject& command)
     window_.setPanelHint(u16(command.text("提示")));
 }
 
-// Step 6: the first name that matches is carried out and the command ends; the
+// The device stage: the first name that matches is carried out and the command ends; the
 // devices, downloads and printing sit behind hand-off slots of their own.
 bool TerminalCommands::runDeviceStage(const CommandObject& command, const std::string& name)
 {
