@@ -32,9 +32,12 @@ public:
         inputs.push_back({caption, prompt, defaultText});
         if (inputAnswers.empty())
             return std::nullopt;
-        auto answer = inputAnswers.front();
+        // The text alone is copied out: copying the whole optional trips a
+        // false "may be used uninitialized" in GCC 12.
+        const bool cancelled = !inputAnswers.front().has_value();
+        const QString text = inputAnswers.front().value_or(QString());
         inputAnswers.pop_front();
-        return answer;
+        return cancelled ? std::nullopt : std::optional<QString>(text);
     }
 
     std::vector<Message> messages;

@@ -14,7 +14,7 @@ public:
     void maximizeMainWindow() override { calls << "maximize"; }
     void minimizeMainWindow() override { calls << "minimize"; }
     void initialise(const QString& title) override { calls << "initialise:" + title; }
-    void setClipboardText(const QString& text) override { clipboard = text; calls << "clipboard:" + text; }
+    void setClipboardText(const QString& copied) override { clipboard = copied; calls << "clipboard:" + copied; }
     QString panelText() const override { return text; }
     void setPanelText(const QString& newText) override
     {

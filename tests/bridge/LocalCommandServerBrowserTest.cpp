@@ -61,8 +61,8 @@ const std::string kCommand = R"(cmd_body={"cmd":"打开文件","文件名":"/bin
 
 class LocalServerInBrowser : public ::testing::Test {
 protected:
-    LocalHttpServer site{[](httplib::Server& server) {
-        server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+    LocalHttpServer site{[](httplib::Server& routes) {
+        routes.Get("/", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(kSitePage, "text/html");
         });
     }};

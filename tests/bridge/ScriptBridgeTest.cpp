@@ -27,8 +27,9 @@ TEST(DeliverValue, CutsLongValuesIntoPiecesOf10240CodeUnits)
         EXPECT_EQ(r.target.scripts.front(), "var v=\"" + QString(std::min(c.length, 10240), 'a') + "\";") << c.length;
         EXPECT_EQ(r.target.scripts.back(), QStringLiteral("show(v)"));
         EXPECT_EQ(r.target.eventPumps, c.pumps) << c.length;
-        if (c.length == 10241)
+        if (c.length == 10241) {
             EXPECT_EQ(r.target.scripts[1], QStringLiteral("v+=\"a\";"));
+        }
     }
 }
 

@@ -59,8 +59,9 @@ protected:
         env.quitApplication = [this] { ++quits; };
         form = std::make_unique<MainWindow>(env);
         form->show();
-        if (waitForPage)
+        if (waitForPage) {
             ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
+        }
     }
 
     void startOnFixture()
@@ -147,7 +148,7 @@ TEST(TextTrayIcon, HintIsShownAsWritten)
     };
     QMenu menu;
     TextTrayIcon icon(&menu);
-    for (const QString hint : {QStringLiteral("收银台 1号"), QStringLiteral("<b>合计</b>"), QStringLiteral("a & b"),
+    for (const QString& hint : {QStringLiteral("收银台 1号"), QStringLiteral("<b>合计</b>"), QStringLiteral("a & b"),
                                QStringLiteral("<img src=\"x.png\"> 2 < 3")}) {
         icon.setHint(hint);
         EXPECT_EQ(shown(icon.toolTip()), hint) << hint.toStdString();
@@ -186,8 +187,9 @@ TEST_F(TheMainWindow, CloseSequenceDecidesByTheStoredCloseAction)
         EXPECT_EQ(form->isVisible(), c.staysOpen) << c.closeAction;
         EXPECT_EQ(quits, c.quits * 2) << c.closeAction;
         EXPECT_EQ(killed.size(), c.kills * 2) << c.closeAction;
-        if (c.kills)
+        if (c.kills) {
             EXPECT_EQ(killed.front(), "/opt/till/tillhost");
+        }
         EXPECT_FALSE(form->trayIcon->isVisible()) << c.closeAction;
         EXPECT_FALSE(form->trayIcon->hintEnabled()) << c.closeAction;
         // The page heard about every attempt, with the action stored before it.

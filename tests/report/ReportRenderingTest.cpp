@@ -258,8 +258,9 @@ TEST(ReportRendering, StretchedTextPushesTheFollowingRowsDown)
     EXPECT_NEAR(names[2].top(), names[1].bottom(), 1e-9);
     // The neighbours of a stretched cell keep their own height.
     for (const auto& item : items)
-        if (item.name == QLatin1String("Memo8"))
+        if (item.name == QLatin1String("Memo8")) {
             EXPECT_DOUBLE_EQ(item.rect.height(), 4.5);
+        }
 }
 
 TEST(ReportRendering, VisibilityConditionsLeaveBandsAndObjectsOut)

@@ -234,8 +234,9 @@ TEST(SettingsFile, RefusedWritesLeaveTheFileWhole)
         const QString path = folder + "/pos.ini";
         ASSERT_TRUE(test_support::writeFile(path, QByteArray::fromStdString(before)));
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-        if (c.folderIsTheUsers)
+        if (c.folderIsTheUsers) {
             ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
         QFile::setPermissions(path, c.fileMode);
 
         QProcess probe;

@@ -229,8 +229,9 @@ TEST_F(ProcessCommandsTest, ExecStartsKnownShowStatesAndAlwaysAnswersOne)
         const auto d = delivered::read(target.scripts);
         ASSERT_TRUE(d) << c.show;
         EXPECT_EQ(d->value, QStringLiteral("1")) << c.show;
-        if (c.starts)
+        if (c.starts) {
             EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }, std::chrono::seconds(10))) << c.show;
+        }
     }
     // Nothing was started for the unknown states; the started ones are long done by now.
     EXPECT_FALSE(QFile::exists(programDir.filePath("started-5")));
