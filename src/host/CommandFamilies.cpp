@@ -30,6 +30,11 @@ void CommandFamilies::registerConsoleCommands(ConsoleChannel& console)
         family->registerConsoleCommands(console);
 }
 
+void CommandFamilies::executeTerminalCommand(const nlohmann::ordered_json& object)
+{
+    terminal_->ExecuteTerminalCommand(object);
+}
+
 void CommandFamilies::startUp()
 {
     for (auto& family : families_)

@@ -22,8 +22,9 @@ public:
     void startUp();
     void closing();
 
-    // The JSON command channel's entry: the terminal dispatch.
-    TerminalCommands& terminal() { return *terminal_; }
+    // The JSON command channel's entry: the terminal dispatch. Throws when a
+    // member is no text; what ran before keeps its effect.
+    void executeTerminalCommand(const nlohmann::ordered_json& object);
 
 private:
     std::vector<std::unique_ptr<CommandFamily>> families_;

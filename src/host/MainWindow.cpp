@@ -10,7 +10,6 @@
 #include "commands/terminal/HotkeyActions.h"
 #include "commands/terminal/InputPanel.h"
 #include "host/MainWindowTerminal.h"
-#include "commands/terminal/TerminalCommands.h"
 #include "common/Codec.h"
 #include "host/DebugConsole.h"
 #include "host/CloseOutcome.h"
@@ -272,20 +271,15 @@ void MainWindow::createCommandChannels()
 {
     jsonChannel_ = std::make_unique<JsonCommandChannel>(
         *commandBuffer_, dialogs(),
-        [this](const nlohmann::ordered_json& object) { families_->terminal().ExecuteTerminalCommand(object); });
+        [this](const nlohmann::ordered_json& object) { families_->executeTerminalCommand(object); });
     // A buffer of its own, so the server can neither finish nor repeat a command the page assembled.
     serverCommandBuffer_ = std::make_unique<CommandBuffer>();
     serverJsonChannel_ = std::make_unique<JsonCommandChannel>(
         *serverCommandBuffer_, dialogs(),
-        [this](const nlohmann::ordered_json& object) { families_->terminal().ExecuteTerminalCommand(object); });
+        [this](const nlohmann::ordered_json& object) { families_->executeTerminalCommand(object); });
     localCommandServer_ = std::make_unique<LocalCommandServer>(
         [this](const std::string& ansiText) { serverJsonChannel_->ProcessEnvelopeText(ansiText); });
     localCommandServer_->startIfConfigured(*mainSettings_, trustedOrigins_);
-}
-
-TerminalCommands& MainWindow::terminal()
-{
-    return families_->terminal();
 }
 
 void MainWindow::openDevTools()

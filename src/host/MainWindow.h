@@ -36,7 +36,6 @@ class QWebEngineView;
 class ScriptBridge;
 class ServiceEndpoints;
 class SettingsFile;
-class TerminalCommands;
 class TextTrayIcon;
 
 class MainWindow : public QMainWindow, public MainWindowControl {
@@ -90,8 +89,7 @@ public:
 
     void openDevTools();
 
-    // The JSON command channel and the terminal dispatch of the command families.
-    TerminalCommands& terminal();
+    // The JSON command channel.
     JsonCommandChannel& jsonChannel() { return *jsonChannel_; }
     CommandBuffer& commandBuffer() { return *commandBuffer_; }
     HotkeyActions& hotkeyActions() { return *hotkeyActions_; }
