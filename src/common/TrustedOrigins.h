@@ -17,8 +17,6 @@ public:
     // Each address (UTF-8) adds its origin; addresses without one (data:, about:) add nothing.
     explicit TrustedOrigins(const std::vector<std::string>& addresses);
 
-    void add(const QUrl& address);
-
     // The serialized origin, "scheme://host[:port]" without the scheme's default
     // port, as browsers write it in an Origin header; "file://" for local files;
     // empty for addresses whose origin is opaque (data:, about:, blob: of one).
@@ -33,5 +31,7 @@ public:
     const QStringList& origins() const { return origins_; }
 
 private:
+    void add(const QUrl& address);
+
     QStringList origins_;
 };

@@ -45,15 +45,13 @@ QString u16(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
 
 // Pages of the start address's origin and of the shop service's drive the till;
 // pos.ini's [系统设置] 可信来源 lists any more.
-TrustedOrigins trustedOriginsFor(const std::string& ansiStartAddress, const std::string& serviceBase,
+TrustedOrigins trustedOriginsFor(const std::string& ansiStartAddress, const std::string& ansiServiceBase,
                                  const std::string& ansiMoreOrigins)
 {
-    TrustedOrigins origins;
-    origins.add(QUrl::fromUserInput(u16(ansiStartAddress)));
-    origins.add(QUrl::fromUserInput(u16(serviceBase)));
+    std::vector<std::string> addresses = {codec::ansiToUtf8(ansiStartAddress), codec::ansiToUtf8(ansiServiceBase)};
     for (const std::string& more : TrustedOrigins::splitList(ansiMoreOrigins))
-        origins.add(QUrl::fromUserInput(u16(more)));
-    return origins;
+        addresses.push_back(codec::ansiToUtf8(more));
+    return TrustedOrigins(addresses);
 }
 
 // As Qt's showMaximized, showMinimized and showNormal change the states: a
@@ -227,7 +225,6 @@ void MainWindow::startUp()
     page_->acceptCommandsFrom(trustedOrigins_);
     browserView->setUrl(QUrl::fromUserInput(u16(state_.StartAddress)));
     hotkeyActions_->ApplyHotkeys();
-    state_.terminal.DownloadProgressFunction.clear();
 }
 
 // Every command family, from the one list; they take their part in start-up

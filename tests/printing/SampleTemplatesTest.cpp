@@ -1,6 +1,7 @@
 #include "common/Codec.h"
 #include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
+#include "support/PdfTools.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -12,35 +13,18 @@
 // The sample templates printed through the report host, with its user
 // functions and the QR pictures it writes for each job.
 
+using namespace test_support;
+
 namespace {
-
-QString examplesFolder() { return QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/"); }
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("<%1 timed out>").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
-
-QString pdfInfo(const QString& pdf, const QString& key)
-{
-    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
-    return line.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
-}
 
 // Decodes every symbol in the PDF's first page rendered at 300 dpi.
 QString decodeSymbols(const QString& pdf, const QString& folder)
 {
     const QString stem = QDir(folder).filePath(QStringLiteral("scan"));
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                     QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                     QStringLiteral("-singlefile"), pdf, stem});
-    return run(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")}).trimmed();
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         QStringLiteral("-singlefile"), pdf, stem});
+    return runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")}).trimmed();
 }
 
 // One report host with a program folder of its own.
@@ -65,7 +49,7 @@ struct Printing {
     const report::PreparedReport& pages() const { return reportHost.report().preparedReport(); }
 };
 
-QByteArray sampleBody(const char* name) { return test_support::readFile(examplesFolder() + QLatin1String(name)); }
+QByteArray sampleBody(const char* name) { return test_support::readFile(examplesTemplatesFolder() + QLatin1String(name)); }
 
 }  // namespace
 
@@ -83,7 +67,7 @@ TEST(ReportRendering, SampleTemplatesPrintTheirData)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.templateName);
-        Printing printing(examplesFolder() + QLatin1String(c.templateName), sampleBody(c.body));
+        Printing printing(examplesTemplatesFolder() + QLatin1String(c.templateName), sampleBody(c.body));
         const QString text = pdfText(printing.pdf());
         for (const QString& s : c.expected)
             EXPECT_TRUE(text.contains(s)) << s.toStdString() << " missing from:\n" << text.toStdString();
@@ -92,22 +76,22 @@ TEST(ReportRendering, SampleTemplatesPrintTheirData)
 
 TEST(ReportRendering, ReceiptQrCodeAndLabelBarcodeDecode)
 {
-    Printing receipt(examplesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
+    Printing receipt(examplesTemplatesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
     EXPECT_EQ(decodeSymbols(receipt.pdf(), receipt.dir.path()), QStringLiteral("NO20231201-0001"));
     EXPECT_EQ(QDir(receipt.dir.filePath(QStringLiteral("tmp_code/job1"))).entryList(QDir::Files).size(), 1);
 
-    Printing label(examplesFolder() + QStringLiteral("label40x30.rmf"), sampleBody("label40x30.sample.json"));
+    Printing label(examplesTemplatesFolder() + QStringLiteral("label40x30.rmf"), sampleBody("label40x30.sample.json"));
     const QString pdf = label.pdf();
     EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("2"));  // one label per row
     EXPECT_EQ(decodeSymbols(pdf, label.dir.path()), QStringLiteral("6901234567892"));
     // Twelve digits: the symbol adds the check digit, and so does the text under it.
-    Printing twelve(examplesFolder() + QStringLiteral("label40x30.rmf"),
+    Printing twelve(examplesTemplatesFolder() + QStringLiteral("label40x30.rmf"),
                     QByteArray(R"({"labels":[{"name":"梨","price":3,"barcode":"690123456789"}]})"));
     const QString twelvePdf = twelve.pdf();
     EXPECT_EQ(decodeSymbols(twelvePdf, twelve.dir.path()), QStringLiteral("6901234567892"));
     EXPECT_TRUE(pdfText(twelvePdf).contains(QStringLiteral("6901234567892"))) << pdfText(twelvePdf).toStdString();
 
-    Printing wide(examplesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
+    Printing wide(examplesTemplatesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
     const QStringList symbols = decodeSymbols(wide.pdf(), wide.dir.path()).split('\n');
     EXPECT_EQ(symbols.count(QStringLiteral("NO20231201-0002")), 2) << symbols.join('|').toStdString();  // Code 128 and QR
 }

@@ -3,6 +3,7 @@
 #include "report/ReportExporter.h"
 #include "report/ReportError.h"
 #include "report/TemplateFile.h"
+#include "support/PdfTools.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -13,26 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace test_support;
+
 namespace {
-
-QString examplesFolder() { return QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/"); }
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QStringLiteral("<%1 timed out>").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString pdfText(const QString& pdf) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
-
-QString pdfInfo(const QString& pdf, const QString& key)
-{
-    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
-    return line.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
-}
 
 // One report of the engine with a folder of its own.
 struct Printing {
@@ -55,7 +39,7 @@ struct Printing {
     const report::PreparedReport& pages() const { return body.report().preparedReport(); }
 };
 
-QByteArray sampleBody(const char* name) { return test_support::readFile(examplesFolder() + QLatin1String(name)); }
+QByteArray sampleBody(const char* name) { return test_support::readFile(examplesTemplatesFolder() + QLatin1String(name)); }
 
 QByteArray rowsBody(int rows)
 {
@@ -98,7 +82,7 @@ QString writeA4List(const QString& folder)
 
 TEST(ReportRendering, ContinuousPaperMakesOnePageThatFollowsItsRows)
 {
-    const QString receipt = examplesFolder() + QStringLiteral("receipt58.rmf");
+    const QString receipt = examplesTemplatesFolder() + QStringLiteral("receipt58.rmf");
     Printing few(receipt, rowsBody(30));
     Printing many(receipt, rowsBody(300));
     few.report().prepareReport();
@@ -145,7 +129,7 @@ TEST(ReportRendering, JpegExportWritesOnePicturePerPage)
         EXPECT_EQ(image.size(), QSize(794, 1123));  // A4 at 96 dpi
     }
     // One page: exactly the name given.
-    Printing single(examplesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
+    Printing single(examplesTemplatesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
     const QString one = single.dir.filePath(QStringLiteral("receipt.jpg"));
     EXPECT_EQ(single.report().exportTo(one, report::ExportFormat::Jpeg), QStringList({one}));
     EXPECT_EQ(QImage(one).width(), 219);  // 58 mm at 96 dpi
@@ -153,7 +137,7 @@ TEST(ReportRendering, JpegExportWritesOnePicturePerPage)
 
 TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
 {
-    Printing printing(examplesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
+    Printing printing(examplesTemplatesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
     printing.report().prepareReport();
     const auto path = [&](const char* name) { return printing.dir.filePath(QLatin1String(name)); };
 
@@ -178,19 +162,19 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
         << hostileHtml.toStdString();
 
     printing.report().exportTo(path("r.xlsx"), report::ExportFormat::Xlsx);
-    const QString cells = run(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")});
+    const QString cells = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")});
     EXPECT_TRUE(cells.contains(QString::fromUtf8("全麦面包"))) << cells.toStdString();
 
     // TIFF: one multi-page file; a two-page report gives two 96 dpi pictures.
     printing.report().exportTo(path("r.tif"), report::ExportFormat::Tiff);
     EXPECT_EQ(test_support::readFile(path("r.tif")).left(4), QByteArray("II*\0", 4));
     const double height = printing.pages().pages[0].height;
-    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("r.tif")}),
+    EXPECT_EQ(runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("r.tif")}),
               QStringLiteral("302 %1;").arg(qRound(height / 25.4 * 96)));
     QTemporaryDir listDir;
     Printing list(writeA4List(listDir.path()), rowsBody(40));
     list.report().exportTo(path("list.tif"), report::ExportFormat::Tiff);
-    EXPECT_EQ(run(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("list.tif")}),
+    EXPECT_EQ(runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("list.tif")}),
               QStringLiteral("794 1123;794 1123;"));
     // A page too large to hold as a picture fails rather than writing an empty TIFF.
     report::PreparedReport huge;
@@ -216,7 +200,7 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
 
 TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
 {
-    Printing printing(examplesFolder() + QStringLiteral("receipt58.rmf"), QByteArray(R"({"shop":"二号店","total":0})"));
+    Printing printing(examplesTemplatesFolder() + QStringLiteral("receipt58.rmf"), QByteArray(R"({"shop":"二号店","total":0})"));
     const QString text = pdfText(printing.pdf());
     EXPECT_TRUE(text.contains(QString::fromUtf8("二号店")));
     EXPECT_TRUE(text.contains(QString::fromUtf8("零元整")));
@@ -244,7 +228,7 @@ TEST(ReportRendering, StretchedTextPushesTheFollowingRowsDown)
         {"name":"短","qty":1,"price":1},
         {"name":"一个非常非常非常非常非常非常非常非常非常长的商品名称需要换好几行才能放下","qty":1,"price":1},
         {"name":"末","qty":1,"price":1}]})";
-    Printing printing(examplesFolder() + QStringLiteral("receipt58.rmf"), body);
+    Printing printing(examplesTemplatesFolder() + QStringLiteral("receipt58.rmf"), body);
     printing.report().prepareReport();
     const auto& items = printing.pages().pages.at(0).items;
     std::vector<QRectF> names;

@@ -244,3 +244,8 @@ void TerminalCommands::run(const TerminalHandOffs::Command& slot, const CommandO
     if (slot)
         slot(command);
 }
+
+void TerminalCommands::startUp()
+{
+    state_.DownloadProgressFunction.clear();
+}

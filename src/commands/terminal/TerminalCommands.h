@@ -27,6 +27,9 @@ public:
 
     TerminalHandOffs& handOffs() { return handOffs_; }
 
+    // No download progress function survives from before the start.
+    void startUp() override;
+
     // Throws when a member is no text; what ran before keeps its effect.
     void ExecuteTerminalCommand(const nlohmann::ordered_json& object);
 
