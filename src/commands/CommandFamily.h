@@ -4,7 +4,7 @@
 // hooks; a family overrides the ones it needs.
 
 class ConsoleChannel;
-class TerminalHandOffs;
+struct TerminalHandOffs;
 
 class CommandFamily {
 public:
