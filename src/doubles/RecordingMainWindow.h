@@ -1,7 +1,7 @@
 #pragma once
 // A main window for tests of the window commands: records each call, in order.
 
-#include "commands/system/MainWindowControl.h"
+#include "commands/MainWindowControl.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "bridge/ConsoleMessage.h"
 #include "common/Codec.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/http/FetchUrlText.h"
+#include "platform/http/HttpGet.h"
 
 #include <QUrl>
 

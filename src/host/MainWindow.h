@@ -3,7 +3,7 @@
 // subsystems, and connects their events. The logic lives in the subsystems.
 
 #include "common/TrustedOrigins.h"
-#include "commands/system/MainWindowControl.h"
+#include "commands/MainWindowControl.h"
 #include "host/HostState.h"
 
 #include <QMainWindow>

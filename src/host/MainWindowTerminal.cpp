@@ -1,6 +1,6 @@
 #include "host/MainWindowTerminal.h"
 
-#include "commands/system/MainWindowControl.h"
+#include "commands/MainWindowControl.h"
 #include "commands/terminal/HotkeyActions.h"
 #include "commands/terminal/InputPanel.h"
 #include "platform/desktop/DesktopOpener.h"

@@ -5,6 +5,8 @@
 #include "printing/QrCodeFile.h"
 #include "printing/ReportUserFunctions.h"
 #include "printing/UserFunctionTable.h"
+#include "platform/spooler/DefaultDestination.h"
+#include "report/ReportError.h"
 #include "report/ReportVariables.h"
 #include "settings/HostPaths.h"
 
@@ -115,6 +117,12 @@ bool ReportHost::PrintReport(int copies, QWidget* parent)
     // One complete job per copy, each built afresh as the engine prints. The
     // print dialog comes before every copy, so cancelling one copy still asks
     // for the next.
+    if (report_.printerName().isEmpty()) {
+        const std::string destination = spooler::DefaultDestination();
+        if (destination.empty())
+            throw report::ReportError(QStringLiteral("no printer is installed"));
+        report_.setPrinterName(QString::fromStdString(destination));
+    }
     bool everyCopyPrinted = true;
     for (int i = 0; i < std::max(1, copies); ++i)
         everyCopyPrinted = report_.printReport(parent) && everyCopyPrinted;

@@ -62,7 +62,9 @@ public:
     void SetPrinterName(const std::string& name);
     void ShowReport(QWidget* parent = nullptr) { report_.showReport(parent); }
     void DesignReport(QWidget* parent = nullptr) { report_.designReport(parent); }
-    // One complete print job per copy; false when any copy's print dialog was cancelled.
+    // One complete print job per copy, to the named printer or else the
+    // spooler's default destination; false when any copy's print dialog was
+    // cancelled. Throws report::ReportError when there is no printer.
     bool PrintReport(int copies, QWidget* parent = nullptr);
     void PrepareReport() { report_.prepareReport(); }
     void SavePreparedReport(const std::string& path);

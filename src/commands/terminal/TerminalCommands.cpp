@@ -1,7 +1,7 @@
 #include "commands/terminal/TerminalCommands.h"
 
 #include "bridge/ScriptBridge.h"
-#include "commands/terminal/CommandObject.h"
+#include "commands/CommandObject.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalWindow.h"
 #include "common/AnsiText.h"

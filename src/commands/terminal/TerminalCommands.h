@@ -6,7 +6,7 @@
 // took. Results reach the page only through the templates the object carries.
 
 #include "commands/CommandFamily.h"
-#include "commands/terminal/TerminalHandOffs.h"
+#include "commands/TerminalHandOffs.h"
 
 #include <nlohmann/json.hpp>
 

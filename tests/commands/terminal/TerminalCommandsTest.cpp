@@ -2,7 +2,7 @@
 // stages, the riders, the hand-offs and what a failing member read leaves behind.
 
 #include "bridge/ScriptBridge.h"
-#include "commands/terminal/CommandObject.h"
+#include "commands/CommandObject.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "commands/terminal/TerminalState.h"

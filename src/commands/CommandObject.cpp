@@ -1,4 +1,4 @@
-#include "commands/terminal/CommandObject.h"
+#include "commands/CommandObject.h"
 
 #include "common/Codec.h"
 

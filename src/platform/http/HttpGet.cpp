@@ -1,0 +1,164 @@
+#include "platform/http/HttpGet.h"
+
+#include <curl/curl.h>
+#include <exception>
+#include <memory>
+
+namespace http_fetch {
+
+namespace {
+
+constexpr int kWaitSliceMs = 100;
+
+void initialiseOnce()
+{
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    if (!done)
+        throw FetchError("libcurl could not be initialised");
+}
+
+// What the callbacks share. A hook's exception cannot cross libcurl, so it is
+// kept here, the transfer is stopped, and it is thrown again afterwards.
+struct Transfer {
+    CURL* curl = nullptr;
+    const GetOptions* options = nullptr;
+    GetResult result;
+    bool begun = false;
+    std::exception_ptr hookFailure;
+
+    bool run(const std::function<void()>& hook)
+    {
+        try {
+            hook();
+            return true;
+        } catch (...) {
+            hookFailure = std::current_exception();
+            return false;
+        }
+    }
+};
+
+bool isFinalAnswer(Transfer& t)
+{
+    long status = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status < 200)
+        return false;
+    return !(t.options->followRedirects && status >= 300 && status < 400);
+}
+
+size_t onHeaderLine(char* data, size_t size, size_t count, void* target)
+{
+    auto& t = *static_cast<Transfer*>(target);
+    const size_t length = size * count;
+    const bool endOfHeaders = length == 2 && data[0] == '\r' && data[1] == '\n';
+    if (endOfHeaders && !t.begun && isFinalAnswer(t)) {
+        t.begun = true;
+        curl_off_t expected = -1;
+        curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        if (t.options->onBegin && !t.run([&] { t.options->onBegin(expected); }))
+            return 0;
+    }
+    return length;
+}
+
+size_t onBodyPiece(char* data, size_t size, size_t count, void* target)
+{
+    auto& t = *static_cast<Transfer*>(target);
+    t.result.body.append(data, size * count);
+    if (t.options->onProgress &&
+        !t.run([&] { t.options->onProgress(static_cast<std::int64_t>(t.result.body.size())); }))
+        return 0;
+    return size * count;
+}
+
+void configure(Transfer& t, const std::string& address, char* errorText)
+{
+    const GetOptions& o = *t.options;
+    CURL* c = t.curl;
+    curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, o.timeoutMs);
+    if (!o.useEnvironmentProxy)
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+    if (o.cookies)
+        curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+    if (!o.userAgent.empty())
+        curl_easy_setopt(c, CURLOPT_USERAGENT, o.userAgent.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeaderLine);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBodyPiece);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+}
+
+// Runs the transfer in slices so the caller's events run between them.
+CURLcode perform(Transfer& t)
+{
+    if (!t.options->whileWaiting)
+        return curl_easy_perform(t.curl);
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi)
+        throw FetchError("libcurl could not make a request");
+    curl_multi_add_handle(multi.get(), t.curl);
+    int running = 1;
+    CURLcode result = CURLE_OK;
+    while (running) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            break;
+        if (running) {
+            curl_multi_poll(multi.get(), nullptr, 0, kWaitSliceMs, nullptr);
+            if (!t.run(t.options->whileWaiting))
+                break;
+        }
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left))
+        if (message->msg == CURLMSG_DONE)
+            result = message->data.result;
+    if (running && !t.hookFailure)
+        result = CURLE_RECV_ERROR;
+    curl_multi_remove_handle(multi.get(), t.curl);
+    return result;
+}
+
+}  // namespace
+
+GetResult HttpGet(const std::string& address, const GetOptions& options)
+{
+    initialiseOnce();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        throw FetchError("libcurl could not make a request");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
+    if (!options.accept.empty()) {
+        headers.reset(curl_slist_append(nullptr, ("Accept: " + options.accept).c_str()));
+        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+    }
+    Transfer transfer;
+    transfer.curl = curl.get();
+    transfer.options = &options;
+    char error[CURL_ERROR_SIZE] = {};
+    configure(transfer, address, error);
+    const CURLcode result = perform(transfer);
+    if (transfer.hookFailure)
+        std::rethrow_exception(transfer.hookFailure);
+    if (result != CURLE_OK)
+        throw FetchError(*error ? error : curl_easy_strerror(result));
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &transfer.result.status);
+    return std::move(transfer.result);
+}
+
+std::string FetchUrlText(const std::string& address, long timeoutMs)
+{
+    GetOptions options;
+    options.timeoutMs = timeoutMs;
+    return HttpGet(address, options).body;
+}
+
+}  // namespace http_fetch

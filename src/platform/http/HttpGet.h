@@ -1,0 +1,48 @@
+#pragma once
+// An HTTP GET of a whole body into memory, on the calling thread, with hooks
+// that let a window show progress and keep its events running meanwhile.
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace http_fetch {
+
+class FetchError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+constexpr long kDefaultTimeoutMs = 10000;
+
+struct GetOptions {
+    long timeoutMs = 0;            // for the whole transfer; 0 waits as long as it takes
+    bool followRedirects = false;  // at most five, http and https only
+    bool useEnvironmentProxy = true;  // http_proxy, https_proxy, no_proxy; else never a proxy
+    bool cookies = false;          // cookies set by one answer go back with the next redirect
+    std::string userAgent;         // none sent when empty
+    std::string accept;            // the Accept header; none sent when empty
+    // When the final answer's headers are in: its announced size, -1 when unknown.
+    std::function<void(std::int64_t expected)> onBegin;
+    // After each piece of the body: the bytes received so far.
+    std::function<void(std::int64_t received)> onProgress;
+    // At least every 100 ms while the transfer waits for the network.
+    std::function<void()> whileWaiting;
+};
+
+struct GetResult {
+    long status = 0;  // the final answer's HTTP status
+    std::string body;
+};
+
+// Throws FetchError when the server cannot be reached, the time limit passes
+// or a hook throws; an answer of any status is a result.
+GetResult HttpGet(const std::string& address, const GetOptions& options);
+
+// The body of a GET of `address`, whatever the status, as the bytes arrived.
+// The proxy comes from the environment, no agent name or extra header is sent
+// and redirects are not followed.
+std::string FetchUrlText(const std::string& address, long timeoutMs = kDefaultTimeoutMs);
+
+}  // namespace http_fetch

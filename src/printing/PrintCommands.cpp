@@ -1,0 +1,194 @@
+#include "printing/PrintCommands.h"
+
+#include "commands/CommandObject.h"
+#include "commands/MainWindowControl.h"
+#include "commands/TerminalHandOffs.h"
+#include "common/Codec.h"
+#include "platform/dialogs/Dialogs.h"
+#include "printing/ReportHost.h"
+#include "printing/ReportUserFunctions.h"
+#include "report/ReportPrinter.h"
+#include "report/ReportVariables.h"
+#include "templates/FileDigest.h"
+#include "templates/TemplateUpdateWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// A template missing from the store never matches what the page expects,
+// whatever digest it sent, so it is always fetched.
+const char* const kDigestOfMissingTemplate = "11111";
+
+std::string ansi(const char* utf8) { return codec::utf8ToAnsi(utf8); }
+
+// "Copies": a JSON number, rounded half to even; missing, zero or negative is one copy.
+int copiesOf(const CommandObject& command)
+{
+    const auto member = command.json().find("Copies");
+    if (member == command.json().end())
+        return 1;
+    const double value = std::nearbyint(member->get<double>());  // a text throws: not a number
+    if (value > double(std::numeric_limits<int>::max()))
+        throw std::out_of_range("Copies is too large");
+    return value < 1 ? 1 : int(value);
+}
+
+}  // namespace
+
+// The command's texts, read in the order the page's keys are looked at.
+struct PrintCommands::Keys {
+    std::string action, choosePrinter, templateName, saveFile, updateAddress, updateDigest, body, userKey, fileId;
+};
+
+PrintCommands::PrintCommands(Dialogs& dialogs, MainWindowControl& window, std::string programFolder,
+                             TemplateUpdate updateTemplate, PrintDialog printDialog)
+    : dialogs_(dialogs),
+      window_(window),
+      programFolder_(std::move(programFolder)),
+      updateTemplate_(std::move(updateTemplate)),
+      printDialog_(std::move(printDialog))
+{
+    if (!updateTemplate_)
+        updateTemplate_ = [this](const QString& address, const QString& path) {
+            TemplateUpdateWindow::updateTemplate(dialogs_, address, path);
+        };
+    if (!printDialog_)
+        printDialog_ = report::showQtPrintDialog;
+}
+
+void PrintCommands::fillHandOffs(TerminalHandOffs& handOffs)
+{
+    handOffs.print = [this](const CommandObject& command) {
+        ExecutePrintCommand(command);
+        return printStage_;
+    };
+}
+
+void PrintCommands::information(const char* utf8Caption, const std::string& ansiText)
+{
+    dialogs_.message(codec::ansiToUtf16(ansiText), QString::fromUtf8(utf8Caption), Dialogs::Icon::Information);
+}
+
+void PrintCommands::ExecutePrintCommand(const CommandObject& command)
+{
+    printStage_ = "000";
+    ReportHost host(programFolder_);
+    host.PrintJobId = report_functions::Create_ID("");
+    host.report().setPrintDialogFunction(printDialog_);
+
+    Keys keys;
+    keys.action = command.text("操作");
+    keys.choosePrinter = command.text("选择打印机");
+    keys.templateName = command.text("mb_file");
+    keys.saveFile = command.text("savefile");
+    keys.updateAddress = command.text("update_rmf");
+    keys.updateDigest = command.text("update_rmf_md5");
+    keys.body = command.text("body");
+    keys.userKey = command.text("UserKEY");
+    keys.fileId = command.text("FileID");
+
+    if (keys.action == ansi("调试"))
+        information("模板内容", keys.body);
+    const std::pair<const std::string*, const char*> required[] = {
+        {&keys.templateName, "mb_file 未指定"}, {&keys.body, "body 未指定"},
+        {&keys.userKey, "UserKEY 未指定"},      {&keys.fileId, "FileID 未指定"}};
+    for (const auto& [value, text] : required)
+        if (value->empty()) {
+            information("系统提示", ansi(text));
+            return;
+        }
+
+    printStage_ = "001";
+    bool finished = true;
+    try {
+        finished = printProtected(host, keys, command);
+    } catch (const std::exception& failure) {
+        const std::string message = codec::utf8ToAnsi(failure.what());
+        printStage_ += ":" + message;
+        information("打印失败", printStage_ + ansi("：") + message);
+    }
+    if (!finished)
+        return;
+    // The window comes back even when the action never hid it, or it was hidden before.
+    window_.showWindow();
+}
+
+bool PrintCommands::printProtected(ReportHost& host, const Keys& keys, const CommandObject& command)
+{
+    report::ReportVariables::global().clear();
+    const UserData data{"", keys.body, "JSON"};
+
+    const std::string templateFolder = programFolder_ + "Report/" + keys.fileId;
+    QDir().mkpath(codec::ansiToUtf16(templateFolder));  // a folder that cannot be made shows up as a missing template
+    const std::string templatePath = templateFolder + "/" + keys.templateName + ".rmf";
+    const QString templateFile = codec::ansiToUtf16(templatePath);
+
+    if (!bringTemplateUpToDate(keys, templateFile)) {
+        information("系统提示", ansi("对不起，您的系统没有可用的模板，请先下载模板！"));
+        return false;
+    }
+
+    printStage_ = "002";
+    host.CreateUserData(1, data);
+    printStage_ = "002-1";
+    host.SetReportContext(keys.fileId, keys.userKey, templateFolder);
+    host.LoadTemplate(templatePath);
+
+    printStage_ = "003";
+    const int copies = copiesOf(command);
+    if (keys.choosePrinter != "1")
+        host.SetPrintDialog(false);
+    carryOut(host, keys, copies);
+
+    printStage_ = "004";
+    saveOrExport(host, keys);
+    printStage_ = "005";
+    return true;
+}
+
+// True when a template file is there afterwards.
+bool PrintCommands::bringTemplateUpToDate(const Keys& keys, const QString& templateFile)
+{
+    const std::string digest = FileMd5Hex(templateFile);
+    const bool present = QFileInfo(templateFile).isFile();
+    const std::string expected = present ? keys.updateDigest : kDigestOfMissingTemplate;
+    if (!expected.empty() && digest != expected) {
+        try {
+            updateTemplate_(codec::ansiToUtf16(keys.updateAddress), templateFile);
+        } catch (const std::exception&) {
+            // The update reports its own failure; printing goes on with whatever file is there.
+        }
+    }
+    return QFileInfo(templateFile).isFile();
+}
+
+void PrintCommands::carryOut(ReportHost& host, const Keys& keys, int copies)
+{
+    const std::string& action = keys.action;
+    if (action == ansi("预览")) {
+        window_.hideWindow();
+        host.ShowReport();
+    } else if (action == ansi("设计") || action == ansi("调试")) {
+        window_.hideWindow();
+        host.DesignReport();
+    } else if (action == ansi("打印")) {
+        host.PrintReport(copies);
+    } else if (action == ansi("保存")) {
+        host.PrepareReport();
+    }
+}
+
+void PrintCommands::saveOrExport(ReportHost& host, const Keys& keys)
+{
+    if (keys.saveFile.empty())
+        return;
+    if (keys.action == ansi("导出JPG"))
+        host.ExportJpeg(keys.saveFile);
+    else
+        host.SavePreparedReport(keys.saveFile);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The print command ("打印"): brings the template up to date, fills it with
+// the command's body and previews, designs, prints, prepares or exports it.
+// How far it got is the print stage, the one result the page receives.
+
+#include "commands/CommandFamily.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+
+class CommandObject;
+class Dialogs;
+class MainWindowControl;
+class QPrinter;
+class QWidget;
+class ReportHost;
+
+class PrintCommands : public CommandFamily {
+public:
+    // Fetches a template again, showing progress and reporting a failure.
+    using TemplateUpdate = std::function<void(const QString& address, const QString& path)>;
+    // Asks which printer and how before a copy; false cancels that copy.
+    using PrintDialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
+
+    // programFolder: code page, with its trailing separator. The update and
+    // the print dialog default to the real window and dialog.
+    PrintCommands(Dialogs& dialogs, MainWindowControl& window, std::string programFolder,
+                  TemplateUpdate updateTemplate = {}, PrintDialog printDialog = {});
+
+    void fillHandOffs(TerminalHandOffs& handOffs) override;
+
+    // Carries out one "打印" command; the outcome is left in printStage().
+    // Throws CommandReadError when a key holds something other than a text.
+    void ExecutePrintCommand(const CommandObject& command);
+    // Code page: "000" to "005", or the stage reached, ":" and why it failed.
+    const std::string& printStage() const { return printStage_; }
+
+private:
+    struct Keys;
+    // False when the command ended early, leaving the main window alone.
+    bool printProtected(ReportHost& host, const Keys& keys, const CommandObject& command);
+    bool bringTemplateUpToDate(const Keys& keys, const QString& templatePath);
+    void carryOut(ReportHost& host, const Keys& keys, int copies);
+    void saveOrExport(ReportHost& host, const Keys& keys);
+    void information(const char* utf8Caption, const std::string& ansiText);
+
+    Dialogs& dialogs_;
+    MainWindowControl& window_;
+    std::string programFolder_;
+    TemplateUpdate updateTemplate_;
+    PrintDialog printDialog_;
+    std::string printStage_;
+};

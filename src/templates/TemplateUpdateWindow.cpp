@@ -1,0 +1,97 @@
+#include "templates/TemplateUpdateWindow.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/http/HttpGet.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <limits>
+
+namespace {
+
+const char* const kDownloading = "正在下载模板......";
+const char* const kFailed = "下载失败,请检查网络是否异常！";
+
+int barValue(std::int64_t bytes) { return int(std::min<std::int64_t>(bytes, std::numeric_limits<int>::max())); }
+
+void runPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+}  // namespace
+
+TemplateUpdateWindow::TemplateUpdateWindow(Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      dialogs_(dialogs),
+      downloadPanel_(new QFrame(this)),
+      statusLabel_(new QLabel(QString::fromUtf8(kDownloading), downloadPanel_)),
+      progressBar_(new QProgressBar(downloadPanel_))
+{
+    setWindowTitle(QString::fromUtf8("模版升级"));
+    setFixedSize(445, 100);
+    downloadPanel_->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    progressBar_->setTextVisible(false);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    auto* panelLayout = new QVBoxLayout(downloadPanel_);
+    panelLayout->addWidget(statusLabel_);
+    panelLayout->addWidget(progressBar_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(downloadPanel_);
+    downloadPanel_->hide();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TemplateUpdateWindow::updateTemplate(Dialogs& dialogs, const QString& address, const QString& path)
+{
+    TemplateUpdateWindow window(dialogs);
+    window.show();
+    window.downloadAndReport(address, path);
+}
+
+void TemplateUpdateWindow::downloadAndReport(const QString& address, const QString& path)
+{
+    downloadPanel_->show();
+    if (!download(address, path)) {
+        statusLabel_->setText(QString::fromUtf8(kFailed));
+        dialogs_.message(QString::fromUtf8(kFailed), QString::fromUtf8("系统提示"), Dialogs::Icon::Information);
+    }
+    close();
+}
+
+bool TemplateUpdateWindow::download(const QString& address, const QString& path)
+{
+    http_fetch::GetOptions options;
+    options.cookies = true;
+    options.followRedirects = true;
+    options.onBegin = [this](std::int64_t expected) {
+        // An unknown size leaves the bar without a maximum; positions still move it.
+        progressBar_->setRange(0, expected > 0 ? barValue(expected) : 0);
+        repaint();
+    };
+    options.onProgress = [this](std::int64_t received) {
+        progressBar_->setValue(barValue(received));
+        runPendingEvents();
+    };
+    options.whileWaiting = runPendingEvents;
+    try {
+        const http_fetch::GetResult answer = http_fetch::HttpGet(address.toStdString(), options);
+        if (answer.status < 200 || answer.status >= 300)
+            return false;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (file.write(answer.body.data(), qint64(answer.body.size())) != qint64(answer.body.size()))
+            return false;
+        return file.commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
