@@ -1,6 +1,10 @@
 #include "PrivateCups.h"
 
 #include "common/Codec.h"
+#include "commands/CommandObject.h"
+#include "doubles/RecordingDialogs.h"
+#include "doubles/RecordingMainWindow.h"
+#include "printing/PrintCommands.h"
 #include "printing/ReportHost.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
@@ -104,4 +108,68 @@ TEST_F(ReportPrinting, AnUnknownPrinterFails)
     receipt.reportHost.SetPrintDialog(false);
     receipt.reportHost.SetPrinterName("no-such-queue");
     EXPECT_THROW(receipt.reportHost.PrintReport(1), report::ReportError);
+}
+
+namespace {
+
+// The print command with the sample receipt in its store, printing to the
+// spooler's default destination.
+struct PrintCommandSetup {
+    QTemporaryDir programDir;
+    RecordingDialogs dialogs;
+    RecordingMainWindow window;
+    int dialogsShown = 0;
+    PrintCommands print{dialogs, window, programDir.path().toStdString() + "/", {}, [this](QPrinter&, QWidget*) {
+                            ++dialogsShown;
+                            return false;  // cancelled: nothing reaches the queue
+                        }};
+    PrintCommandSetup()
+    {
+        const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/");
+        test_support::writeFile(programDir.filePath(QStringLiteral("Report/shop1/receipt58.rmf")),
+                                test_support::readFile(templates + "receipt58.rmf"));
+        body = test_support::readFile(templates + "receipt58.sample.json").toStdString();
+    }
+    std::string run(const nlohmann::ordered_json& extra)
+    {
+        nlohmann::ordered_json command = {{"操作", "打印"}, {"mb_file", "receipt58"}, {"FileID", "shop1"},
+                                          {"UserKEY", "K1"}, {"body", body}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            command[it.key()] = it.value();
+        print.ExecutePrintCommand(CommandObject(command));
+        return print.printStage();
+    }
+    std::string body;
+};
+
+}  // namespace
+
+TEST_F(ReportPrinting, ThePrintCommandAsksBeforeEachCopyRoundingCopiesHalfToEven)
+{
+    const struct {
+        nlohmann::ordered_json copies;  // null: no "Copies" member
+        int dialogs;
+    } cases[] = {{nullptr, 1}, {0, 1}, {-2, 1}, {1.4, 1}, {2.5, 2}, {3, 3}, {3.5, 4}};
+    for (const auto& c : cases) {
+        PrintCommandSetup setup;
+        nlohmann::ordered_json extra = {{"选择打印机", "1"}};
+        if (!c.copies.is_null())
+            extra["Copies"] = c.copies;
+        EXPECT_EQ(setup.run(extra), "005") << c.copies.dump();
+        EXPECT_EQ(setup.dialogsShown, c.dialogs) << c.copies.dump();
+    }
+}
+
+TEST_F(ReportPrinting, ThePrintCommandPrintsEachCopyAsAJobOnTheDefaultDestination)
+{
+    PrintCommandSetup setup;
+    const int before = int(cups->capturedJobs().size());
+    EXPECT_EQ(setup.run({{"Copies", 2}, {"选择打印机", "0"}}), "005");
+    EXPECT_EQ(setup.dialogsShown, 0) << "only \"1\" asks";
+    ASSERT_TRUE(waitForJobs(before + 2));
+    const QStringList jobs = cups->capturedJobs().mid(before);
+    ASSERT_EQ(jobs.size(), 2);
+    for (const QString& job : jobs)
+        EXPECT_TRUE(pdfText(job).contains(QString::fromUtf8("壹拾贰元伍角整")));
+    EXPECT_EQ(setup.window.calls, std::vector<std::string>{"show"});
 }

@@ -11,7 +11,20 @@ constexpr int kConnectTimeoutMs = 2000;
 constexpr double kAnswerTimeoutSeconds = 2.0;
 
 // Called by libcups when an answer is late; 0 gives up on the request.
-int giveUp(http_t*, void*) { return 0; }
+int giveUp(http_t*, void* late)
+{
+    *static_cast<bool*>(late) = true;
+    return 0;
+}
+
+// One small request first: a scheduler that does not answer it is given up
+// on at once, instead of once for every request the destination list makes.
+bool answers(http_t* http, const bool& late)
+{
+    ipp_t* answer = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    ippDelete(answer);
+    return !late && cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
 
 }  // namespace
 
@@ -22,7 +35,10 @@ std::string DefaultDestination()
         &httpClose);
     if (!http)
         return {};
-    httpSetTimeout(http.get(), kAnswerTimeoutSeconds, &giveUp, nullptr);
+    bool late = false;
+    httpSetTimeout(http.get(), kAnswerTimeoutSeconds, &giveUp, &late);
+    if (!answers(http.get(), late))
+        return {};
 
     cups_dest_t* dests = nullptr;
     const int count = cupsGetDests2(http.get(), &dests);

@@ -1,0 +1,283 @@
+// The print command through the real terminal dispatch, with recording boxes
+// and main window, real template files, a real HTTP server for template
+// updates and the real update window. This program has no print spooler.
+
+#include "bridge/ScriptBridge.h"
+#include "commands/CommandObject.h"
+#include "commands/terminal/TerminalCommands.h"
+#include "commands/terminal/TerminalState.h"
+#include "doubles/RecordingDialogs.h"
+#include "doubles/RecordingMainWindow.h"
+#include "doubles/RecordingScriptTarget.h"
+#include "doubles/RecordingTerminalWindow.h"
+#include "printing/PrintCommands.h"
+#include "report/PreparedReportFile.h"
+#include "settings/SettingsFile.h"
+#include "support/LocalHttpServer.h"
+#include "support/PdfTools.h"
+#include "support/TestSupport.h"
+#include "templates/FileDigest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+QString utf(const char* text) { return QString::fromUtf8(text); }
+
+QByteArray sampleTemplate() { return test_support::readFile(test_support::examplesTemplatesFolder() + "receipt58.rmf"); }
+std::string sampleBody()
+{
+    return test_support::readFile(test_support::examplesTemplatesFolder() + "receipt58.sample.json").toStdString();
+}
+
+class PrintCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // No scheduler at all: printing must fail at its stage, not wait.
+        qputenv("CUPS_SERVER", QDir::temp().filePath(QStringLiteral("no-cupsd-here.sock")).toUtf8());
+    }
+
+    std::atomic<int> templateRequests{0};
+    test_support::LocalHttpServer server{[this](httplib::Server& s) {
+        s.Get("/receipt58.rmf", [this](const httplib::Request&, httplib::Response& res) {
+            ++templateRequests;
+            res.set_content(sampleTemplate().toStdString(), "application/octet-stream");
+        });
+    }};
+    QTemporaryDir programDir;
+    QTemporaryDir tempDir;
+    RecordingScriptTarget target;
+    ScriptBridge bridge{target};
+    TerminalState state;
+    SettingsFile mainSettings{programDir.path().toStdString() + "/pos.ini"};
+    SettingsFile tempSettings{tempDir.path().toStdString() + "/qv.ini"};
+    RecordingTerminalWindow terminalWindow;
+    std::string programFolder = programDir.path().toStdString() + "/";
+    TerminalCommands terminal{bridge, state, mainSettings, tempSettings, terminalWindow, programFolder};
+    RecordingDialogs dialogs;
+    RecordingMainWindow window;
+    PrintCommands print{dialogs, window, programFolder};
+
+    void SetUp() override { print.fillHandOffs(terminal.handOffs()); }
+
+    QString templatePath(const char* fileId = "shop1") const
+    {
+        return programDir.filePath(QStringLiteral("Report/%1/receipt58.rmf").arg(utf(fileId)));
+    }
+    void storeTemplate(const QByteArray& bytes = sampleTemplate())
+    {
+        ASSERT_TRUE(test_support::writeFile(templatePath(), bytes));
+    }
+    // A command with every required key; `extra` adds or replaces members.
+    Json command(const Json& extra = Json::object()) const
+    {
+        Json c = {{"cmd", "打印"}, {"mb_file", "receipt58"}, {"FileID", "shop1"}, {"UserKEY", "K1"},
+                  {"body", sampleBody()}, {"事件_打印结束", "printed('[val]')"}};
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            c[it.key()] = it.value();
+        return c;
+    }
+    // Runs the command; returns what the end callback received, or "<no callback>".
+    QString run(const Json& c)
+    {
+        target.scripts.clear();
+        terminal.ExecuteTerminalCommand(c);
+        for (const QString& script : target.scripts)
+            if (script.startsWith(QStringLiteral("printed('")))
+                return script.mid(9, script.size() - 11);
+        return QStringLiteral("<no callback>");
+    }
+    QStringList boxes() const
+    {
+        QStringList shown;
+        for (const auto& m : dialogs.messages)
+            shown << m.caption + "|" + m.text;
+        return shown;
+    }
+    QString address() const { return QString::fromStdString(server.base()) + "receipt58.rmf"; }
+};
+
+}  // namespace
+
+TEST_F(PrintCommand, EndsAtTheFirstMissingKeyWithItsBox)
+{
+    const struct {
+        Json command;
+        QString box;
+    } cases[] = {
+        {{{"事件_打印结束", "printed('[val]')"}}, utf("系统提示|mb_file 未指定")},
+        {{{"mb_file", "r"}, {"事件_打印结束", "printed('[val]')"}}, utf("系统提示|body 未指定")},
+        {{{"mb_file", "r"}, {"body", "{}"}, {"事件_打印结束", "printed('[val]')"}}, utf("系统提示|UserKEY 未指定")},
+        {{{"mb_file", "r"}, {"body", "{}"}, {"UserKEY", "K"}, {"FileID", ""}, {"事件_打印结束", "printed('[val]')"}},
+         utf("系统提示|FileID 未指定")},
+    };
+    for (const auto& c : cases) {
+        dialogs.messages.clear();
+        Json object = c.command;
+        object["cmd"] = "打印";
+        EXPECT_EQ(run(object), "000") << c.box.toStdString();
+        EXPECT_EQ(boxes(), QStringList{c.box});
+    }
+    EXPECT_TRUE(window.calls.empty()) << "the main window is left alone";
+    EXPECT_FALSE(QDir(programDir.filePath("Report")).exists());
+}
+
+TEST_F(PrintCommand, DebuggingShowsTheBodyBeforeAnyCheck)
+{
+    EXPECT_EQ(run({{"cmd", "打印"}, {"操作", "调试"}, {"mb_file", "r"}, {"事件_打印结束", "printed('[val]')"}}), "000");
+    EXPECT_EQ(boxes(), (QStringList{utf("模板内容|"), utf("系统提示|body 未指定")}));
+}
+
+TEST_F(PrintCommand, AKeyThatIsNoTextAbandonsTheCommandSilently)
+{
+    // The channel catches the failed read and runs nothing else of the command.
+    target.scripts.clear();
+    EXPECT_THROW(terminal.ExecuteTerminalCommand(command({{"mb_file", 5}})), CommandReadError);
+    EXPECT_TRUE(target.scripts.isEmpty()) << "no end callback";
+    EXPECT_EQ(print.printStage(), "000");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(PrintCommand, AMissingTemplateThatCannotBeFetchedEndsAtStageOne)
+{
+    EXPECT_EQ(run(command({{"操作", "保存"}})), "001");
+    EXPECT_EQ(boxes(), (QStringList{utf("系统提示|下载失败,请检查网络是否异常！"),
+                                    utf("系统提示|对不起，您的系统没有可用的模板，请先下载模板！")}));
+    EXPECT_TRUE(window.calls.empty());
+    EXPECT_TRUE(QDir(programDir.filePath("Report/shop1")).exists()) << "the template folder is made first";
+}
+
+TEST_F(PrintCommand, AMissingTemplateIsFetchedWhateverDigestThePageSent)
+{
+    const QString saved = programDir.filePath("receipt.pdf");
+    EXPECT_EQ(run(command({{"操作", "保存"}, {"update_rmf", address().toStdString()}, {"update_rmf_md5", ""},
+                           {"savefile", saved.toStdString()}})),
+              "005");
+    EXPECT_EQ(templateRequests, 1);
+    EXPECT_EQ(test_support::readFile(templatePath()), sampleTemplate());
+    EXPECT_TRUE(test_support::pdfText(saved).contains(utf("一号店")));
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window.calls, std::vector<std::string>{"show"}) << "shown and in front at the end";
+}
+
+TEST_F(PrintCommand, TheDigestDecidesWhetherAPresentTemplateIsFetched)
+{
+    const QByteArray stale = sampleTemplate().replace("[_shop]", "[_order_no]");
+    storeTemplate(stale);
+    const std::string staleDigest = FileMd5Hex(templatePath());
+    const std::string current = FileMd5Hex(test_support::examplesTemplatesFolder() + "receipt58.rmf");
+    const struct {
+        const char* why;
+        std::string digestSent;
+        int fetchesOverTwoCommands;
+    } cases[] = {
+        {"no digest: never fetched", "", 0},
+        {"the file's own digest: not fetched", staleDigest, 0},
+        {"another digest: fetched once, then it matches", current, 1},
+        {"a lower-case digest never matches: fetched every time", QString::fromStdString(current).toLower().toStdString(), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        storeTemplate(stale);
+        templateRequests = 0;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(run(command({{"update_rmf", address().toStdString()}, {"update_rmf_md5", c.digestSent}})), "005");
+        EXPECT_EQ(templateRequests, c.fetchesOverTwoCommands);
+    }
+}
+
+TEST_F(PrintCommand, FailuresInTheProtectedRunNameTheirStageTwice)
+{
+    storeTemplate();
+    const struct {
+        Json extra;
+        const char* stage;
+    } cases[] = {
+        {{{"body", "not json"}}, "002"},
+        {{{"body", "[1,2]"}}, "002"},
+        {{{"Copies", "2"}, {"操作", "打印"}}, "003"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.dump());
+        dialogs.messages.clear();
+        window.calls.clear();
+        const QString stage = run(command(c.extra));
+        ASSERT_TRUE(stage.startsWith(utf(c.stage) + ":")) << stage.toStdString();
+        const QString message = stage.mid(int(strlen(c.stage)) + 1);
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_EQ(boxes(), QStringList{utf("打印失败|") + stage + utf("：") + message});
+        EXPECT_EQ(window.calls, std::vector<std::string>{"show"});
+    }
+}
+
+TEST_F(PrintCommand, WithoutAnyPrinterPrintingFailsAtItsStageAndTheWindowComesBack)
+{
+    storeTemplate();
+    EXPECT_EQ(run(command({{"操作", "打印"}, {"Copies", 2}})), "003:no printer is installed");
+    EXPECT_EQ(boxes(), QStringList{utf("打印失败|003:no printer is installed：no printer is installed")});
+    EXPECT_EQ(window.calls, std::vector<std::string>{"show"});
+}
+
+TEST_F(PrintCommand, ATemplateTheEngineCannotReadFailsAtItsStage)
+{
+    storeTemplate("this is no template");
+    const QString stage = run(command());
+    EXPECT_TRUE(stage.startsWith("002-1:")) << stage.toStdString();
+}
+
+TEST_F(PrintCommand, SavesOnlyWhatTheActionPrepared)
+{
+    storeTemplate();
+    const QString saved = programDir.filePath("out.rmp");
+    // "保存" without a file builds the pages and writes nothing.
+    const QStringList before = QDir(programDir.path()).entryList(QDir::Files);
+    EXPECT_EQ(run(command({{"操作", "保存"}})), "005");
+    EXPECT_EQ(QDir(programDir.path()).entryList(QDir::Files), before);
+    // An action the host does not know builds nothing, so the saved report is empty.
+    EXPECT_EQ(run(command({{"操作", "重印"}, {"savefile", saved.toStdString()}})), "005");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_TRUE(report::loadPreparedReportFile(saved).pages.empty());
+    // "保存" with a file writes the built pages.
+    EXPECT_EQ(run(command({{"操作", "保存"}, {"savefile", saved.toStdString()}})), "005");
+    EXPECT_FALSE(report::loadPreparedReportFile(saved).pages.empty());
+}
+
+TEST_F(PrintCommand, ExportingJpegWritesPictures)
+{
+    storeTemplate();
+    const QString picture = programDir.filePath("receipt.jpg");
+    EXPECT_EQ(run(command({{"操作", "导出JPG"}, {"savefile", picture.toStdString()}})), "005");
+    const QStringList written = QDir(programDir.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    ASSERT_FALSE(written.isEmpty());
+    const QImage image(programDir.filePath(written.first()));
+    EXPECT_FALSE(image.isNull());
+    EXPECT_GT(image.height(), image.width()) << "a 58 mm receipt is tall and narrow";
+}
+
+TEST_F(PrintCommand, PreviewHidesTheMainWindowThenSavesWhatItShowed)
+{
+    storeTemplate();
+    const QString saved = programDir.filePath("previewed.rmp");
+    bool previewShown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* preview = QApplication::activeModalWidget()) {
+            previewShown = true;
+            preview->close();
+        }
+    });
+    closer.start(50);
+    EXPECT_EQ(run(command({{"操作", "预览"}, {"savefile", saved.toStdString()}})), "005");
+    EXPECT_TRUE(previewShown);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"hide", "show"}));
+    EXPECT_FALSE(report::loadPreparedReportFile(saved).pages.empty());
+}

@@ -1,0 +1,128 @@
+// The template update window against a real HTTP server on 127.0.0.1: what it
+// shows while the body arrives, and that a failed download never harms the
+// template already there.
+
+#include "doubles/RecordingDialogs.h"
+#include "support/LocalHttpServer.h"
+#include "support/TestSupport.h"
+#include "templates/TemplateUpdateWindow.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const QByteArray kTemplate = QByteArray(300 * 1024, 'T');
+
+void addRoutes(httplib::Server& server)
+{
+    server.Get("/sized.rmf", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kTemplate.toStdString(), "application/octet-stream");
+    });
+    server.Get("/unsized.rmf", [](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [](size_t offset, httplib::DataSink& sink) {
+            if (offset < size_t(kTemplate.size()))
+                sink.write(kTemplate.constData() + offset, std::min<size_t>(16 * 1024, kTemplate.size() - offset));
+            else
+                sink.done();
+            return true;
+        });
+    });
+    server.Get("/slow.rmf", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        res.set_content("slow", "application/octet-stream");
+    });
+    server.Get("/moved.rmf", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/sized.rmf"); });
+    server.Get("/gone.rmf", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("not here", "text/plain");
+    });
+}
+
+class UpdateWindow : public ::testing::Test {
+protected:
+    test_support::LocalHttpServer server{addRoutes};
+    QTemporaryDir dir;
+    RecordingDialogs dialogs;
+    TemplateUpdateWindow window{dialogs};
+    QString target = dir.filePath(QStringLiteral("receipt.rmf"));
+    QList<int> positions;
+
+    void SetUp() override
+    {
+        QObject::connect(window.progressBar(), &QProgressBar::valueChanged, [this](int v) { positions << v; });
+        window.show();
+    }
+    QString address(const char* path) const { return QString::fromStdString(server.base()) + QString::fromUtf8(path); }
+};
+
+}  // namespace
+
+TEST_F(UpdateWindow, LooksAsTheTillExpects)
+{
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("模版升级"));
+    EXPECT_EQ(window.size(), QSize(445, 100));
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the border is fixed";
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window.statusLabel()->text(), QString::fromUtf8("正在下载模板......"));
+    EXPECT_FALSE(window.progressBar()->isTextVisible());
+}
+
+TEST_F(UpdateWindow, ShowsProgressAndReplacesTheTemplateOnceTheWholeBodyIsIn)
+{
+    for (const char* path : {"sized.rmf", "unsized.rmf", "moved.rmf"}) {
+        SCOPED_TRACE(path);
+        positions.clear();
+        ASSERT_TRUE(test_support::writeFile(target, "old template"));
+        window.show();
+        window.downloadAndReport(address(path), target);
+        EXPECT_EQ(test_support::readFile(target), kTemplate);
+        ASSERT_FALSE(positions.isEmpty());
+        EXPECT_EQ(positions.last(), kTemplate.size());
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+        if (QByteArray(path) == "unsized.rmf")
+            EXPECT_EQ(window.progressBar()->maximum(), 0) << "no announced size, no meaningful maximum";
+        else
+            EXPECT_EQ(window.progressBar()->maximum(), kTemplate.size());
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_FALSE(window.isVisible()) << "the window closes after the update";
+    }
+}
+
+TEST_F(UpdateWindow, AFailedDownloadLeavesTheOldFileAndSaysSo)
+{
+    const QString failed = QString::fromUtf8("下载失败,请检查网络是否异常！");
+    const QString addresses[] = {QString(), QStringLiteral("http://127.0.0.1:1/receipt.rmf"), address("gone.rmf"),
+                                 QStringLiteral("file:///etc/hostname")};
+    for (const QString& from : addresses) {
+        SCOPED_TRACE(from.toStdString());
+        ASSERT_TRUE(test_support::writeFile(target, "old template"));
+        dialogs.messages.clear();
+        window.show();
+        window.downloadAndReport(from, target);
+        EXPECT_EQ(test_support::readFile(target), "old template");
+        EXPECT_EQ(window.statusLabel()->text(), failed);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, failed);
+        EXPECT_EQ(dialogs.messages[0].caption, QString::fromUtf8("系统提示"));
+    }
+}
+
+TEST_F(UpdateWindow, AFailedDownloadOfAMissingTemplateCreatesNoFile)
+{
+    window.downloadAndReport(address("gone.rmf"), target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(UpdateWindow, TheMainThreadKeepsRunningWhileTheServerIsSlow)
+{
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    window.downloadAndReport(address("slow.rmf"), target);
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(test_support::readFile(target), "slow");
+}
