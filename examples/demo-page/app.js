@@ -37,6 +37,7 @@ const host = {
 
 const demo = {
   selfChecks: [],
+  payHooks: [],  // features add what happens with a paid sale (receipt, drawer, display)
   log(text) {
     const item = document.createElement('li');
     item.textContent = new Date().toLocaleTimeString() + '  ' + text;
@@ -105,7 +106,11 @@ function renderGoods() {
   }
   document.getElementById('clear').onclick = () => till.clear();
   document.getElementById('pay').onclick = () => {
-    demo.log('收款 ￥' + till.total().toFixed(2));
+    const sale = { lines: till.lines.map((l) => ({ ...l })), total: till.total() };
+    demo.log('收款 ￥' + sale.total.toFixed(2));
+    for (const hook of demo.payHooks) {
+      try { hook(sale); } catch (e) { demo.log('收款: ' + e.message); }
+    }
     till.clear();
   };
   setInterval(() => { document.getElementById('clock').textContent = new Date().toLocaleTimeString(); }, 1000);
