@@ -4,6 +4,7 @@
 // receipts made one after the other.
 
 #include "BenchSupport.h"
+#include "ReceiptData.h"
 #include "common/Codec.h"
 #include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
@@ -22,32 +23,9 @@
 
 namespace {
 
-struct Item {
-    QString name;
-    int qty;
-    double price;
-};
-
-std::vector<Item> goods(int rows)
-{
-    std::vector<Item> items;
-    for (int i = 0; i < rows; ++i)
-        items.push_back({QString::fromUtf8("商品名称%1号").arg(i), 1 + i % 3, 1.5 + (i % 7)});
-    return items;
-}
-
-QByteArray bodyJson(const std::vector<Item>& items)
-{
-    double total = 0;
-    QByteArray rows;
-    for (const Item& it : items) {
-        rows += (rows.isEmpty() ? "" : ",") + QStringLiteral("{\"name\":\"%1\",\"qty\":%2,\"price\":%3}")
-                                                  .arg(it.name).arg(it.qty).arg(it.price).toUtf8();
-        total += it.qty * it.price;
-    }
-    return QStringLiteral("{\"shop\":\"一号店\",\"order_no\":\"NO20231201-0001\",\"time\":\"2023-12-01 14:00\",\"total\":%1,\"goods\":[")
-               .arg(total).toUtf8() + rows + "]}";
-}
+using bench::Item;
+using bench::bodyJson;
+using bench::goods;
 
 QString htmlReceipt(const std::vector<Item>& items)
 {
@@ -67,8 +45,6 @@ QString htmlReceipt(const std::vector<Item>& items)
     return html;
 }
 
-QString templatePath() { return QStringLiteral(TILL_SOURCE_DIR "/examples/templates/receipt58.rmf"); }
-
 // Body to PDF through the report host, as a print command would.
 double engineSeconds(const QByteArray& body, const QString& folder, const QString& pdf)
 {
@@ -78,7 +54,7 @@ double engineSeconds(const QByteArray& body, const QString& folder, const QStrin
     ReportHost reportHost(folder.toStdString());
     reportHost.PrintJobId = "bench";
     reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
-    reportHost.LoadTemplate(codec::utf16ToAnsi(templatePath()));
+    reportHost.LoadTemplate(codec::utf16ToAnsi(bench::receiptTemplatePath()));
     reportHost.PrepareReport();
     reportHost.SavePreparedReport(codec::utf16ToAnsi(pdf));
     return timer.nsecsElapsed() / 1e9;

@@ -1,0 +1,41 @@
+#pragma once
+// The sample 58 mm receipt's data with any number of goods rows, for the
+// report benchmarks.
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace bench {
+
+struct Item {
+    QString name;
+    int qty;
+    double price;
+};
+
+inline std::vector<Item> goods(int rows)
+{
+    std::vector<Item> items;
+    for (int i = 0; i < rows; ++i)
+        items.push_back({QString::fromUtf8("商品名称%1号").arg(i), 1 + i % 3, 1.5 + (i % 7)});
+    return items;
+}
+
+// The print body (UTF-8 JSON) that receipt58.rmf reads.
+inline QByteArray bodyJson(const std::vector<Item>& items)
+{
+    double total = 0;
+    QByteArray rows;
+    for (const Item& it : items) {
+        rows += (rows.isEmpty() ? "" : ",") + QStringLiteral("{\"name\":\"%1\",\"qty\":%2,\"price\":%3}")
+                                                  .arg(it.name).arg(it.qty).arg(it.price).toUtf8();
+        total += it.qty * it.price;
+    }
+    return QStringLiteral("{\"shop\":\"一号店\",\"order_no\":\"NO20231201-0001\",\"time\":\"2023-12-01 14:00\",\"total\":%1,\"goods\":[")
+               .arg(total).toUtf8() + rows + "]}";
+}
+
+inline QString receiptTemplatePath() { return QStringLiteral(TILL_SOURCE_DIR "/examples/templates/receipt58.rmf"); }
+
+}  // namespace bench
