@@ -6,7 +6,7 @@
 // host's share shows as a ratio. Prints both medians and the ratio.
 
 #include "BenchSupport.h"
-#include "ReceiptData.h"
+#include "ReceiptReport.h"
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/ScriptBridge.h"
@@ -46,19 +46,6 @@ function ended(stage) { console.log("bench:done:" + stage); }
 function send() { alert("cmd_body=" + JSON.stringify(command)); }
 </script></body></html>)";
 
-double engineSeconds(const std::string& ansiBody, const QString& programFolder, const QString& pdf)
-{
-    QElapsedTimer timer;
-    timer.start();
-    report::ReportVariables::global().clear();
-    ReportHost reportHost(programFolder.toStdString());
-    reportHost.PrintJobId = "bench";
-    reportHost.CreateUserData(1, {"", ansiBody, "JSON"});
-    reportHost.LoadTemplate(codec::utf16ToAnsi(bench::receiptTemplatePath()));
-    reportHost.PrepareReport();
-    reportHost.SavePreparedReport(codec::utf16ToAnsi(pdf));
-    return timer.nsecsElapsed() / 1e9;
-}
 
 }  // namespace
 
@@ -110,7 +97,7 @@ int main(int argc, char** argv)
 
     std::vector<double> host, engine;
     for (int round = 0; round < kRounds + 1; ++round) {  // the first round warms up
-        const double e = engineSeconds(codec::utf8ToAnsi(body.toStdString()), programFolder, enginePdf);
+        const double e = bench::engineSeconds(body, programFolder, enginePdf);
         const double h = bench::secondsUntilConsole(page, &BrowserPage::consoleMessage, QStringLiteral("send()"),
                                                     QStringLiteral("bench:done:005"), 60000);
         if (h < 0 || !dialogs.messages.empty()) {

@@ -4,7 +4,7 @@
 // receipts made one after the other.
 
 #include "BenchSupport.h"
-#include "ReceiptData.h"
+#include "ReceiptReport.h"
 #include "common/Codec.h"
 #include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
@@ -25,6 +25,7 @@ namespace {
 
 using bench::Item;
 using bench::bodyJson;
+using bench::engineSeconds;
 using bench::goods;
 
 QString htmlReceipt(const std::vector<Item>& items)
@@ -45,20 +46,6 @@ QString htmlReceipt(const std::vector<Item>& items)
     return html;
 }
 
-// Body to PDF through the report host, as a print command would.
-double engineSeconds(const QByteArray& body, const QString& folder, const QString& pdf)
-{
-    QElapsedTimer timer;
-    timer.start();
-    report::ReportVariables::global().clear();
-    ReportHost reportHost(folder.toStdString());
-    reportHost.PrintJobId = "bench";
-    reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
-    reportHost.LoadTemplate(codec::utf16ToAnsi(bench::receiptTemplatePath()));
-    reportHost.PrepareReport();
-    reportHost.SavePreparedReport(codec::utf16ToAnsi(pdf));
-    return timer.nsecsElapsed() / 1e9;
-}
 
 double webEngineSeconds(QWebEnginePage& page, const QString& html, const QString& pdf)
 {

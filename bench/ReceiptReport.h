@@ -1,8 +1,13 @@
 #pragma once
-// The sample 58 mm receipt's data with any number of goods rows, for the
-// report benchmarks.
+// The sample 58 mm receipt for the report benchmarks: its data with any
+// number of goods rows, and the engine alone turning them into a PDF.
+
+#include "common/Codec.h"
+#include "printing/ReportHost.h"
+#include "report/ReportVariables.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <vector>
 
@@ -37,5 +42,21 @@ inline QByteArray bodyJson(const std::vector<Item>& items)
 }
 
 inline QString receiptTemplatePath() { return QStringLiteral(TILL_SOURCE_DIR "/examples/templates/receipt58.rmf"); }
+
+// Seconds for the body to become a PDF through the report host, as a print
+// command's "保存" does it: data set, template, pages, file.
+inline double engineSeconds(const QByteArray& utf8Body, const QString& programFolder, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    report::ReportVariables::global().clear();
+    ReportHost reportHost(programFolder.toStdString());
+    reportHost.PrintJobId = "bench";
+    reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(utf8Body.toStdString()), "JSON"});
+    reportHost.LoadTemplate(codec::utf16ToAnsi(receiptTemplatePath()));
+    reportHost.PrepareReport();
+    reportHost.SavePreparedReport(codec::utf16ToAnsi(pdf));
+    return timer.nsecsElapsed() / 1e9;
+}
 
 }  // namespace bench
