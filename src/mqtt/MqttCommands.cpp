@@ -1,0 +1,93 @@
+#include "mqtt/MqttCommands.h"
+
+#include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "common/AnsiText.h"
+#include "common/Codec.h"
+#include "mqtt/MqttClient.h"
+
+MqttCommands::MqttCommands(ScriptBridge& bridge) : bridge_(bridge) {}
+
+MqttCommands::~MqttCommands() = default;
+
+void MqttCommands::startUp() { client_ = std::make_unique<MqttClient>(); }
+
+void MqttCommands::closing() { client_.reset(); }
+
+void MqttCommands::registerConsoleCommands(ConsoleChannel& console)
+{
+    console.setHandler("连接MQTT", [this](const ConsoleMessage& m) { ConnectMqtt(m); });
+    console.setHandler("推送MQTT", [this](const ConsoleMessage& m) {
+        // The topic comes from "ClientID": pages publish to a till's own topic.
+        if (client_)
+            client_->publish(m.value("ClientID"), codec::ansiToUtf16(m.value("Body")));
+    });
+    console.setHandler("发送心跳MQTT", [this](const ConsoleMessage&) {
+        if (client_)
+            client_->ping();
+    });
+    console.setHandler("订阅MQTT", [this](const ConsoleMessage& m) {
+        if (client_)
+            client_->subscribe(m.value("Topic"));
+    });
+    console.setHandler("取消订阅MQTT", [this](const ConsoleMessage& m) {
+        if (client_)
+            client_->unsubscribe(m.value("Topic"));
+    });
+}
+
+void MqttCommands::ConnectMqtt(const ConsoleMessage& message)
+{
+    if (!client_)
+        return;
+    client_->setActive(false);
+    MqttClient::Settings s = client_->settings();
+    s.cleanSession = message.value("CleanSession") == "1";
+    s.clientId = message.value("ClientID");
+    s.host = message.value("Host");
+    client_->setSettings(s);
+    int port = 0;
+    if (!ansi::parseDecimal(message.value("Port"), port))
+        throw std::invalid_argument("Port is not an integer");
+    s.port = port;
+    s.user = message.value("User");
+    s.password = message.value("Pwd");
+    if (!ansi::parseDecimal(message.value("keepAliveInterval"), s.keepAliveSeconds))
+        s.keepAliveSeconds = 60;
+    client_->setSettings(s);
+    attachEvents();
+    client_->setActive(true);
+}
+
+void MqttCommands::attachEvents()
+{
+    MqttClient::Events& e = client_->events;
+    e.connAck = [this](const QString& text) { run("MQTT_ConnAck('" + text + "')"); };
+    e.subAck = [this](int id, int qos) { run(QStringLiteral("MQTT_SubAck(%1,%2)").arg(id).arg(qos)); };
+    e.unsubAck = [this](int id, int qos) { run(QStringLiteral("MQTT_UnSubAck(%1,%2)").arg(id).arg(qos)); };
+    e.publish = [this](const QString& topic, const QString& payload) {
+        run("MQTT_Publish('" + EscapeForSingleQuotedScript(topic) + "','" + EscapeForSingleQuotedScript(payload) + "')");
+    };
+    e.pingResp = [this] { run(QStringLiteral("MQTT_Ping()")); };
+}
+
+void MqttCommands::run(const QString& script) { bridge_.RunScript(codec::utf16ToAnsi(script)); }
+
+QString EscapeForSingleQuotedScript(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': escaped += QLatin1String("\\\\"); break;
+        case '\'': escaped += QLatin1String("\\'"); break;
+        case '\r': escaped += QLatin1String("\\r"); break;
+        case '\n': escaped += QLatin1String("\\n"); break;
+        case 0x0000: escaped += QLatin1String("\\x00"); break;
+        case 0x2028: escaped += QLatin1String("\\u2028"); break;
+        case 0x2029: escaped += QLatin1String("\\u2029"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The page's MQTT commands ("连接MQTT", "推送MQTT", "发送心跳MQTT", "订阅MQTT",
+// "取消订阅MQTT") on the host's one MQTT client, and the five page functions
+// the client's events call: MQTT_ConnAck, MQTT_SubAck, MQTT_UnSubAck,
+// MQTT_Publish and MQTT_Ping. No command delivers a value.
+
+#include "commands/CommandFamily.h"
+
+#include <QString>
+#include <memory>
+#include <string>
+
+class MqttClient;
+class ScriptBridge;
+struct ConsoleMessage;
+
+class MqttCommands : public CommandFamily {
+public:
+    explicit MqttCommands(ScriptBridge& bridge);
+    ~MqttCommands() override;
+
+    void registerConsoleCommands(ConsoleChannel& console) override;
+    // The client exists from start-up until the close sequence ends it.
+    void startUp() override;
+    void closing() override;
+
+    // Throws when "Port" is not an integer, after the names are set.
+    void ConnectMqtt(const ConsoleMessage& message);
+    MqttClient* client() { return client_.get(); }
+
+private:
+    void attachEvents();
+    void run(const QString& script);
+
+    ScriptBridge& bridge_;
+    std::unique_ptr<MqttClient> client_;
+};
+
+// Text for between the single quotes of a script string: the page receives it
+// exactly as published, and it cannot end the string.
+QString EscapeForSingleQuotedScript(const QString& text);

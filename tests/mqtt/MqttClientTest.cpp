@@ -1,0 +1,192 @@
+// The MQTT client against a scripted peer on 127.0.0.1 that records what the
+// client sends and answers with bytes the test chooses.
+
+#include "ScriptedPeer.h"
+#include "mqtt/MqttClient.h"
+#include "support/TestSupport.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using test_support::waitUntil;
+
+namespace {
+
+const QByteArray kConnect = QByteArray::fromHex("101A00044D5154540 4C2003C000A53686F77546573744944 00000000");
+const QByteArray kAccepted = QByteArray::fromHex("20020000");
+
+class Client : public ::testing::Test {
+protected:
+    ScriptedPeer peer;
+    MqttClient client;
+    QStringList events;
+
+    void SetUp() override
+    {
+        ASSERT_GT(peer.port(), 0);
+        MqttClient::Settings s;
+        s.port = peer.port();
+        client.setSettings(s);
+        client.events.connAck = [this](const QString& t) { events << "connack:" + t; };
+        client.events.publish = [this](const QString& topic, const QString& payload) {
+            events << "publish:" + topic + "|" + payload;
+        };
+        client.events.subAck = [this](int id, int qos) { events << QStringLiteral("suback:%1,%2").arg(id).arg(qos); };
+        client.events.unsubAck = [this](int id, int qos) { events << QStringLiteral("unsuback:%1,%2").arg(id).arg(qos); };
+        client.events.pingResp = [this] { events << "pingresp"; };
+    }
+
+    // Activates and waits until the peer has the CONNECT.
+    void connect(int connection = 0)
+    {
+        client.setActive(true);
+        ASSERT_TRUE(waitUntil([&] { return peer.received(connection).size() >= kConnect.size(); }));
+    }
+    void accept(int connection = 0)
+    {
+        ASSERT_TRUE(peer.send(connection, kAccepted));
+        ASSERT_TRUE(waitUntil([&] { return events.contains(QString::fromUtf8("connack:连接已接受")); }));
+    }
+    // Sends packets and waits until `count` events have come in all.
+    void receive(const QByteArray& packets, int count)
+    {
+        ASSERT_TRUE(peer.send(0, packets));
+        ASSERT_TRUE(waitUntil([&] { return events.size() >= count; })) << events.join(" ").toStdString();
+    }
+    QByteArray sentAfterConnect(int connection = 0) const { return peer.received(connection).mid(kConnect.size()); }
+};
+
+}  // namespace
+
+TEST_F(Client, SendsConnectAtOnceAndQueuesTheRestUntilTheBrokerAccepts)
+{
+    connect();
+    EXPECT_EQ(peer.received(0), kConnect);
+    client.publish("a", QStringLiteral("hi"));
+    client.subscribe("a");
+    client.unsubscribe("a");
+    EXPECT_EQ(sentAfterConnect(), QByteArray()) << "nothing goes out before the CONNACK";
+    accept();
+    const QByteArray queued = QByteArray::fromHex("3006000161686900" "8206000100016100" "A20500020001 61");
+    ASSERT_TRUE(waitUntil([&] { return sentAfterConnect().size() >= queued.size(); }));
+    EXPECT_EQ(sentAfterConnect().toHex(' '), queued.toHex(' '));
+    client.publish("a", QString());
+    ASSERT_TRUE(waitUntil([&] { return sentAfterConnect().size() > queued.size(); }));
+    EXPECT_EQ(sentAfterConnect().mid(queued.size()).toHex(' '), "30 03 00 01 61") << "accepted: written at once, no zero byte";
+}
+
+TEST_F(Client, ReportsEveryRefusalAndARefusedConnectionKeepsItsQueue)
+{
+    connect();
+    const char* const texts[] = {"连接已接受", "连接已拒绝，不支持的协议版本", "连接已拒绝，不合格的客户端标识符",
+                           "连接已拒绝，服务端不可用", "连接已拒绝，无效的用户名或密码", "连接已拒绝，未授权", "", ""};
+    // Refusals only, so the queue is still held afterwards; back to back, so read without the idle sleep.
+    QByteArray refusals;
+    QStringList expected;
+    for (int code = 7; code >= 1; --code) {
+        refusals += QByteArray::fromHex("200200") + char(code);
+        expected << "connack:" + QString::fromUtf8(texts[code]);
+    }
+    receive(refusals, 7);
+    EXPECT_EQ(events, expected);
+    client.publish("a", QStringLiteral("x"));
+    EXPECT_EQ(sentAfterConnect(), QByteArray()) << "a refused connection keeps its queue";
+}
+
+TEST_F(Client, AConnAckCutShortIsAnErrorAndTheClientConnectsAgain)
+{
+    connect();
+    receive(QByteArray::fromHex("200100"), 1);
+    EXPECT_EQ(events, QStringList{QString::fromUtf8("connack:其他错误")});
+    ASSERT_TRUE(waitUntil([&] { return peer.received(1).size() >= kConnect.size(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(peer.received(1), kConnect);
+}
+
+TEST_F(Client, HandsEachReceivedPacketToItsEvent)
+{
+    connect();
+    accept();
+    events.clear();
+    QByteArray longPublish = QByteArray::fromHex("30C102") + QByteArray::fromHex("000174") + QByteArray(318, 'y');
+    receive(QByteArray::fromHex("3206000161" "0007" "78")     // QoS 1: the identifier stays in the payload
+                + QByteArray::fromHex("9003000501")           // SUBACK granting QoS 1
+                + QByteArray::fromHex("90020006")             // SUBACK without a granted QoS
+                + QByteArray::fromHex("B0020007")             // UNSUBACK
+                + QByteArray::fromHex("D000")                 // PINGRESP
+                + QByteArray::fromHex("0000")                 // type 0: ignored
+                + QByteArray::fromHex("3003000561")           // topic longer than the body: dropped
+                + QByteArray::fromHex("3005000161C328")       // invalid UTF-8: an empty payload
+                + QByteArray::fromHex("30090003E4B8AD61E69687") // UTF-8 topic and payload
+                + longPublish,
+            8);
+    EXPECT_EQ(events, (QStringList{"publish:a|" + QString(QChar(0)) + QChar(7) + "x", "suback:5,1", "suback:6,0",
+                                   "unsuback:7,0", "pingresp", "publish:a|", QString::fromUtf8("publish:中|a文"),
+                                   "publish:t|" + QString(318, 'y')}))
+        << events.join(" ").toStdString();
+    EXPECT_EQ(sentAfterConnect(), QByteArray()) << "no PUBACK or anything else went out";
+}
+
+TEST_F(Client, PingsAQuietLineThenGivesItUpAndConnectsAgain)
+{
+    MqttClient::Settings s = client.settings();
+    s.keepAliveSeconds = 6;
+    client.setSettings(s);
+    connect();
+    accept();
+    // Silent passes take about a second each; pings go out from tick K-5 up
+    // to tick K+1, the first one above K, after which the line counts as dead.
+    ASSERT_TRUE(waitUntil([&] { return peer.connectionCount() >= 2 && peer.received(1).size() >= kConnect.size(); },
+                          std::chrono::seconds(20)));
+    EXPECT_EQ(sentAfterConnect(0).toHex(' '), QByteArray::fromHex("C000C000C000C000C000C000C000").toHex(' '));
+    EXPECT_EQ(int(peer.received(1).at(11)), 6) << "CONNECT carries keep-alive 6";
+}
+
+TEST_F(Client, DeactivatingClosesTheConnectionWithoutDisconnect)
+{
+    connect();
+    accept();
+    client.setActive(false);
+    EXPECT_FALSE(client.active());
+    ASSERT_FALSE(waitUntil([&] { return peer.send(0, "x") == false; }, std::chrono::seconds(1)) &&
+                 sentAfterConnect().contains(char(0xE0)));
+    EXPECT_EQ(sentAfterConnect(), QByteArray());
+}
+
+TEST_F(Client, AFailedConnectIsSilent)
+{
+    MqttClient::Settings s = client.settings();
+    s.port = 1;  // nothing listens there
+    client.setSettings(s);
+    client.setActive(true);
+    EXPECT_FALSE(client.active());
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(Client, PacketIdentifiersRunOutAfter65534)
+{
+    for (int i = 0; i < 65534; ++i)
+        client.subscribe("t");  // not connected: each waits in the queue
+    EXPECT_THROW(client.subscribe("t"), std::runtime_error);
+    try {
+        client.unsubscribe("t");
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Message ID has gotten too big");
+    }
+}
+
+TEST(MqttClientLifetime, EndsPromptlyWhateverTheReaderIsDoing)
+{
+    ScriptedPeer peer;
+    for (int round = 0; round < 3; ++round) {
+        MqttClient client;
+        MqttClient::Settings s;
+        s.port = peer.port();
+        client.setSettings(s);
+        client.setActive(true);  // the reader starts and sleeps on a quiet line
+        ASSERT_TRUE(waitUntil([&] { return peer.connectionCount() >= round + 1; }));
+        if (round == 1)
+            peer.close(peer.connectionCount() - 1);  // and now reconnects in a loop
+    }
+    SUCCEED();
+}
