@@ -168,15 +168,7 @@ void MqttClient::ping()
 
 mqtt::Message MqttClient::readPacket()
 {
-    mqtt::Message m;
-    m.header = uint8_t(tcp_.readExact(1, readTimeoutMs_)[0]);
-    do
-        m.remainingLength += tcp_.readExact(1, readTimeoutMs_);
-    while ((uint8_t(m.remainingLength.back()) & 0x80) && m.remainingLength.size() < 4);
-    const uint32_t length = mqtt::decodeRemainingLength(m.remainingLength);
-    if (length > 0)
-        m.body = tcp_.readExact(length, readTimeoutMs_);
-    return m;
+    return mqtt::readMessage([this](size_t count) { return tcp_.readExact(count, readTimeoutMs_); });
 }
 
 void MqttClient::dispatchPacket(const mqtt::Message& m)

@@ -77,6 +77,19 @@ std::string unsubscribePacket(uint16_t packetId, std::string_view topic)
 
 std::string pingPacket() { return std::string{char(0xC0), char(0)}; }
 
+Message readMessage(const std::function<std::string(size_t count)>& readExact)
+{
+    Message m;
+    m.header = uint8_t(readExact(1).at(0));
+    do
+        m.remainingLength += readExact(1).at(0);
+    while ((uint8_t(m.remainingLength.back()) & 0x80) && m.remainingLength.size() < 4);
+    const uint32_t length = decodeRemainingLength(m.remainingLength);
+    if (length > 0)
+        m.body = readExact(length);
+    return m;
+}
+
 uint16_t leadingWord(std::string_view body)
 {
     if (body.size() < 2)

@@ -3,6 +3,7 @@
 // come in already encoded (code-page names, UTF-8 payload); see MqttClient.
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,11 @@ struct Message {
 };
 
 enum PacketType { kConnAck = 2, kPublish = 3, kSubAck = 9, kUnsubAck = 11, kPingResp = 13 };
+
+// Reads one packet through `readExact(n)`, which returns exactly n bytes or
+// throws: the header byte, remaining-length bytes while the last one read has
+// its top bit set (four at the most), then the body.
+Message readMessage(const std::function<std::string(size_t count)>& readExact);
 
 // The two big-endian bytes at the start of a body; throws PacketError when the body is shorter.
 uint16_t leadingWord(std::string_view body);
