@@ -23,13 +23,27 @@ const std::string& statementFailed() { return ANSI("{event:\"SQL\",code:-1,msg:\
 const std::string& rowEventStart() { return ANSI("{event:\"SQL\",code:1,msg:\"SQL执行中\",data:"); }
 const std::string& endOfRows() { return ANSI("{event:\"SQL\",code:2,msg:\"SQL执行结束\"}"); }
 
-// {NAME:"value",...,ROW_ID:n}: field names unquoted, values escaped; a field
-// the driver cannot give as text is sent empty.
-std::string rowObject(OdbcQuery& query, const std::vector<std::string>& ansiNames, long long rowNumber)
+// A field name as the key of a script object: as it is when it is a plain
+// identifier, which is what pages read; otherwise ("count(*)", "单价（元）",
+// "a b") quoted and escaped, so the row still parses and keeps the same key.
+std::string objectKey(const std::string& ansiName)
+{
+    const auto identifierChar = [](char c, bool first) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || (!first && c >= '0' && c <= '9');
+    };
+    bool plain = !ansiName.empty();
+    for (size_t i = 0; plain && i < ansiName.size(); ++i)
+        plain = identifierChar(ansiName[i], i == 0);
+    return plain ? ansiName : "\"" + ansi::EscapeForScript(ansiName) + "\"";
+}
+
+// {NAME:"value",...,ROW_ID:n}: values escaped; a field the driver cannot give
+// as text is sent empty.
+std::string rowObject(OdbcQuery& query, const std::vector<std::string>& ansiKeys, long long rowNumber)
 {
     std::string row = "{";
-    for (size_t field = 0; field < ansiNames.size(); ++field) {
-        row += ansiNames[field];
+    for (size_t field = 0; field < ansiKeys.size(); ++field) {
+        row += ansiKeys[field];
         if (const auto value = query.text(field)) {
             row += ":\"";
             row += ansi::EscapeForScript(codec::utf8ToAnsi(*value));
@@ -129,15 +143,15 @@ bool AccessCommands::RunStatement(const ConsoleMessage& message)
 
 void AccessCommands::sendRows(OdbcQuery& query, const std::string& ansiTemplate)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> keys;
     for (const auto& name : query.fieldNames())
-        names.push_back(codec::utf8ToAnsi(name));
+        keys.push_back(objectKey(codec::utf8ToAnsi(name)));
     long long rowNumber = 0;
     while (query.next()) {
         bridge_.LetEventsRun();
         // Another "执行SQL" among those events reconnects, which closes this query.
         if (!query.isOpen())
             break;
-        send(ansiTemplate, rowEventStart() + rowObject(query, names, ++rowNumber) + "}");
+        send(ansiTemplate, rowEventStart() + rowObject(query, keys, ++rowNumber) + "}");
     }
 }

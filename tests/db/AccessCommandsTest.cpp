@@ -118,6 +118,15 @@ TEST_F(AccessCommandsTest, RowsArriveOneEventEachWithEscapedValuesAndRowNumbers)
     EXPECT_EQ(query("select id from goods where id > 5"), (QStringList{kConnected, kEnd}));
 }
 
+TEST_F(AccessCommandsTest, NamesThatAreNoIdentifiersAreQuotedAndLongValuesArriveWhole)
+{
+    EXPECT_EQ(query(gbk("select count(*), 1 as 单价, 2 as \"a\"\"b\", 3 as _x1 from goods")),
+              (QStringList{kConnected, row(R"x({"count(*)":"2","单价":"1","a\"b":"2",_x1:"3",ROW_ID:1})x"), kEnd}));
+    const QStringList events = query("select hex(zeroblob(6000)) as h, 'tail' as t");
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[1], row("{h:\"" + QString(12000, '0') + "\",t:\"tail\",ROW_ID:1}"));
+}
+
 TEST_F(AccessCommandsTest, AStatementWithoutAResultSetReportsFailureYetTakesEffect)
 {
     bool ran = false;
