@@ -64,8 +64,12 @@ AccessCommands::~AccessCommands() = default;
 
 void AccessCommands::createConnection()
 {
-    if (!connection_)
-        connection_ = std::make_unique<OdbcConnection>();
+    try {
+        if (!connection_)
+            connection_ = std::make_unique<OdbcConnection>();
+    } catch (const OdbcError&) {
+        // No driver manager to speak to: every "执行SQL" tries again, and fails to connect.
+    }
 }
 
 void AccessCommands::send(const std::string& ansiTemplate, const std::string& ansiEvent)
@@ -90,8 +94,10 @@ void AccessCommands::CreateDatabase(const ConsoleMessage& message)
 
 bool AccessCommands::connect(const std::string& ansiConnectionString)
 {
+    createConnection();
+    if (!connection_)
+        return false;
     try {
-        createConnection();
         connection_->disconnect();
         connectionString_ = ansiConnectionString;
         const auto odbc = WindowsConnectionForms::toOdbc(codec::ansiToUtf8(ansiConnectionString));
