@@ -165,6 +165,7 @@ TEST_F(SqliteCommandsTest, TwoSlotsHoldTheirOwnFilesUntilFreed)
 
 TEST_F(SqliteCommandsTest, AnUnknownSlotOpensNothingAndAnswersAFailure)
 {
+    EXPECT_EQ(query("-", "select 1"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rno database is open in slot 1"})"));
     EXPECT_EQ(create("3", file("three.db")), QStringLiteral("-1"));
     EXPECT_FALSE(QFile::exists(dir.filePath("three.db")));
     EXPECT_EQ(query("3", "select 1"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rno database slot \"3\""})"));
