@@ -163,7 +163,7 @@ TEST_F(SqliteCommandsTest, TwoSlotsHoldTheirOwnFilesUntilFreed)
     EXPECT_EQ(query("1", "select n from t"), success(R"({"N":"two"})"));
 }
 
-TEST_F(SqliteCommandsTest, AnUnknownSlotOpensNothingAndAnswersAFailure)
+TEST_F(SqliteCommandsTest, EmptyAndUnknownSlotsAnswerFailures)
 {
     EXPECT_EQ(query("-", "select 1"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rno database is open in slot 1"})"));
     EXPECT_EQ(create("3", file("three.db")), QStringLiteral("-1"));
