@@ -13,6 +13,7 @@
 #include "common/Codec.h"
 #include "db/AccessCommands.h"
 #include "db/SqliteCommands.h"
+#include "db/SqliteResultTable.h"
 #include "platform/browser/BrowserScriptTarget.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/odbc/OdbcQuery.h"
@@ -140,6 +141,12 @@ int main(int argc, char** argv)
     std::printf("%d rows x 5 columns; reply %zu bytes, sqlite3 -json %lld bytes\n\n", kRows, reply.size(),
                 static_cast<long long>(jsonBytes));
     printRow("SQLite_GetTable reply built", build, cli, "sqlite3 -json");
+    sqlite3* reader = nullptr;
+    sqlite3_open(path.c_str(), &reader);
+    size_t tableRows = 0;
+    const double readOnly = medianSeconds(5, [&] { tableRows = SqliteResultTable::Run(reader, kQuery).rowCount(); });
+    sqlite3_close(reader);
+    std::printf("%-34s %9.3f s   (%zu rows)\n", "  of which the result table read", readOnly, tableRows);
 
     // The reply delivered into the page, against one script holding it.
     const std::string message = "cmd=SQLite_GetTable\r\nSQL=" + std::string(kQuery) + "\r\nvariable=v\r\nreturn=done([val])\r\n";

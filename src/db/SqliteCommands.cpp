@@ -15,22 +15,51 @@ std::string failureReply(int code, const std::string& utf8Text)
            "\"}";
 }
 
-// Column names go into the reply upper-cased (ASCII letters only, before the
-// conversion, where no byte of a wide character can look like a letter),
-// converted and escaped like values, so any alias arrives readable.
+// Appends UTF-8 text escaped for a double-quoted script literal (backslash,
+// double quote, CR, LF). The bytes of a multi-byte UTF-8 character are all
+// 0x80 or above, so a byte-wise pass never splits one; the code-page escape
+// cannot serve here, as it would pair UTF-8 bytes as double-byte characters.
+void appendEscapedUtf8(std::string& out, std::string_view utf8)
+{
+    size_t plainFrom = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const char* escape = nullptr;
+        switch (utf8[i]) {
+        case '\\': escape = "\\\\"; break;
+        case '"': escape = "\\\""; break;
+        case '\r': escape = "\\r"; break;
+        case '\n': escape = "\\n"; break;
+        default: continue;
+        }
+        out.append(utf8, plainFrom, i - plainFrom);
+        out += escape;
+        plainFrom = i + 1;
+    }
+    out.append(utf8, plainFrom, std::string_view::npos);
+}
+
+// Column names go into the reply upper-cased (ASCII letters only, which no
+// byte of a multi-byte character can be) and escaped like values, so any
+// alias arrives readable and the reply stays valid JSON.
 std::string columnKey(std::string utf8Name)
 {
     for (char& c : utf8Name)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
-    return ansi::EscapeForScript(codec::utf8ToAnsi(utf8Name));
+    std::string key = "\"";
+    appendEscapedUtf8(key, utf8Name);
+    return key + "\":\"";
 }
 
+// The reply is built in UTF-8 and converted to the code page once, which
+// gives what converting and escaping each value would: escaping touches only
+// ASCII characters, and every value is followed by an ASCII quote, which no
+// unfinished UTF-8 sequence can swallow.
 std::string successReply(const SqliteResultTable& table)
 {
     std::vector<std::string> keys;
     for (const auto& name : table.columnNames())
-        keys.push_back("\"" + columnKey(name) + "\":\"");
+        keys.push_back(columnKey(name));
     std::string reply = "{\"data\":[";
     for (size_t row = 0; row < table.rowCount(); ++row) {
         reply += row == 0 ? "{" : ",{";
@@ -38,13 +67,13 @@ std::string successReply(const SqliteResultTable& table)
             if (column > 0)
                 reply += ',';
             reply += keys[column];
-            reply += ansi::EscapeForScript(codec::utf8ToAnsi(table.value(row, column)));
+            appendEscapedUtf8(reply, table.value(row, column));
             reply += '"';
         }
         reply += '}';
     }
     reply += "],\"code\":1,\"msg\":\"success\"}";
-    return reply;
+    return codec::utf8ToAnsi(reply);
 }
 
 }  // namespace

@@ -57,6 +57,14 @@ std::string SqliteResultTable::FloatText(double value)
         return value > 0 ? "INF" : "-INF";
     if (value == 0)
         return "0";
+    // Most values fall in the fixed range, where "%.15g" writes exactly these
+    // digits; it turns to an exponent below 0.0001 instead of 0.00001, and at
+    // 15 integer digits as the rule does, so only its exponent forms need the
+    // longer way.
+    char quick[32];
+    const int length = std::snprintf(quick, sizeof quick, "%.15g", value);
+    if (std::memchr(quick, 'e', static_cast<size_t>(length)) == nullptr)
+        return std::string(quick, static_cast<size_t>(length));
     // Fifteen significant digits in scientific form give the digits and the
     // exponent of the value as it will be shown.
     char buffer[32];
