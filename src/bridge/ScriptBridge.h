@@ -26,6 +26,10 @@ public:
     // The same for code-page texts, which is how most commands hold them.
     void DeliverValue(const std::string& ansiCallback, const std::string& ansiValue, const std::string& ansiVariable);
 
+    // Lets waiting events of the main thread run, for commands that answer in
+    // many scripts and must keep the window responsive between them.
+    void LetEventsRun() { target_.processPendingEvents(); }
+
 private:
     ScriptTarget& target_;
 };

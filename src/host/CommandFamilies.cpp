@@ -7,6 +7,7 @@
 #include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "mqtt/MqttCommands.h"
+#include "db/DatabaseCommands.h"
 #include "printing/PrintCommands.h"
 
 CommandFamilies::CommandFamilies(const CommandContext& c)
@@ -21,6 +22,7 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<FileCommands>(c.bridge));
     families_.push_back(std::make_unique<PrintCommands>(c.dialogs, c.window, c.programFolder));
     families_.push_back(std::make_unique<MqttCommands>(c.bridge));
+    families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());
