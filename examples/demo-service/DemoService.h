@@ -9,6 +9,7 @@ struct DemoConfig {
     std::string examplesDir;    // the repository's examples/ folder
     std::string selfCheckFile;  // where the page's self-check result is written
     std::string supportToken = "quillmoor-support";  // the token the token check accepts
+    int mqttPort = 0;           // the demo broker's port on 127.0.0.1; 0: none
 };
 
 void registerPageRoutes(httplib::Server& server, const DemoConfig& config);

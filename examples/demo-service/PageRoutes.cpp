@@ -48,6 +48,13 @@ void registerPageRoutes(httplib::Server& server, const DemoConfig& config)
     });
     server.set_mount_point("/", page.string());
     server.set_mount_point("/templates", (fs::path(config.examplesDir) / "templates").string());
+    // What the demo page needs to know about this demo: the broker for shop messages.
+    server.Get("/demo/settings.json", [config](const httplib::Request&, httplib::Response& res) {
+        const std::string mqtt = config.mqttPort > 0
+                                     ? R"({"host":"127.0.0.1","port":)" + std::to_string(config.mqttPort) + "}"
+                                     : "null";
+        res.set_content(R"({"mqtt":)" + mqtt + "}", "application/json");
+    });
     server.Post("/selfcheck", [config](const httplib::Request& req, httplib::Response& res) {
         std::cout << "self-check: " << req.body << std::endl;
         if (!config.selfCheckFile.empty())

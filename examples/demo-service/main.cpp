@@ -1,4 +1,4 @@
-// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE] [--support-token TOKEN]
+// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE] [--support-token TOKEN] [--mqtt-port N]
 // Listens on 127.0.0.1 only.
 
 #include "DemoService.h"
@@ -16,6 +16,7 @@ int main(int argc, char** argv)
         else if (option == "--examples") config.examplesDir = argv[i + 1];
         else if (option == "--selfcheck-file") config.selfCheckFile = argv[i + 1];
         else if (option == "--support-token") config.supportToken = argv[i + 1];
+        else if (option == "--mqtt-port") config.mqttPort = std::atoi(argv[i + 1]);
         else { std::cerr << "unknown option " << option << "\n"; return 2; }
     }
     httplib::Server server;

@@ -1,7 +1,7 @@
 // The page's MQTT commands against a real mosquitto broker, with the page's
 // callbacks run in a real page through the bridge.
 
-#include "MosquittoBroker.h"
+#include "support/MosquittoBroker.h"
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "common/Codec.h"
