@@ -6,6 +6,7 @@
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "devices/DeviceCommands.h"
 #include "printing/PrintCommands.h"
 
 CommandFamilies::CommandFamilies(const CommandContext& c)
@@ -19,6 +20,7 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<RegistryCommands>(c.bridge, c.registryStorePath));
     families_.push_back(std::make_unique<FileCommands>(c.bridge));
     families_.push_back(std::make_unique<PrintCommands>(c.dialogs, c.window, c.programFolder));
+    families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.terminalState, c.programFolder));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());
