@@ -1,4 +1,4 @@
-#include "PrivateCups.h"
+#include "support/PrivateCups.h"
 
 #include "support/TestSupport.h"
 
@@ -87,6 +87,8 @@ bool PrivateCups::start(const QString& queue)
         error_ = QStringLiteral("scheduler not running: ") + QString::fromUtf8(cupsd_.readAllStandardError());
         return false;
     }
+    if (queue.isEmpty())
+        return true;
     int rc = 0;
     const QString out = run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-v"),
                                                        QStringLiteral("capture:") + QDir(d).filePath(QStringLiteral("out")),
