@@ -13,3 +13,4 @@ struct DemoConfig {
 
 void registerPageRoutes(httplib::Server& server, const DemoConfig& config);
 void registerTokenRoutes(httplib::Server& server, const DemoConfig& config);
+void registerDeviceRoutes(httplib::Server& server, const DemoConfig& config);
