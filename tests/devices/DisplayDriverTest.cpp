@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <csignal>
 #include <gtest/gtest.h>
 
 using test_support::gbk;
@@ -20,16 +19,7 @@ namespace {
 
 class ReferenceDriver {
 public:
-    ~ReferenceDriver()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process_.processId()), SIGTERM);
-            if (!process_.waitForFinished(5000)) {
-                process_.kill();
-                process_.waitForFinished(2000);
-            }
-        }
-    }
+    ~ReferenceDriver() { test_support::stopProcess(process_); }
 
     // Starts the driver and waits until its window can be found.
     bool start()

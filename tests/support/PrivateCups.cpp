@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <csignal>
 
 namespace {
 
@@ -23,13 +22,7 @@ exit 0
 
 PrivateCups::~PrivateCups()
 {
-    if (cupsd_.state() != QProcess::NotRunning) {
-        ::kill(pid_t(cupsd_.processId()), SIGTERM);
-        if (!cupsd_.waitForFinished(10000)) {
-            cupsd_.kill();
-            cupsd_.waitForFinished(5000);
-        }
-    }
+    test_support::stopProcess(cupsd_);
 }
 
 QString PrivateCups::run(const QString& program, const QStringList& args, int* exitCode) const

@@ -3,7 +3,6 @@
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
-#include <csignal>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,13 +13,7 @@ PtyPair::~PtyPair()
 {
     if (device_ >= 0)
         ::close(device_);
-    if (socat_.state() != QProcess::NotRunning) {
-        ::kill(pid_t(socat_.processId()), SIGTERM);
-        if (!socat_.waitForFinished(5000)) {
-            socat_.kill();
-            socat_.waitForFinished(2000);
-        }
-    }
+    stopProcess(socat_);
 }
 
 bool PtyPair::start()
