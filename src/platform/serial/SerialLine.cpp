@@ -93,11 +93,19 @@ bool SerialLine::write(const QByteArray& bytes)
 }
 
 // A device that went away (a USB adapter pulled) leaves the line closed rather
-// than reporting errors on every turn of the event loop.
+// than reporting errors on every turn of the event loop. Closed from the event
+// loop: the error may be raised in the middle of the port's own read or write.
 void SerialLine::onError(QSerialPort::SerialPortError error)
 {
-    if (error == QSerialPort::ResourceError && port_.isOpen())
-        port_.close();
+    if (error != QSerialPort::ResourceError)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (port_.isOpen() && port_.error() == QSerialPort::ResourceError)
+                port_.close();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace serial

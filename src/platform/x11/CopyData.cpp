@@ -153,13 +153,21 @@ bool waitForReply(Display* display, Window window, Atom replyType, std::chrono::
 
 using DisplayConnection = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
+Display* qtDisplay()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
 }  // namespace
 
 bool sendToWindow(const QByteArray& windowClass, const QString& title, const QByteArray& bytes,
                   std::chrono::milliseconds replyLimit)
 {
-    // A connection of its own: the answer is read here while Qt's connection goes on as usual.
-    DisplayConnection display(XOpenDisplay(nullptr), &XCloseDisplay);
+    // A connection of its own, to the display the host's windows are on: the
+    // answer is read here while Qt's connection goes on as usual.
+    Display* shown = qtDisplay();
+    DisplayConnection display(XOpenDisplay(shown ? DisplayString(shown) : nullptr), &XCloseDisplay);
     if (!display)
         return false;
     const IgnoredErrors ignored(display.get());
@@ -188,12 +196,6 @@ bool sendToWindow(const QByteArray& windowClass, const QString& title, const QBy
 }
 
 namespace {
-
-Display* qtDisplay()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
 
 // Nothing when the sender gave up and took its window away meanwhile.
 std::optional<QByteArray> takeBytes(Display* display, Window owner, Atom property, long length)
