@@ -2,6 +2,7 @@
 // driver's window (the reference driver of examples/display-driver, on this
 // test's own X server) and not to the serial line.
 
+#include "DeafWindow.h"
 #include "DeviceRig.h"
 #include "devices/DisplayDriver.h"
 #include "doubles/RecordingScriptTarget.h"
@@ -116,4 +117,15 @@ TEST_F(DriverMode, SendingTellsWhetherTheDriversWindowWasThere)
     EXPECT_TRUE(display_driver::SendToDisplayDriver(QByteArray("a\0b", 3)));
     ASSERT_TRUE(waitUntil([&] { return driver.messages().size() == 1; }));
     EXPECT_EQ(driver.messages()[0], QByteArray("a\0b", 3));
+}
+
+TEST(DisplayDriverWindow, OnlyTheDriversClassAndTitleCountAndADriverThatNeverAnswersDoesNotHoldTheHost)
+{
+    {
+        const DeafWindow otherClass("Notepad", "客显驱动");
+        const DeafWindow otherTitle("TForm1", "客显驱动 (旧)");
+        EXPECT_FALSE(display_driver::SendToDisplayDriver("x"));
+    }
+    const DeafWindow deaf("TForm1", "客显驱动");
+    EXPECT_TRUE(display_driver::SendToDisplayDriver("x"));  // found; the wait for its answer ends
 }
