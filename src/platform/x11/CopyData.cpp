@@ -1,7 +1,8 @@
 #include "platform/x11/CopyData.h"
 
+#include "platform/x11/HostDisplay.h"
+
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -153,12 +154,6 @@ bool waitForReply(Display* display, Window window, Atom replyType, std::chrono::
 
 using DisplayConnection = std::unique_ptr<Display, decltype(&XCloseDisplay)>;
 
-Display* qtDisplay()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
-
 }  // namespace
 
 bool sendToWindow(const QByteArray& windowClass, const QString& title, const QByteArray& bytes,
@@ -166,7 +161,7 @@ bool sendToWindow(const QByteArray& windowClass, const QString& title, const QBy
 {
     // A connection of its own, to the display the host's windows are on: the
     // answer is read here while Qt's connection goes on as usual.
-    Display* shown = qtDisplay();
+    Display* shown = x11_display::hostDisplay();
     DisplayConnection display(XOpenDisplay(shown ? DisplayString(shown) : nullptr), &XCloseDisplay);
     if (!display)
         return false;
@@ -222,7 +217,7 @@ std::optional<QByteArray> takeBytes(Display* display, Window owner, Atom propert
 
 Receiver::Receiver(unsigned long window, Handler handler) : window_(window), handler_(std::move(handler))
 {
-    if (Display* display = qtDisplay()) {
+    if (Display* display = x11_display::hostDisplay()) {
         messageType_ = static_cast<uint32_t>(XInternAtom(display, kMessageType, False));
         replyType_ = static_cast<uint32_t>(XInternAtom(display, kReplyType, False));
     }
@@ -239,7 +234,7 @@ bool Receiver::nativeEventFilter(const QByteArray& eventType, void* message, qin
     if (clientMessage->window != window_ || clientMessage->type != messageType_ || clientMessage->format != 32)
         return false;
 
-    Display* display = qtDisplay();
+    Display* display = x11_display::hostDisplay();
     const Window sender = clientMessage->data.data32[0];
     const IgnoredErrors ignored(display);
     const std::optional<QByteArray> bytes = takeBytes(display, sender, clientMessage->data.data32[1],
