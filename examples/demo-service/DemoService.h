@@ -15,3 +15,4 @@ struct DemoConfig {
 void registerPageRoutes(httplib::Server& server, const DemoConfig& config);
 void registerTokenRoutes(httplib::Server& server, const DemoConfig& config);
 void registerTemplateRoutes(httplib::Server& server, const DemoConfig& config);
+void registerDeviceRoutes(httplib::Server& server, const DemoConfig& config);

@@ -8,6 +8,7 @@
 #include "commands/terminal/TerminalCommands.h"
 #include "mqtt/MqttCommands.h"
 #include "db/DatabaseCommands.h"
+#include "devices/DeviceCommands.h"
 #include "printing/PrintCommands.h"
 
 CommandFamilies::CommandFamilies(const CommandContext& c)
@@ -23,6 +24,7 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<PrintCommands>(c.dialogs, c.window, c.programFolder));
     families_.push_back(std::make_unique<MqttCommands>(c.bridge));
     families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
+    families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.terminalState, c.programFolder));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());

@@ -1,4 +1,4 @@
-#include "PrivateCups.h"
+#include "support/PrivateCups.h"
 
 #include "common/Codec.h"
 #include "commands/CommandObject.h"

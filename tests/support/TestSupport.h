@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the tests: temporary folders, bounded waits, fixtures.
 
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -18,6 +19,9 @@ QString fixturePath(const QString& name);
 // Writes bytes to a file, creating folders; returns false on failure.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Ends a peer the test started: SIGTERM, a bounded wait, then SIGKILL.
+void stopProcess(QProcess& process);
 
 // UTF-8 literal to code page, for expectations.
 std::string gbk(const char* utf8);

@@ -1,5 +1,7 @@
 #include "platform/x11/WindowMessages.h"
 
+#include "platform/x11/HostDisplay.h"
+
 #include <QGuiApplication>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -8,11 +10,7 @@
 namespace x11_messages {
 namespace {
 
-Display* hostDisplay()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->display() : nullptr;
-}
+using x11_display::hostDisplay;
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 

@@ -13,7 +13,7 @@ public:
     PrivateCups() = default;
     ~PrivateCups();
 
-    // Starts the scheduler and adds `queue` as the default; false on failure (see error()).
+    // Starts the scheduler and adds `queue` as the default (none when empty); false on failure (see error()).
     bool start(const QString& queue);
     QString error() const { return error_; }
     // The jobs the backend received so far, oldest first.

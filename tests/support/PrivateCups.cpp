@@ -1,11 +1,10 @@
-#include "PrivateCups.h"
+#include "support/PrivateCups.h"
 
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
-#include <csignal>
 
 namespace {
 
@@ -23,13 +22,7 @@ exit 0
 
 PrivateCups::~PrivateCups()
 {
-    if (cupsd_.state() != QProcess::NotRunning) {
-        ::kill(pid_t(cupsd_.processId()), SIGTERM);
-        if (!cupsd_.waitForFinished(10000)) {
-            cupsd_.kill();
-            cupsd_.waitForFinished(5000);
-        }
-    }
+    test_support::stopProcess(cupsd_);
 }
 
 QString PrivateCups::run(const QString& program, const QStringList& args, int* exitCode) const
@@ -87,6 +80,8 @@ bool PrivateCups::start(const QString& queue)
         error_ = QStringLiteral("scheduler not running: ") + QString::fromUtf8(cupsd_.readAllStandardError());
         return false;
     }
+    if (queue.isEmpty())
+        return true;
     int rc = 0;
     const QString out = run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-v"),
                                                        QStringLiteral("capture:") + QDir(d).filePath(QStringLiteral("out")),

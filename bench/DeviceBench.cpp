@@ -1,0 +1,131 @@
+// The till's devices end to end. Over a socat pty pair: an amount from the
+// terminal command to the last byte at the display's end of the line, and a
+// block from the scale's end to the page script it becomes; the baseline is the
+// same bytes written straight into the pair and read at its far end, in the
+// same run. Over X11: one driver text to the reference display driver and its
+// answer (needs build/bin/display-driver; skipped without it).
+
+#include "bridge/ScriptBridge.h"
+#include "commands/terminal/TerminalCommands.h"
+#include "commands/terminal/TerminalState.h"
+#include "devices/DeviceCommands.h"
+#include "devices/DisplayDriver.h"
+#include "doubles/InertTerminalWindow.h"
+#include "doubles/RecordingDialogs.h"
+#include "doubles/RecordingScriptTarget.h"
+#include "settings/SettingsFile.h"
+#include "support/PtyPair.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 300;
+
+double medianMicros(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Times `send` until `received` bytes in all have reached the device's end.
+template <typename Send>
+double timeToDevice(test_support::PtyPair& line, qsizetype& total, qsizetype frameSize, Send send)
+{
+    QElapsedTimer timer;
+    timer.start();
+    send();
+    total += frameSize;
+    line.waitForDeviceBytes(total);
+    return double(timer.nsecsElapsed()) / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    RecordingScriptTarget target;
+    ScriptBridge bridge(target);
+    TerminalState state;
+    SettingsFile mainSettings(folder.filePath("pos.ini").toStdString());
+    SettingsFile tempSettings(folder.filePath("qv.ini").toStdString());
+    InertTerminalWindow window;
+    RecordingDialogs dialogs;
+    const std::string programFolder = folder.path().toStdString() + "/";
+    TerminalCommands terminal(bridge, state, mainSettings, tempSettings, window, programFolder);
+    DeviceCommands devices(bridge, dialogs, state, programFolder);
+    devices.fillHandOffs(terminal.handOffs());
+
+    test_support::PtyPair line;
+    if (!line.start()) {
+        std::fprintf(stderr, "socat pty pair did not start\n");
+        return 1;
+    }
+    terminal.ExecuteTerminalCommand({{"cmd", "连接价格显示器"}, {"串口", line.hostPort().toStdString()}});
+
+    // The baseline writes the frame into the host's end itself.
+    const QByteArray frame("\x0C\x1Bs2\x1BQA12.50\r", 13);
+    const int hostEnd = ::open(line.hostPort().toLocal8Bit().constData(), O_WRONLY | O_NOCTTY);
+    qsizetype total = 0;
+    std::vector<double> command, baseline;
+    for (int i = 0; i < kRounds; ++i) {
+        command.push_back(timeToDevice(line, total, frame.size(), [&] {
+            terminal.ExecuteTerminalCommand({{"cmd", "写价格显示器"}, {"类型", "总计"}, {"金额", "12.5"}});
+        }));
+        baseline.push_back(timeToDevice(line, total, frame.size(), [&] { (void)!::write(hostEnd, frame.constData(), 13); }));
+    }
+    ::close(hostEnd);
+    std::printf("display frame, command to device: median %.0f us; bare pty write to device: %.0f us; ratio %.2f\n",
+                medianMicros(command), medianMicros(baseline), medianMicros(command) / medianMicros(baseline));
+
+    terminal.ExecuteTerminalCommand({{"cmd", "断开价格显示器"}});
+    terminal.ExecuteTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}});
+    terminal.ExecuteTerminalCommand({{"读电子秤", "onWeight('[val]')"}});
+    std::vector<double> scale;
+    for (int i = 0; i < kRounds; ++i) {
+        target.scripts.clear();
+        QElapsedTimer timer;
+        timer.start();
+        line.sendFromDevice("  1.234kg\r\n");
+        test_support::waitUntil([&] { return !target.scripts.isEmpty(); }, std::chrono::seconds(5));
+        scale.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    }
+    std::printf("scale block, device to page script: median %.0f us\n", medianMicros(scale));
+
+    const QString driverProgram = QString::fromLocal8Bit(qgetenv("TILL_BINARY_DIR")).isEmpty()
+                                      ? QCoreApplication::applicationDirPath() + "/../bin/display-driver"
+                                      : QString::fromLocal8Bit(qgetenv("TILL_BINARY_DIR")) + "/bin/display-driver";
+    if (!QFileInfo::exists(driverProgram) || qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::printf("display driver: skipped (no display-driver program or no X display)\n");
+        return 0;
+    }
+    QProcess driver;
+    driver.start(driverProgram, {});
+    QByteArray output;
+    test_support::waitUntil([&] {
+        output += driver.readAllStandardOutput();
+        return output.contains("ready\n");
+    });
+    std::vector<double> sends;
+    for (int i = 0; i < kRounds / 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        display_driver::SendToDisplayDriver(QByteArray("cmd=x\r\n", 8));
+        sends.push_back(double(timer.nsecsElapsed()) / 1000.0);
+    }
+    std::printf("display driver text, send until answered: median %.0f us\n", medianMicros(sends));
+    test_support::stopProcess(driver);
+    return 0;
+}

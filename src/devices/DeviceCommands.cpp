@@ -1,0 +1,110 @@
+#include "devices/DeviceCommands.h"
+
+#include "bridge/ScriptBridge.h"
+#include "commands/CommandObject.h"
+#include "commands/TerminalHandOffs.h"
+#include "commands/terminal/TerminalState.h"
+#include "common/AnsiText.h"
+#include "common/Codec.h"
+#include "devices/CashDrawer.h"
+#include "devices/DisplayDriver.h"
+#include "devices/ScaleCallback.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/serial/SerialLine.h"
+
+namespace {
+
+constexpr int kDisplayBaudRate = 2400;
+constexpr int kScaleBaudRate = 9600;
+constexpr int kReadIntervalMs = 100;
+
+int decimalOr(const std::string& ansiText, int fallback)
+{
+    int value = 0;
+    return ansi::parseDecimal(ansiText, value) ? value : fallback;
+}
+
+}  // namespace
+
+DeviceCommands::DeviceCommands(ScriptBridge& bridge, Dialogs& dialogs, TerminalState& state,
+                               std::string ansiProgramFolder, PriceDisplay::DriverLink driver)
+    : bridge_(bridge),
+      dialogs_(dialogs),
+      state_(state),
+      displayLine_(std::make_unique<serial::SerialLine>()),
+      scaleLine_(std::make_unique<serial::SerialLine>()),
+      display_(*displayLine_, std::move(ansiProgramFolder),
+               driver ? std::move(driver) : PriceDisplay::DriverLink(&display_driver::SendToDisplayDriver))
+{
+    QObject::connect(scaleLine_.get(), &serial::SerialLine::received, [this](const QByteArray& block) { onScaleData(block); });
+}
+
+DeviceCommands::~DeviceCommands() = default;
+
+void DeviceCommands::fillHandOffs(TerminalHandOffs& handOffs)
+{
+    handOffs.connectPriceDisplay = [this](const CommandObject& command) { connectPriceDisplay(command); };
+    handOffs.writePriceDisplay = [this](const CommandObject& command) { writePriceDisplay(command); };
+    handOffs.disconnectPriceDisplay = [this](const CommandObject&) { disconnectPriceDisplay(); };
+    handOffs.connectScale = [this](const CommandObject& command) { connectScale(command); };
+    handOffs.disconnectScale = [this](const CommandObject&) { disconnectScale(); };
+    handOffs.openCashDrawer = [this](const CommandObject&) { openCashDrawer(); };
+    handOffs.writeScale = [this](const std::string& ansiBytes) { writeScale(ansiBytes); };
+}
+
+void DeviceCommands::connectPriceDisplay(const CommandObject& command)
+{
+    connectLine(*displayLine_, command, kDisplayBaudRate, "连接价格显示器");
+}
+
+void DeviceCommands::disconnectPriceDisplay() { displayLine_->close(); }
+
+void DeviceCommands::disconnectScale() { scaleLine_->close(); }
+
+void DeviceCommands::connectScale(const CommandObject& command)
+{
+    connectLine(*scaleLine_, command, kScaleBaudRate, "连接电子秤");
+}
+
+// A member that is no text fails the connect like a missing port. The box reads
+// the port name anew, so a port name that is no text ends the command without one.
+void DeviceCommands::connectLine(serial::SerialLine& line, const CommandObject& command, int defaultBaudRate,
+                                 const char* utf8Caption)
+{
+    line.close();
+    bool opened = false;
+    try {
+        serial::LineSettings settings;
+        settings.portName = codec::ansiToUtf16(command.text("串口"));
+        settings.baudRate = decimalOr(command.text("波特率"), defaultBaudRate);
+        settings.readIntervalMs = decimalOr(command.text("读超时"), kReadIntervalMs);
+        opened = line.open(settings);
+    } catch (const CommandReadError&) {
+    }
+    if (opened)
+        return;
+    const std::string text = ANSI("串口") + command.text("串口") + ANSI("连接失败，请确认该串口有效且未被其他程序占用！");
+    dialogs_.message(codec::ansiToUtf16(text), QString::fromUtf8(utf8Caption), Dialogs::Icon::Information);
+}
+
+void DeviceCommands::writePriceDisplay(const CommandObject& command)
+{
+    const std::string type = command.text("类型");
+    const std::string amount = command.text("金额");
+    display_.write(type, amount);
+}
+
+void DeviceCommands::writeScale(const std::string& ansiBytes)
+{
+    scaleLine_->write(QByteArray(ansiBytes.data(), static_cast<qsizetype>(ansiBytes.size())));
+}
+
+void DeviceCommands::openCashDrawer() { OpenCashDrawer(); }
+
+// A block that arrives before the page registered a template is lost, as the page expects.
+void DeviceCommands::onScaleData(const QByteArray& block)
+{
+    if (state_.ScaleReadTemplate.empty())
+        return;
+    bridge_.RunScript(scale_callback::script(state_.ScaleReadTemplate, std::string_view(block.constData(), block.size())));
+}
