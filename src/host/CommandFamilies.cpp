@@ -6,7 +6,9 @@
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "host/ServiceEndpoints.h"
 #include "printing/PrintCommands.h"
+#include "transfers/TransferCommands.h"
 
 CommandFamilies::CommandFamilies(const CommandContext& c)
 {
@@ -19,6 +21,9 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<RegistryCommands>(c.bridge, c.registryStorePath));
     families_.push_back(std::make_unique<FileCommands>(c.bridge));
     families_.push_back(std::make_unique<PrintCommands>(c.dialogs, c.window, c.programFolder));
+    families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, c.terminalState,
+                                                           &c.browserDownloads,
+                                                           ServiceEndpoints(c.mainSettings).serviceApi()));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());

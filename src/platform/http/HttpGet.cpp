@@ -1,5 +1,7 @@
 #include "platform/http/HttpGet.h"
 
+#include "platform/http/CurlSession.h"
+
 #include <curl/curl.h>
 #include <exception>
 #include <memory>
@@ -9,13 +11,6 @@ namespace http_fetch {
 namespace {
 
 constexpr int kWaitSliceMs = 100;
-
-void initialiseOnce()
-{
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    if (!done)
-        throw FetchError("libcurl could not be initialised");
-}
 
 // What the callbacks share. A hook's exception cannot cross libcurl, so it is
 // kept here, the transfer is stopped, and it is thrown again afterwards.
@@ -84,6 +79,8 @@ void configure(Transfer& t, const std::string& address, char* errorText)
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, o.timeoutMs);
+    if (o.http1_1)
+        curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     if (!o.useEnvironmentProxy)
         curl_easy_setopt(c, CURLOPT_PROXY, "");
     if (o.cookies)
@@ -131,10 +128,7 @@ CURLcode perform(Transfer& t)
 
 GetResult HttpGet(const std::string& address, const GetOptions& options)
 {
-    initialiseOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
-        throw FetchError("libcurl could not make a request");
+    EasyHandle curl = newEasyHandle();
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
     if (!options.accept.empty()) {
         headers.reset(curl_slist_append(nullptr, ("Accept: " + options.accept).c_str()));
