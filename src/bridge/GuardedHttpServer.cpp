@@ -45,7 +45,9 @@ bool GuardedHttpServer::start(const std::string& host, int port, LocalRequestGua
     if (connectionThreads_ > 0)
         server_->new_task_queue = [threads = size_t(connectionThreads_)] { return new httplib::ThreadPool(threads); };
     // Address reuse only: a second server on a port in use must fail, not share it.
-    server_->set_socket_options([](int socket) {
+    int listening = -1;
+    server_->set_socket_options([&listening](int socket) {
+        listening = socket;
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
@@ -76,6 +78,9 @@ bool GuardedHttpServer::start(const std::string& host, int port, LocalRequestGua
         port_ = 0;
         return false;
     }
+    // The library listens with a backlog of 5: a burst of callers would have
+    // connections dropped and retried. Listening again only makes the queue longer.
+    ::listen(listening, kListenBacklog);
     running_ = true;
     listener_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost and leave the loop running.

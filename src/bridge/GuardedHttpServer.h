@@ -25,6 +25,9 @@ class ContentReader;
 
 class GuardedHttpServer {
 public:
+    // As many connections as wait to be taken; the system may allow fewer.
+    static constexpr int kListenBacklog = 200000;
+
     using Handler = std::function<void(const httplib::Request&, const std::string& body, httplib::Response&)>;
     // A preflight the guard admits; unset, every preflight is refused.
     using PreflightHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
