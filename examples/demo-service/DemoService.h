@@ -14,3 +14,4 @@ struct DemoConfig {
 void registerPageRoutes(httplib::Server& server, const DemoConfig& config);
 void registerTokenRoutes(httplib::Server& server, const DemoConfig& config);
 void registerTemplateRoutes(httplib::Server& server, const DemoConfig& config);
+void registerTransferRoutes(httplib::Server& server, const DemoConfig& config);

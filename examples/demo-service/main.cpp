@@ -22,6 +22,7 @@ int main(int argc, char** argv)
     registerPageRoutes(server, config);
     registerTokenRoutes(server, config);
     registerTemplateRoutes(server, config);
+    registerTransferRoutes(server, config);
     std::cout << "demo service on http://127.0.0.1:" << port << "/" << std::endl;
     if (!server.listen("127.0.0.1", port)) {
         std::cerr << "demo service: cannot listen on port " << port << "\n";
