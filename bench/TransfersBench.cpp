@@ -4,6 +4,7 @@
 // the same run; the ratio is the relay's cost. "下载" of a 100 MB file, with
 // progress calls, against `curl -o` of the same file.
 
+#include "BenchSupport.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
 #include "commands/terminal/TerminalState.h"
@@ -45,16 +46,8 @@ public:
                                          return true;
                                      });
         });
-        // A long accept queue, as the relay has: the library's 5 would drop a burst of callers.
-        int listening = -1;
-        server_.set_socket_options([&listening](int socket) {
-            int yes = 1;
-            setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-            listening = socket;
-        });
         server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        ::listen(listening, 4096);
+        port_ = bench::bindWithLongQueue(server_);
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running())
             std::this_thread::yield();
@@ -74,34 +67,15 @@ private:
     int port_ = 0;
 };
 
-// The clients post while the main thread keeps its events going; requests per second.
+// A new connection for each request, as the relay serves them.
 double drive(int port, const char* path)
 {
-    std::atomic<int> finished{0};
-    std::atomic<int> failures{0};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
-        clients.emplace_back([&, c] {
-            for (int i = 0; i < kRequestsPerClient; ++i) {
-                httplib::Client client("127.0.0.1", port);  // a new connection each, as the relay serves them
-                const std::string body = "c" + std::to_string(c) + "i" + std::to_string(i);
-                auto result = client.Post(path, "body=" + body + "&n=1", "application/x-www-form-urlencoded");
-                if (!result || result->status != 200 || result->body.find(body) == std::string::npos)
-                    ++failures;
-            }
-            ++finished;
-        });
-    }
-    while (finished < kClients)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    for (auto& t : clients)
-        t.join();
-    if (failures)
-        std::fprintf(stderr, "transfers bench: %d failed requests\n", failures.load());
-    return kClients * kRequestsPerClient / seconds;
+    return bench::requestsPerSecond(kClients, kRequestsPerClient, [&](int c, int i) {
+        httplib::Client client("127.0.0.1", port);
+        const std::string body = "c" + std::to_string(c) + "i" + std::to_string(i);
+        auto result = client.Post(path, "body=" + body + "&n=1", "application/x-www-form-urlencoded");
+        return result && result->status == 200 && result->body.find(body) != std::string::npos;
+    });
 }
 
 double secondsOf(const std::function<bool()>& run)
