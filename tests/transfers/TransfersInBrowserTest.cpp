@@ -1,8 +1,11 @@
-// Downloads the real browser starts for a real page: the save dialog is asked
-// with the suggested name, and the page's qv_down hears of every change of the
-// download, with the file where the dialog said.
+// Transfers with a real page in the real browser. Downloads the browser starts:
+// the save dialog is asked with the suggested name, and the page's qv_down hears
+// of every change of the download, with the file where the dialog said. The
+// relay: what a caller sends reaches the page's template as the same text,
+// quotes and all.
 
 #include "bridge/ScriptBridge.h"
+#include "commands/CommandObject.h"
 #include "commands/terminal/TerminalState.h"
 #include "doubles/AnsweringSaveFileDialog.h"
 #include "doubles/RecordingDialogs.h"
@@ -36,12 +39,20 @@ const char* kPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><
 <script>
 window.downs = [];
 function qv_down(update) { downs.push(update); }
+window.relayed = [];
+function onRelay(answer, body) {
+  const decode = (text) => decodeURIComponent(text.replace(/\+/g, ' '));
+  relayed.push([decode(answer), decode(body)]);
+}
 </script></body></html>)";
 
 class DownloadInBrowser : public ::testing::Test {
 protected:
     LocalHttpServer site{[](httplib::Server& routes) {
         routes.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
+        routes.Post("/mst/api.php", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("got " + req.get_param_value("body"), "text/plain");
+        });
         // Slowly, so the browser has progress to report between start and end.
         routes.Get("/files/report.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Disposition", "attachment; filename=\"report.bin\"");
@@ -115,4 +126,25 @@ TEST_F(DownloadInBrowser, CancellingTheSaveDialogCancelsTheDownloadAndSaysSo)
     ASSERT_EQ(all.size(), 1);
     EXPECT_EQ(all[0].toObject()["ReceivedBytes"].toInteger(), 0);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(DownloadInBrowser, ARelayedBodyWithQuotesReachesThePageTemplateIntact)
+{
+    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{
+        {"端口", "0"}, {"回传URL", site.base() + "mst/api.php"}, {"接收事件", "onRelay('[return]','[val]')"}}));
+    ASSERT_TRUE(transfers.relayServer().isRunning());
+    const std::string body = "会员 O'Brien \"VIP\" \\ 50% <b>&amp;";
+    std::string answer;
+    std::thread caller([&] {
+        httplib::Client client("127.0.0.1", transfers.relayServer().port());
+        client.set_read_timeout(20, 0);
+        if (auto reply = client.Post("/", httplib::Params{{"body", body}}))
+            answer = reply->body;
+    });
+    const bool told = waitForPage(page, "relayed.length === 1");
+    caller.join();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(answer, "got " + body);
+    EXPECT_EQ(evaluate(page, "relayed[0][1]").toString().toStdString(), body);
+    EXPECT_EQ(evaluate(page, "relayed[0][0]").toString().toStdString(), "got " + body);
 }
