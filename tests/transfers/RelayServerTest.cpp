@@ -13,6 +13,7 @@
 #include "transfers/TransferCommands.h"
 
 #include <QStringList>
+#include <atomic>
 #include <QUrl>
 #include <future>
 #include <gtest/gtest.h>
@@ -385,4 +386,27 @@ TEST_F(Relay, WithoutAUsablePortTheServerTakesPort8000)
     transfers.StartRelayServer(CommandObject(Json{{"cmd", "启动服务器"}}));
     EXPECT_TRUE(transfers.relayServer().isRunning() ? transfers.relayServer().port() == 8000
                                                     : dialogs.messages.size() == 1u);
+}
+
+TEST_F(Relay, ARestartDoesNotWaitForAServiceThatHangs)
+{
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> reached{false};
+    test_support::LocalHttpServer hanging{[&](httplib::Server& s) {
+        s.Post("/api", [&](const httplib::Request&, httplib::Response& res) {
+            reached = true;
+            released.wait_for(std::chrono::seconds(20));  // until the test lets go
+            res.set_content("late", "text/plain");
+        });
+    }};
+    start({{"回传URL", hanging.base() + "api"}, {"接收事件", "onRelay('[return]')"}});
+    auto pending = postAsync(port(), "body=hello");
+    ASSERT_TRUE(waitUntil([&] { return bool(reached); }));
+    start({{"回传URL", apiAddress()}});  // returns once the hanging forward is given up
+    EXPECT_TRUE(transfers.relayServer().isRunning());
+    EXPECT_EQ(waitFor(pending).body, "") << "the given-up caller hears nothing";
+    EXPECT_TRUE(target.scripts.isEmpty()) << "nor is the page told";
+    letGo.set_value();
+    EXPECT_EQ(post("body=hello").body, serviceAnswer);
 }
