@@ -2,6 +2,7 @@
 // What the end-to-end benchmarks share: a page to run in, a way to time a
 // script until the page says it is done, and the median of several rounds.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
@@ -9,9 +10,58 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <algorithm>
+#include <httplib.h>
+#include <sys/socket.h>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace bench {
+
+// `clients` threads each make `perClient` requests (`request(client, i)` is
+// true for a good answer) while the main thread keeps its events going, as the
+// servers that hand work to it need; requests per second. Failures are said.
+inline double requestsPerSecond(int clients, int perClient, const std::function<bool(int client, int i)>& request)
+{
+    std::atomic<int> finished{0};
+    std::atomic<int> failures{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            for (int i = 0; i < perClient; ++i)
+                if (!request(c, i))
+                    ++failures;
+            ++finished;
+        });
+    }
+    while (finished < clients)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    for (auto& t : threads)
+        t.join();
+    if (failures)
+        std::fprintf(stderr, "%d failed requests\n", failures.load());
+    return clients * perClient / seconds;
+}
+
+// Binds a free port of 127.0.0.1 with a long accept queue, as the host's servers
+// have: the library's 5 drops a burst of callers, each then retried a second later.
+inline int bindWithLongQueue(httplib::Server& server)
+{
+    int listening = -1;
+    server.set_socket_options([&listening](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        listening = socket;
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ::listen(listening, 4096);
+    return port;
+}
 
 inline double median(std::vector<double> values)
 {

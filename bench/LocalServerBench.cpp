@@ -3,6 +3,7 @@
 // command channel before its reply. Against a bare cpp-httplib server in the same
 // run that replies the same body straight from its connection thread.
 
+#include "BenchSupport.h"
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/LocalCommandServer.h"
@@ -21,34 +22,14 @@ namespace {
 constexpr int kClients = 8;
 constexpr int kRequestsPerClient = 500;
 
-// Runs the clients while the main thread keeps its events going; returns requests per second.
 double drive(int port, const std::vector<std::string>& targets)
 {
-    std::atomic<int> finished{0};
-    std::atomic<int> failures{0};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
-        clients.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_url_encode(false);
-            for (int i = 0; i < kRequestsPerClient; ++i) {
-                auto result = client.Get(targets[size_t(c + i) % targets.size()].c_str());
-                if (!result || result->status != 200)
-                    ++failures;
-            }
-            ++finished;
-        });
-    }
-    while (finished < kClients)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    for (auto& t : clients)
-        t.join();
-    if (failures)
-        std::fprintf(stderr, "local server bench: %d failed requests\n", failures.load());
-    return kClients * kRequestsPerClient / seconds;
+    return bench::requestsPerSecond(kClients, kRequestsPerClient, [&](int c, int i) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_url_encode(false);
+        auto result = client.Get(targets[size_t(c + i) % targets.size()].c_str());
+        return result && result->status == 200;
+    });
 }
 
 }  // namespace
@@ -74,7 +55,7 @@ int main(int argc, char** argv)
     bare.Get(".*", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(LocalCommandServer::kAcceptedBody, "text/html");
     });
-    const int barePort = bare.bind_to_any_port("127.0.0.1");
+    const int barePort = bench::bindWithLongQueue(bare);
     std::thread bareThread([&] { bare.listen_after_bind(); });
     while (!bare.is_running())
         std::this_thread::yield();

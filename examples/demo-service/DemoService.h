@@ -16,3 +16,4 @@ void registerPageRoutes(httplib::Server& server, const DemoConfig& config);
 void registerTokenRoutes(httplib::Server& server, const DemoConfig& config);
 void registerTemplateRoutes(httplib::Server& server, const DemoConfig& config);
 void registerDeviceRoutes(httplib::Server& server, const DemoConfig& config);
+void registerTransferRoutes(httplib::Server& server, const DemoConfig& config);

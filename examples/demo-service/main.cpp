@@ -24,6 +24,7 @@ int main(int argc, char** argv)
     registerTokenRoutes(server, config);
     registerTemplateRoutes(server, config);
     registerDeviceRoutes(server, config);
+    registerTransferRoutes(server, config);
     std::cout << "demo service on http://127.0.0.1:" << port << "/" << std::endl;
     if (!server.listen("127.0.0.1", port)) {
         std::cerr << "demo service: cannot listen on port " << port << "\n";

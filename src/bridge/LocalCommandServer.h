@@ -7,24 +7,15 @@
 // Requests a browser sends for a page of an untrusted site are refused (see
 // LocalRequestGuard), and so is any body over kMaxBodyBytes.
 
+#include "bridge/GuardedHttpServer.h"
 #include "bridge/LocalRequestGuard.h"
+#include "bridge/MainThreadCall.h"
 
-#include <QObject>
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 class SettingsFile;
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-class ContentReader;
-}  // namespace httplib
 
 class LocalCommandServer {
 public:
@@ -52,27 +43,18 @@ public:
     // asked of every request.
     bool startIfConfigured(const SettingsFile& mainSettings, const TrustedOrigins& trustedOrigins);
     void stop();
-    bool isRunning() const { return running_; }
-    int port() const { return port_; }
+    bool isRunning() const { return http_.isRunning(); }
+    int port() const { return http_.port(); }
 
 private:
-    // Before any body is read: refusals and answers to preflights.
-    bool screen(const httplib::Request& request, httplib::Response& response) const;
     void answerPreflight(const httplib::Request& request, httplib::Response& response) const;
-    void handleWithBody(const httplib::Request& request, httplib::Response& response,
-                        const httplib::ContentReader& reader);
-    void handle(const httplib::Request& request, httplib::Response& response);
+    void handle(const httplib::Request& request, const std::string& body, httplib::Response& response);
     void allowTrustedOrigin(const httplib::Request& request, httplib::Response& response) const;
     void respond(const httplib::Request& request, const std::string& body, httplib::Response& response);
     void processOnMainThread(const std::string& ansiText);
 
     Processor processor_;
-    LocalRequestGuard guard_;
-    std::unique_ptr<QObject> mainThreadContext_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread listener_;
+    MainThreadCall mainThread_;
     std::mutex oneAtATime_;
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> running_{false};
-    int port_ = 0;
+    GuardedHttpServer http_;  // last: its connection threads end before the rest goes
 };

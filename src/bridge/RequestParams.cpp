@@ -83,18 +83,6 @@ std::vector<std::string> splitLines(std::string_view text)
     return lines;
 }
 
-std::string_view queryOf(std::string_view target)
-{
-    const size_t mark = target.find('?');
-    return mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
-}
-
-bool isFormBody(std::string_view contentType)
-{
-    const size_t end = contentType.find(';');
-    return ansi::equalsIgnoreCase(ansi::trimBlanks(contentType.substr(0, end)), "application/x-www-form-urlencoded");
-}
-
 RequestParams fromQueryText(std::string_view query)
 {
     std::string joined;
@@ -119,6 +107,18 @@ void appendEachLine(std::string_view encoded, RequestParams& params)
 }
 
 }  // namespace
+
+std::string_view queryOf(std::string_view target)
+{
+    const size_t mark = target.find('?');
+    return mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
+}
+
+bool isFormBody(std::string_view contentType)
+{
+    const size_t end = contentType.find(';');
+    return ansi::equalsIgnoreCase(ansi::trimBlanks(contentType.substr(0, end)), "application/x-www-form-urlencoded");
+}
 
 std::string decodeFormComponent(std::string_view encoded)
 {

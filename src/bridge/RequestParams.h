@@ -25,5 +25,11 @@ struct RequestParams {
 RequestParams ParseRequestParams(std::string_view method, std::string_view target, std::string_view contentType,
                                  std::string_view body);
 
+// The query of a raw request target: what follows the first "?", or nothing.
+std::string_view queryOf(std::string_view target);
+
+// Whether a Content-Type names a form-encoded body (application/x-www-form-urlencoded).
+bool isFormBody(std::string_view contentType);
+
 // Undoes the URL encoding of one name=value segment: "%XX" and "+" for a blank.
 std::string decodeFormComponent(std::string_view encoded);

@@ -8,6 +8,7 @@
 
 class Dialogs;
 class MainWindowControl;
+class BrowserDownloads;
 class ScriptBridge;
 class SettingsFile;
 class TerminalWindow;
@@ -27,5 +28,6 @@ struct CommandContext {
     TerminalState& terminalState;
     MainWindowControl& window;
     TerminalWindow& terminalWindow;
+    BrowserDownloads& browserDownloads;  // the downloads the browser starts for the page
     std::function<void()> quitApplication;  // ends the event loop without the close sequence
 };

@@ -9,6 +9,7 @@ public:
 
     virtual ~MainWindowControl() = default;
     virtual void setApplicationTitle(const QString& title) = 0;  // and the caption
+    virtual QString applicationTitle() const = 0;  // the caption of the host's own boxes
     virtual void setTrayText(const QString& text) = 0;
     virtual void setTrayHint(const QString& hint) = 0;
     virtual void setTrayHintEnabled(bool enabled) = 0;

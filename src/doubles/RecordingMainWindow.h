@@ -9,8 +9,14 @@
 class RecordingMainWindow : public MainWindowControl {
 public:
     std::vector<std::string> calls;
+    QString title;
     void note(const std::string& call) { calls.push_back(call); }
-    void setApplicationTitle(const QString& t) override { note("title " + t.toStdString()); }
+    void setApplicationTitle(const QString& t) override
+    {
+        title = t;
+        note("title " + t.toStdString());
+    }
+    QString applicationTitle() const override { return title; }
     void setTrayText(const QString& t) override { note("trayText " + t.toStdString()); }
     void setTrayHint(const QString& t) override { note("trayHint " + t.toStdString()); }
     void setTrayHintEnabled(bool on) override { note(on ? "hintOn" : "hintOff"); }

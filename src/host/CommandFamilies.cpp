@@ -6,10 +6,12 @@
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
-#include "mqtt/MqttCommands.h"
 #include "db/DatabaseCommands.h"
 #include "devices/DeviceCommands.h"
+#include "host/ServiceEndpoints.h"
+#include "mqtt/MqttCommands.h"
 #include "printing/PrintCommands.h"
+#include "transfers/TransferCommands.h"
 
 CommandFamilies::CommandFamilies(const CommandContext& c)
 {
@@ -25,6 +27,9 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<MqttCommands>(c.bridge));
     families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
     families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.terminalState, c.programFolder));
+    families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, c.terminalState,
+                                                           &c.browserDownloads,
+                                                           ServiceEndpoints(c.mainSettings).serviceApi()));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());

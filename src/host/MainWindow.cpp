@@ -17,10 +17,12 @@
 #include "host/ServiceEndpoints.h"
 #include "settings/SettingsFile.h"
 #include "host/TextTrayIcon.h"
+#include "platform/browser/BrowserDownloads.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScriptTarget.h"
 #include "platform/dialogs/QtDialogs.h"
+#include "platform/dialogs/QtSaveFileDialog.h"
 #include "platform/process/IdleHeapTrimmer.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/registry/RegistryStore.h"
@@ -192,6 +194,8 @@ void MainWindow::createBrowser()
                                              u16(environment_.tempFolder + "quillmoor"), nullptr);
     page_ = new BrowserPage(profile_);
     browser_engine::applySettings(page_->settings());
+    saveFileDialog_ = std::make_unique<QtSaveFileDialog>(this);
+    browserDownloads_ = new BrowserDownloads(profile_, *saveFileDialog_, this);
     browserView->setPage(page_);
     scriptTarget_ = std::make_unique<BrowserScriptTarget>(*page_);
     bridge_ = std::make_unique<ScriptBridge>(*scriptTarget_);
@@ -243,6 +247,7 @@ void MainWindow::createCommandFamilies()
                                  state_.terminal,
                                  *this,
                                  *terminalWindow_,
+                                 *browserDownloads_,
                                  [this] { environment_.quitApplication(); }};
     families_ = std::make_unique<CommandFamilies>(context);
     families_->registerConsoleCommands(*console_);
@@ -392,6 +397,7 @@ void MainWindow::changeEvent(QEvent* event)
 
 void MainWindow::setApplicationTitle(const QString& title)
 {
+    applicationTitle_ = title;
     // Qt reads "[*]" in a window title as the unsaved-changes mark and drops it;
     // doubled, it stands for itself, so the page's title is shown as written.
     setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));

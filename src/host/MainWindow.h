@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class BrowserDownloads;
 class BrowserPage;
 class BrowserScriptTarget;
 class ClientMessageFilter;
@@ -33,6 +34,7 @@ class QMenu;
 class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
+class SaveFileDialog;
 class ScriptBridge;
 class ServiceEndpoints;
 class SettingsFile;
@@ -99,6 +101,7 @@ public:
 
     // MainWindowControl
     void setApplicationTitle(const QString& title) override;
+    QString applicationTitle() const override { return applicationTitle_; }
     void setTrayText(const QString& text) override;
     void setTrayHint(const QString& hint) override;
     void setTrayHintEnabled(bool enabled) override;
@@ -147,11 +150,14 @@ private:
     std::unique_ptr<SettingsFile> tempSettings_;
     QWebEngineProfile* profile_ = nullptr;
     BrowserPage* page_ = nullptr;
+    std::unique_ptr<SaveFileDialog> saveFileDialog_;
+    BrowserDownloads* browserDownloads_ = nullptr;
     QWebEngineView* devTools_ = nullptr;
     std::unique_ptr<BrowserScriptTarget> scriptTarget_;
     std::unique_ptr<ScriptBridge> bridge_;
     std::unique_ptr<ConsoleChannel> console_;
     bool minimizeToTray_ = false;
+    QString applicationTitle_;
     // A state asked for while the window is hidden; it is applied when the window is next shown.
     std::optional<Qt::WindowStates> keptState_;
     InputPanel* inputPanel_ = nullptr;

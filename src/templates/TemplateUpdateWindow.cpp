@@ -1,14 +1,13 @@
 #include "templates/TemplateUpdateWindow.h"
 
 #include "platform/dialogs/Dialogs.h"
-#include "platform/http/HttpGet.h"
+#include "platform/http/FileDownload.h"
 
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <limits>
@@ -81,17 +80,5 @@ bool TemplateUpdateWindow::download(const QString& address, const QString& path)
         runPendingEvents();
     };
     options.whileWaiting = runPendingEvents;
-    try {
-        const http_fetch::GetResult answer = http_fetch::HttpGet(address.toStdString(), options);
-        if (answer.status < 200 || answer.status >= 300)
-            return false;
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        if (file.write(answer.body.data(), qint64(answer.body.size())) != qint64(answer.body.size()))
-            return false;
-        return file.commit();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return http_fetch::DownloadToFile(address.toStdString(), path, options);
 }

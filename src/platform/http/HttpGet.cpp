@@ -1,6 +1,9 @@
 #include "platform/http/HttpGet.h"
 
+#include "platform/http/CurlSession.h"
+
 #include <curl/curl.h>
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -9,13 +12,8 @@ namespace http_fetch {
 namespace {
 
 constexpr int kWaitSliceMs = 100;
-
-void initialiseOnce()
-{
-    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
-    if (!done)
-        throw FetchError("libcurl could not be initialised");
-}
+constexpr long kPieceBytes = 256 * 1024;
+constexpr curl_off_t kMostReservedBytes = curl_off_t(256) << 20;
 
 // What the callbacks share. A hook's exception cannot cross libcurl, so it is
 // kept here, the transfer is stopped, and it is thrown again afterwards.
@@ -56,6 +54,9 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* target)
         t.begun = true;
         curl_off_t expected = -1;
         curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+        // Room for the announced body at once, up to a limit a lying server cannot push past.
+        if (expected > 0)
+            t.result.body.reserve(size_t(std::min<curl_off_t>(expected, kMostReservedBytes)));
         if (t.options->onBegin && !t.run([&] { t.options->onBegin(expected); }))
             return 0;
     }
@@ -84,6 +85,10 @@ void configure(Transfer& t, const std::string& address, char* errorText)
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, o.timeoutMs);
+    // Larger pieces than libcurl's 16 KB: fewer hook calls for a large body.
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kPieceBytes);
+    if (o.http1_1)
+        curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     if (!o.useEnvironmentProxy)
         curl_easy_setopt(c, CURLOPT_PROXY, "");
     if (o.cookies)
@@ -131,10 +136,7 @@ CURLcode perform(Transfer& t)
 
 GetResult HttpGet(const std::string& address, const GetOptions& options)
 {
-    initialiseOnce();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl)
-        throw FetchError("libcurl could not make a request");
+    EasyHandle curl = newEasyHandle();
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
     if (!options.accept.empty()) {
         headers.reset(curl_slist_append(nullptr, ("Accept: " + options.accept).c_str()));

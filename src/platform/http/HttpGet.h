@@ -21,6 +21,7 @@ struct GetOptions {
     bool followRedirects = false;  // at most five, http and https only
     bool useEnvironmentProxy = true;  // http_proxy, https_proxy, no_proxy; else never a proxy
     bool cookies = false;          // cookies set by one answer go back with the next redirect
+    bool http1_1 = false;          // never a newer protocol, even where https could have one
     std::string userAgent;         // none sent when empty
     std::string accept;            // the Accept header; none sent when empty
     // When the final answer's headers are in: its announced size, -1 when unknown.

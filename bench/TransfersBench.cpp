@@ -1,0 +1,135 @@
+// Transfers. The relay: requests per second from 16 concurrent clients on
+// 127.0.0.1, each forwarded to a local service with its page script handed to
+// the main thread, against the same clients posting to the service directly in
+// the same run; the ratio is the relay's cost. "下载" of a 100 MB file, with
+// progress calls, against `curl -o` of the same file.
+
+#include "BenchSupport.h"
+#include "bridge/ScriptBridge.h"
+#include "commands/CommandObject.h"
+#include "commands/terminal/TerminalState.h"
+#include "doubles/DiscardingScriptTarget.h"
+#include "doubles/RecordingDialogs.h"
+#include "doubles/RecordingMainWindow.h"
+#include "transfers/TransferCommands.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <atomic>
+#include <cstdio>
+#include <httplib.h>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kClients = 16;
+constexpr int kRequestsPerClient = 200;
+constexpr size_t kFileBytes = size_t(100) << 20;
+
+// The shop's API and a large file, on a free port of 127.0.0.1.
+class Service {
+public:
+    Service() : file_(kFileBytes, 'x')
+    {
+        server_.Post("/mst/api.php", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("{\"code\":1,\"body\":\"" + req.get_param_value("body") + "\"}", "application/json");
+        });
+        server_.Get("/big.bin", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(file_.size(), "application/octet-stream",
+                                     [this](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         sink.write(file_.data() + offset, std::min<size_t>(length, 1 << 20));
+                                         return true;
+                                     });
+        });
+        server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
+        port_ = bench::bindWithLongQueue(server_);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~Service()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+private:
+    std::string file_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+// A new connection for each request, as the relay serves them.
+double drive(int port, const char* path)
+{
+    return bench::requestsPerSecond(kClients, kRequestsPerClient, [&](int c, int i) {
+        httplib::Client client("127.0.0.1", port);
+        const std::string body = "c" + std::to_string(c) + "i" + std::to_string(i);
+        auto result = client.Post(path, "body=" + body + "&n=1", "application/x-www-form-urlencoded");
+        return result && result->status == 200 && result->body.find(body) != std::string::npos;
+    });
+}
+
+double secondsOf(const std::function<bool()>& run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (!run())
+        std::fprintf(stderr, "transfers bench: a download failed\n");
+    return timer.nsecsElapsed() / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Service service;
+    DiscardingScriptTarget page;
+    ScriptBridge bridge(page);
+    RecordingDialogs dialogs;
+    RecordingMainWindow window;
+    TerminalState state;
+    TransferCommands transfers(bridge, dialogs, window, state, nullptr, service.base() + "mst/api.php");
+    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
+                                                                    {"回传URL", service.base() + "mst/api.php"},
+                                                                    {"操作类型", "order"},
+                                                                    {"接收事件", "onRelay('[return]','[val]')"}}));
+    if (!transfers.relayServer().isRunning()) {
+        std::fprintf(stderr, "transfers bench: the relay has no port\n");
+        return 1;
+    }
+    drive(transfers.relayServer().port(), "/");  // warm-up
+    const double relayed = drive(transfers.relayServer().port(), "/");
+    const double direct = drive(service.port(), "/mst/api.php");
+    std::printf("relay, %d concurrent clients x %d form POSTs, new connection each\n", kClients, kRequestsPerClient);
+    std::printf("  straight to the service:                %8.0f requests/s\n", direct);
+    std::printf("  through the relay (+ page script hop):  %8.0f requests/s\n", relayed);
+    std::printf("  ratio relay / direct: %.2f\n", relayed / direct);
+
+    QTemporaryDir dir;
+    const std::string url = service.base() + "big.bin";
+    const QString byCurl = dir.filePath("curl.bin");
+    const QString byHost = dir.filePath("host.bin");
+    secondsOf([&] { return transfers.DownloadToFile(url, byHost.toStdString()); });  // warm-up
+    const double curlSeconds = secondsOf([&] {
+        return QProcess::execute("curl", {"-s", "-o", byCurl, QString::fromStdString(url)}) == 0;
+    });
+    state.DownloadProgressFunction = "onProgress";
+    const double hostSeconds = secondsOf([&] { return transfers.DownloadToFile(url, byHost.toStdString()); });
+    const double megabytes = double(kFileBytes) / (1 << 20);
+    std::printf("下载 of %.0f MB from 127.0.0.1 (with progress calls) against curl -o\n", megabytes);
+    std::printf("  curl -o:  %6.3f s  %8.0f MB/s\n", curlSeconds, megabytes / curlSeconds);
+    std::printf("  下载:     %6.3f s  %8.0f MB/s (%lld and %lld bytes written)\n", hostSeconds, megabytes / hostSeconds,
+                QFileInfo(byCurl).size(), QFileInfo(byHost).size());
+    std::printf("  ratio 下载 / curl (time): %.2f\n", hostSeconds / curlSeconds);
+    return 0;
+}

@@ -1,0 +1,24 @@
+#include "platform/http/FileDownload.h"
+
+#include <QSaveFile>
+
+namespace http_fetch {
+
+bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options)
+{
+    try {
+        const GetResult answer = HttpGet(address, options);
+        if (answer.status < 200 || answer.status >= 300)
+            return false;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (file.write(answer.body.data(), qint64(answer.body.size())) != qint64(answer.body.size()))
+            return false;
+        return file.commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace http_fetch

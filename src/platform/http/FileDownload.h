@@ -1,0 +1,16 @@
+#pragma once
+// A GET whose body becomes a file only when all of it has arrived with a 2xx
+// status: a failed fetch writes nothing, and the file is replaced in one step,
+// so a failure half way never harms the file already there.
+
+#include "platform/http/HttpGet.h"
+
+#include <QString>
+
+namespace http_fetch {
+
+// False on any failure: no answer, a status outside 2xx (a redirect that is not
+// followed included), a hook that throws, or a file that cannot be written.
+bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options);
+
+}  // namespace http_fetch

@@ -1,0 +1,107 @@
+#include "platform/http/PostForm.h"
+
+#include "platform/http/CurlSession.h"
+
+namespace http_fetch {
+
+namespace {
+
+bool standsForItself(unsigned char c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '*': case '@': case '.': case '_': case '-': case '$': case '!': case '(': case ')':
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string encodedFields(const std::vector<FormField>& fields)
+{
+    std::string form;
+    for (const auto& [name, value] : fields) {
+        if (!form.empty())
+            form += '&';
+        form += formEncode(name);
+        form += '=';
+        form += formEncode(value);
+    }
+    return form;
+}
+
+size_t keepBody(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+int askToGoOn(void* options, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto& keepGoing = static_cast<const PostOptions*>(options)->keepGoing;
+    return keepGoing() ? 0 : 1;
+}
+
+}  // namespace
+
+std::string formEncode(std::string_view utf8)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string encoded;
+    encoded.reserve(utf8.size() * 3);
+    for (const char byte : utf8) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (standsForItself(c)) {
+            encoded += byte;
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += digits[c >> 4];
+            encoded += digits[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::string PostForm(const std::string& address, const std::vector<FormField>& fields, const PostOptions& options)
+{
+    try {
+        EasyHandle curl = newEasyHandle();
+        CURL* c = curl.get();
+        const std::string form = encodedFields(fields);
+        std::string body;
+        // Without "Expect:" curl would hold a larger form back for a 100 Continue
+        // that many services never send.
+        std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Expect:"),
+                                                                            &curl_slist_free_all);
+        curl_easy_setopt(c, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(form.size()));
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, form.c_str());
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+        if (!options.userAgent.empty())
+            curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &keepBody);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        if (options.keepGoing) {
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &askToGoOn);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, &options);
+        }
+        if (curl_easy_perform(c) != CURLE_OK)
+            return {};
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        return status >= 200 && status < 300 ? body : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace http_fetch

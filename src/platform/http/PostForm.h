@@ -1,0 +1,34 @@
+#pragma once
+// A form POST (application/x-www-form-urlencoded) that gives the answer's body,
+// or nothing at all when there is no good answer.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+#include <functional>
+
+namespace http_fetch {
+
+// One parameter, name and value as UTF-8 bytes.
+using FormField = std::pair<std::string, std::string>;
+
+// The form encoding of UTF-8 text: ASCII letters, digits and * @ . _ - $ ! ( )
+// stand for themselves, a space becomes "+", every other byte "%" and two
+// lower-case hexadecimal digits. The single quote is encoded too, so an encoded
+// text can stand between single quotes in page script.
+std::string formEncode(std::string_view utf8);
+
+struct PostOptions {
+    std::string userAgent;  // none sent when empty
+    // Asked about once a second while the request waits; false gives up.
+    std::function<bool()> keepGoing;
+};
+
+// POSTs the fields, each as encoded name "=" encoded value, joined by "&", on a
+// new connection of HTTP/1.1, never through a proxy, without following a
+// redirect. The body of a 2xx answer as it arrived; empty text for anything
+// else (no answer, an error status, a redirect, giving up).
+std::string PostForm(const std::string& address, const std::vector<FormField>& fields, const PostOptions& options);
+
+}  // namespace http_fetch

@@ -1,0 +1,53 @@
+#pragma once
+// Downloads and the relay server: the terminal commands "下载" and
+// "启动服务器", and the page's reports of the downloads the browser starts.
+
+#include "commands/CommandFamily.h"
+#include "transfers/RelayServer.h"
+#include "transfers/RelaySettings.h"
+
+#include <string>
+
+class BrowserDownloads;
+class CommandObject;
+class Dialogs;
+class MainWindowControl;
+class ScriptBridge;
+struct TerminalState;
+
+class TransferCommands : public CommandFamily {
+public:
+    static constexpr const char* kUserAgent = RelayServer::kUserAgent;
+
+    // `ansiServiceApi`: where the relay forwards until "启动服务器" says otherwise.
+    // `browserDownloads` may be null where there is no browser.
+    TransferCommands(ScriptBridge& bridge, Dialogs& dialogs, MainWindowControl& window, TerminalState& state,
+                     BrowserDownloads* browserDownloads, std::string ansiServiceApi);
+
+    void fillHandOffs(TerminalHandOffs& handOffs) override;
+    void startUp() override;
+
+    // "下载": fetches "下载地址" into "保存路径" with progress calls to the page
+    // function "事件_下载进度", then runs "事件_下载结束".
+    void Download(const CommandObject& command);
+    // "启动服务器": the relay settings, then the relay server on "端口".
+    void StartRelayServer(const CommandObject& command);
+
+    // Fetches the address into the file (both code page); progress calls run
+    // meanwhile, and the main thread's events before each.
+    bool DownloadToFile(const std::string& ansiAddress, const std::string& ansiPath);
+
+    RelayServer& relayServer() { return relay_; }
+    const RelaySettings& relaySettings() const { return relaySettings_; }
+
+private:
+    void callProgressFunction(const std::string& arguments);
+
+    ScriptBridge& bridge_;
+    Dialogs& dialogs_;
+    MainWindowControl& window_;
+    TerminalState& state_;
+    std::string serviceApi_;
+    RelaySettings relaySettings_;
+    RelayServer relay_;
+};
