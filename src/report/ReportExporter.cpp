@@ -15,6 +15,7 @@ constexpr FormatExtension kExtensions[] = {
     {"jpg", ExportFormat::Jpeg}, {"jpeg", ExportFormat::Jpeg}, {"png", ExportFormat::Png},
     {"tif", ExportFormat::Tiff}, {"tiff", ExportFormat::Tiff}, {"htm", ExportFormat::Html},
     {"html", ExportFormat::Html}, {"csv", ExportFormat::Csv},  {"xlsx", ExportFormat::Xlsx},
+    {"pdf", ExportFormat::Pdf},
 };
 
 // Filters that write the one file named.
@@ -43,14 +44,16 @@ constexpr ExportFilter kFilters[] = {
 
 }  // namespace
 
-ExportFormat exportFormatForPath(const QString& path)
+std::optional<ExportFormat> knownExportFormat(const QString& path)
 {
     const QString extension = QFileInfo(path).suffix().toLower();
     for (const FormatExtension& known : kExtensions)
         if (extension == QLatin1String(known.extension))
             return known.format;
-    return ExportFormat::Pdf;
+    return std::nullopt;
 }
+
+ExportFormat exportFormatForPath(const QString& path) { return knownExportFormat(path).value_or(ExportFormat::Pdf); }
 
 QStringList exportReport(const PreparedReport& report, const QString& path, ExportFormat format)
 {

@@ -10,11 +10,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace report {
 
 enum class ExportFormat { Pdf, Jpeg, Png, Tiff, Html, Csv, Xlsx };
 
+// By file extension, any letter case; nothing when the extension is none of them.
+std::optional<ExportFormat> knownExportFormat(const QString& path);
 // By file extension; Pdf when the extension is unknown.
 ExportFormat exportFormatForPath(const QString& path);
 

@@ -1,0 +1,89 @@
+// The tillreport program as shops run it: the sample templates with their
+// bodies to each output type, and a one-line reason for every failure.
+
+#include "support/PdfTools.h"
+#include "support/TestSupport.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QString errors;
+};
+
+Outcome tillreport(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QString::fromUtf8(qgetenv("TILL_BINARY_DIR")) + "/bin/tillreport", arguments);
+    process.waitForFinished(60000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString sample(const QString& name) { return test_support::examplesTemplatesFolder() + name; }
+
+}  // namespace
+
+TEST(TillReport, RendersEverySampleWithItsBody)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        const char* expected;  // a text the PDF holds
+    } samples[] = {{"receipt58", "壹拾贰元伍角整"}, {"receipt80", ""}, {"label40x30", ""}};
+    for (const auto& s : samples) {
+        const QString out = dir.filePath(QString::fromUtf8(s.name) + ".pdf");
+        const Outcome run = tillreport({sample(QString::fromUtf8(s.name) + ".rmf"), sample(QString::fromUtf8(s.name) + ".sample.json"), out});
+        EXPECT_EQ(run.exitCode, 0) << s.name << ": " << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.isEmpty());
+        EXPECT_TRUE(test_support::pdfText(out).contains(QString::fromUtf8(s.expected))) << s.name;
+    }
+}
+
+TEST(TillReport, WritesTheFormatTheExtensionNames)
+{
+    QTemporaryDir dir;
+    for (const char* extension : {"png", "JPG", "tif", "html", "csv", "xlsx"}) {
+        const QString out = dir.filePath(QStringLiteral("receipt.") + extension);
+        const Outcome run = tillreport({sample("receipt58.rmf"), sample("receipt58.sample.json"), out});
+        EXPECT_EQ(run.exitCode, 0) << extension << ": " << run.errors.toStdString();
+        EXPECT_GT(QFileInfo(out).size(), 0) << extension;
+    }
+    EXPECT_FALSE(QImage(dir.filePath("receipt.png")).isNull());
+    EXPECT_TRUE(test_support::readFile(dir.filePath("receipt.csv")).contains("NO20231201-0001"));
+}
+
+TEST(TillReport, FailsWithOneLineForEachKindOfFault)
+{
+    QTemporaryDir dir;
+    test_support::writeFile(dir.filePath("bad.json"), "{not json");
+    test_support::writeFile(dir.filePath("array.json"), "[1,2]");
+    test_support::writeFile(dir.filePath("bad.rmf"), "no template");
+    const QString out = dir.filePath("out.pdf");
+    const struct {
+        QStringList arguments;
+        const char* reason;
+    } cases[] = {
+        {{sample("missing.rmf"), sample("receipt58.sample.json"), out}, "no template"},
+        {{sample("receipt58.rmf"), dir.filePath("missing.json"), out}, "cannot read the body"},
+        {{sample("receipt58.rmf"), dir.filePath("bad.json"), out}, "not a JSON object"},
+        {{sample("receipt58.rmf"), dir.filePath("array.json"), out}, "not a JSON object"},
+        {{dir.filePath("bad.rmf"), sample("receipt58.sample.json"), out}, ""},
+        {{sample("receipt58.rmf"), sample("receipt58.sample.json"), dir.filePath("out.doc")}, "unknown output type"},
+        {{sample("receipt58.rmf"), sample("receipt58.sample.json"), dir.filePath("no/such/folder/out.pdf")}, ""},
+        {{sample("receipt58.rmf")}, "usage"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = tillreport(c.arguments);
+        EXPECT_NE(run.exitCode, 0) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.errors.count('\n'), 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(c.reason))) << run.errors.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
