@@ -5,8 +5,6 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <sys/types.h>
-#include <signal.h>
 
 namespace {
 
@@ -65,16 +63,7 @@ bool MosquittoBroker::start(const QString& user, const QString& password)
     return true;
 }
 
-void MosquittoBroker::stop()
-{
-    if (broker_.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(broker_.processId()), SIGTERM);
-    if (!broker_.waitForFinished(10000)) {
-        broker_.kill();
-        broker_.waitForFinished(5000);
-    }
-}
+void MosquittoBroker::stop() { test_support::stopProcess(broker_); }
 
 bool MosquittoBroker::publish(const QString& topic, const QByteArray& payload) const
 {
