@@ -1,4 +1,4 @@
-// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE] [--support-token TOKEN] [--mqtt-port N]
+// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE] [--support-token TOKEN] [--mqtt-port N] [--market-key TEXT]
 // Listens on 127.0.0.1 only.
 
 #include "DemoService.h"
@@ -17,12 +17,14 @@ int main(int argc, char** argv)
         else if (option == "--selfcheck-file") config.selfCheckFile = argv[i + 1];
         else if (option == "--support-token") config.supportToken = argv[i + 1];
         else if (option == "--mqtt-port") config.mqttPort = std::atoi(argv[i + 1]);
+        else if (option == "--market-key") config.marketKey = argv[i + 1];
         else { std::cerr << "unknown option " << option << "\n"; return 2; }
     }
     httplib::Server server;
     registerPageRoutes(server, config);
     registerTokenRoutes(server, config);
     registerTemplateRoutes(server, config);
+    registerMarketRoutes(server, config);
     registerDeviceRoutes(server, config);
     registerTransferRoutes(server, config);
     std::cout << "demo service on http://127.0.0.1:" << port << "/" << std::endl;

@@ -27,6 +27,17 @@ public:
             onMessage(messages.back());  // a test may hold the box "open" here
     }
 
+    // Answers from `yesNoAnswers`, No once they run out.
+    bool askYesNo(const QString& text, const QString& caption) override
+    {
+        questions.push_back({text, caption, Icon::Question});
+        if (yesNoAnswers.empty())
+            return false;
+        const bool yes = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return yes;
+    }
+
     std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) override
     {
         inputs.push_back({caption, prompt, defaultText});
@@ -43,5 +54,7 @@ public:
     std::vector<Message> messages;
     std::vector<Input> inputs;
     std::deque<std::optional<QString>> inputAnswers;  // nullopt = cancel
+    std::vector<Message> questions;
+    std::deque<bool> yesNoAnswers;
     std::function<void(const Message&)> onMessage;
 };

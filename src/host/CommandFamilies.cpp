@@ -6,6 +6,7 @@
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "common/Codec.h"
 #include "db/DatabaseCommands.h"
 #include "devices/DeviceCommands.h"
 #include "host/ServiceEndpoints.h"
@@ -23,13 +24,16 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<ProcessCommands>(c.bridge, c.dialogs, c.programFolder, c.quitApplication));
     families_.push_back(std::make_unique<RegistryCommands>(c.bridge, c.registryStorePath));
     families_.push_back(std::make_unique<FileCommands>(c.bridge));
-    families_.push_back(std::make_unique<PrintCommands>(c.dialogs, c.window, c.programFolder));
+    const ServiceEndpoints service(c.mainSettings);
+    families_.push_back(std::make_unique<PrintCommands>(
+        c.dialogs, c.window, c.programFolder, PrintCommands::TemplateUpdate(), PrintCommands::PrintDialog(),
+        MarketSettings{codec::ansiToUtf16(service.templateMarket()), service.marketSigningText(), service.templateUpload()}));
     families_.push_back(std::make_unique<MqttCommands>(c.bridge));
     families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
     families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.terminalState, c.programFolder));
     families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, c.terminalState,
                                                            &c.browserDownloads,
-                                                           ServiceEndpoints(c.mainSettings).serviceApi()));
+                                                           service.serviceApi()));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());

@@ -19,9 +19,14 @@ public:
     std::string startPage(const std::string& hostVersion) const { return base_ + "pos_az.php?V=" + hostVersion; }
     std::string serviceApi() const { return base_ + "mst/api.php"; }
     std::string tokenCheck() const { return base_ + "token_check.php?token="; }
-    std::string templateMarket() const { return base_ + "moban.asp"; }
+    // The market page: pos.ini "模板市场地址" when set, else the service's "moban.asp".
+    std::string templateMarket() const { return market_.empty() ? base_ + "moban.asp" : market_; }
+    // The text both sides sign market addresses with: pos.ini "模板市场签名".
+    const std::string& marketSigningText() const { return marketSigning_; }
     std::string templateUpload() const { return base_ + "rm/update.php"; }
 
 private:
     std::string base_;  // ends with "/"
+    std::string market_;
+    std::string marketSigning_;
 };

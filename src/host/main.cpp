@@ -6,6 +6,7 @@
 #include "host/MainWindow.h"
 #include "platform/browser/ArgumentVector.h"
 #include "platform/browser/BrowserEngine.h"
+#include "templates/TemplateMarketWindow.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -27,6 +28,7 @@ int main(int argc, char* argv[])
     const QString proxy = codec::ansiToUtf16(settings.ReadText(ANSI("系统设置"), ANSI("代理"), ""));
     ArgumentVector arguments(browser_engine::prepareArguments(ArgumentVector::of(argc, argv), proxy));
 
+    TemplateMarketWindow::registerScheme();
     QApplication app(arguments.count(), arguments.values());
     QApplication::setApplicationName(QStringLiteral("tillhost"));
     QApplication::setQuitOnLastWindowClosed(false);  // the close sequence decides

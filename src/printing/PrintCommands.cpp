@@ -46,12 +46,13 @@ struct PrintCommands::Keys {
 };
 
 PrintCommands::PrintCommands(Dialogs& dialogs, MainWindowControl& window, std::string programFolder,
-                             TemplateUpdate updateTemplate, PrintDialog printDialog)
+                             TemplateUpdate updateTemplate, PrintDialog printDialog, MarketSettings market)
     : dialogs_(dialogs),
       window_(window),
       programFolder_(std::move(programFolder)),
       updateTemplate_(std::move(updateTemplate)),
-      printDialog_(std::move(printDialog))
+      printDialog_(std::move(printDialog)),
+      market_(std::move(market))
 {
     if (!updateTemplate_)
         updateTemplate_ = [this](const QString& address, const QString& path) {
@@ -175,6 +176,7 @@ void PrintCommands::carryOut(ReportHost& host, const Keys& keys, int copies)
         host.ShowReport();
     } else if (action == ansi("设计") || action == ansi("调试")) {
         window_.hideWindow();
+        InstallMarketHooks(host.report(), dialogs_, market_);
         host.DesignReport();
     } else if (action == ansi("打印")) {
         host.PrintReport(copies);

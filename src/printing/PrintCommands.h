@@ -4,6 +4,7 @@
 // How far it got is the print stage, the one result the page receives.
 
 #include "commands/CommandFamily.h"
+#include "templates/MarketDesignerHooks.h"
 
 #include <QString>
 #include <functional>
@@ -24,9 +25,10 @@ public:
     using PrintDialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
 
     // programFolder: code page, with its trailing separator. The update and
-    // the print dialog default to the real window and dialog.
+    // the print dialog default to the real window and dialog; `market` is
+    // where the designer's template market and uploads go.
     PrintCommands(Dialogs& dialogs, MainWindowControl& window, std::string programFolder,
-                  TemplateUpdate updateTemplate = {}, PrintDialog printDialog = {});
+                  TemplateUpdate updateTemplate = {}, PrintDialog printDialog = {}, MarketSettings market = {});
 
     void fillHandOffs(TerminalHandOffs& handOffs) override;
 
@@ -50,5 +52,6 @@ private:
     std::string programFolder_;
     TemplateUpdate updateTemplate_;
     PrintDialog printDialog_;
+    MarketSettings market_;
     std::string printStage_;
 };

@@ -1,25 +1,19 @@
 #include "templates/TemplateUpdateWindow.h"
 
 #include "platform/dialogs/Dialogs.h"
-#include "platform/http/FileDownload.h"
+#include "templates/TemplateDownload.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <limits>
 
 namespace {
 
 const char* const kDownloading = "正在下载模板......";
 const char* const kFailed = "下载失败,请检查网络是否异常！";
-
-int barValue(std::int64_t bytes) { return int(std::min<std::int64_t>(bytes, std::numeric_limits<int>::max())); }
-
-void runPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
 }  // namespace
 
@@ -67,18 +61,5 @@ void TemplateUpdateWindow::downloadAndReport(const QString& address, const QStri
 
 bool TemplateUpdateWindow::download(const QString& address, const QString& path)
 {
-    http_fetch::GetOptions options;
-    options.cookies = true;
-    options.followRedirects = true;
-    options.onBegin = [this](std::int64_t expected) {
-        // An unknown size leaves the bar without a maximum; positions still move it.
-        progressBar_->setRange(0, expected > 0 ? barValue(expected) : 0);
-        repaint();
-    };
-    options.onProgress = [this](std::int64_t received) {
-        progressBar_->setValue(barValue(received));
-        runPendingEvents();
-    };
-    options.whileWaiting = runPendingEvents;
-    return http_fetch::DownloadToFile(address.toStdString(), path, options);
+    return DownloadTemplate(address, path, *progressBar_);
 }

@@ -1,6 +1,8 @@
 // Test programs run inside a QApplication, so browser and window tests have
 // an event loop; without a display they fall back to the offscreen platform.
 
+#include "templates/TemplateMarketWindow.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     ::testing::InitGoogleTest(&argc, argv);
+    TemplateMarketWindow::registerScheme();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tillhost-tests"));
     QApplication::setQuitOnLastWindowClosed(false);

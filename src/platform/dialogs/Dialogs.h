@@ -12,6 +12,8 @@ public:
     virtual ~Dialogs() = default;
     // A modal box with one OK button; returns when it is closed.
     virtual void message(const QString& text, const QString& caption, Icon icon) = 0;
+    // A modal question with Yes and No, above every window; true for Yes.
+    virtual bool askYesNo(const QString& text, const QString& caption) = 0;
     // A modal input box; nothing when the user cancels.
     virtual std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) = 0;
 };

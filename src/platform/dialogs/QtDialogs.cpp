@@ -13,6 +13,14 @@ void QtDialogs::message(const QString& text, const QString& caption, Icon icon)
     box.exec();
 }
 
+bool QtDialogs::askYesNo(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> QtDialogs::input(const QString& caption, const QString& prompt, const QString& defaultText)
 {
     bool ok = false;

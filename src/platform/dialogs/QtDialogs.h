@@ -10,6 +10,7 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
 
     void message(const QString& text, const QString& caption, Icon icon) override;
+    bool askYesNo(const QString& text, const QString& caption) override;
     std::optional<QString> input(const QString& caption, const QString& prompt, const QString& defaultText) override;
 
 private:

@@ -67,15 +67,21 @@ std::string formEncode(std::string_view utf8)
 
 std::string PostForm(const std::string& address, const std::vector<FormField>& fields, const PostOptions& options)
 {
+    return PostBody(address, encodedFields(fields), "application/x-www-form-urlencoded", options);
+}
+
+std::string PostBody(const std::string& address, const std::string& form, const std::string& contentType,
+                     const PostOptions& options)
+{
     try {
         EasyHandle curl = newEasyHandle();
         CURL* c = curl.get();
-        const std::string form = encodedFields(fields);
         std::string body;
-        // Without "Expect:" curl would hold a larger form back for a 100 Continue
+        // Without "Expect:" curl would hold a larger body back for a 100 Continue
         // that many services never send.
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Expect:"),
                                                                             &curl_slist_free_all);
+        headers.reset(curl_slist_append(headers.release(), ("Content-Type: " + contentType).c_str()));
         curl_easy_setopt(c, CURLOPT_URL, address.c_str());
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -31,4 +31,8 @@ struct PostOptions {
 // else (no answer, an error status, a redirect, giving up).
 std::string PostForm(const std::string& address, const std::vector<FormField>& fields, const PostOptions& options);
 
+// The same for a body of any kind, sent as it is with the content type given.
+std::string PostBody(const std::string& address, const std::string& body, const std::string& contentType,
+                     const PostOptions& options);
+
 }  // namespace http_fetch
