@@ -8,11 +8,11 @@
 
 class Dialogs;
 class MainWindowControl;
+class NativeWindows;
 class ScriptBridge;
 class SettingsFile;
 class TerminalWindow;
 struct TerminalState;
-struct WindowMessageState;
 struct WindowReports;
 
 struct CommandContext {
@@ -23,7 +23,7 @@ struct CommandContext {
     std::string programFolder;      // code page, trailing separator
     std::string registryStorePath;  // the machine-wide registry file
     WindowReports& windowReports;
-    WindowMessageState& windowMessages;
+    NativeWindows& nativeWindows;
     TerminalState& terminalState;
     MainWindowControl& window;
     TerminalWindow& terminalWindow;

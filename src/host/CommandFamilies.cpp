@@ -6,6 +6,7 @@
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "commands/windows/ForeignWindowCommands.h"
 #include "mqtt/MqttCommands.h"
 #include "db/DatabaseCommands.h"
 #include "printing/PrintCommands.h"
@@ -23,6 +24,7 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<PrintCommands>(c.dialogs, c.window, c.programFolder));
     families_.push_back(std::make_unique<MqttCommands>(c.bridge));
     families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
+    families_.push_back(std::make_unique<ForeignWindowCommands>(c.bridge, c.nativeWindows, c.programFolder));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());
@@ -51,4 +53,10 @@ void CommandFamilies::closing()
 {
     for (auto& family : families_)
         family->closing();
+}
+
+void CommandFamilies::endingEveryProcess()
+{
+    for (auto& family : families_)
+        family->endingEveryProcess();
 }
