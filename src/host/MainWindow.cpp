@@ -456,5 +456,17 @@ void MainWindow::hideWindow() { hide(); }
 
 unsigned long MainWindow::mainWindow() { return static_cast<unsigned long>(winId()); }
 
-// The browser gets a native window of its own the first time a program is put into it.
-unsigned long MainWindow::browserArea() { return static_cast<unsigned long>(browserView->winId()); }
+// The browser gets a native window of its own the first time a program is put
+// into it. Its siblings stay without one (native, the input panel is not
+// redrawn when it appears), except the start-up panel, which must stay in
+// front of the browser's window.
+unsigned long MainWindow::browserArea()
+{
+    if (!browserView->testAttribute(Qt::WA_NativeWindow)) {
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        browserView->winId();
+        startupPanel->winId();
+        startupPanel->raise();
+    }
+    return static_cast<unsigned long>(browserView->winId());
+}
