@@ -62,6 +62,22 @@ bool Display::viewable(unsigned long window) const
     return XGetWindowAttributes(x(x_), window, &a) && a.map_state == IsViewable;
 }
 
+bool Display::stackedAbove(unsigned long upper, unsigned long lower) const
+{
+    Window rootWindow = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x(x_), parentOf(upper), &rootWindow, &parent, &children, &count))
+        return false;
+    int upperAt = -1, lowerAt = -1;  // bottom to top
+    for (unsigned i = 0; i < count; ++i) {
+        upperAt = children[i] == upper ? int(i) : upperAt;
+        lowerAt = children[i] == lower ? int(i) : lowerAt;
+    }
+    if (children)
+        XFree(children);
+    return upperAt > lowerAt && lowerAt >= 0;
+}
+
 unsigned long Display::atom(const char* name) const { return XInternAtom(x(x_), name, False); }
 
 void Display::createWindow()

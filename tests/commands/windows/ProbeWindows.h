@@ -36,6 +36,8 @@ public:
     unsigned long parentOf(unsigned long window) const;
     QRect geometry(unsigned long window) const;  // position in the parent and size
     bool viewable(unsigned long window) const;
+    // Whether `upper` is stacked above `lower`, two children of one window.
+    bool stackedAbove(unsigned long upper, unsigned long lower) const;
     unsigned long atom(const char* name) const;
 
     // A top-level window of its own, so that broadcasts reach this client.

@@ -12,6 +12,7 @@
 #include "support/TestWindow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <algorithm>
@@ -131,6 +132,9 @@ TEST(EmbeddingInThePage, TheProgramLivesInTheBrowserAreaAndIsAskedToCloseWithThe
     EXPECT_EQ(host.page("answers[0]").toString(), QString::number(window));
     probe_windows::Display display;
     EXPECT_EQ(display.parentOf(window), static_cast<unsigned long>(host.form->browserView->winId()));
+    // The start-up panel still covers the browser and what is embedded in it.
+    EXPECT_TRUE(host.form->startupPanel->isVisible());
+    EXPECT_TRUE(display.stackedAbove(host.form->startupPanel->winId(), host.form->browserView->winId()));
     host.console(QStringLiteral("cmd=AppIn_WinMax_Set\r\n"));
     const QSize area = host.form->browserView->size() * host.form->devicePixelRatio();
     EXPECT_EQ(display.geometry(window), QRect(QPoint(0, 0), area));
