@@ -39,8 +39,10 @@ bool EmbeddedProgram::LaunchAndEmbed(const std::string& commandLine)
     if (EmbeddedWindow == 0)
         return false;
     const unsigned long area = windows_.browserArea();
-    if (!x11_embedding::Embed(EmbeddedWindow, area))
+    if (!x11_embedding::Embed(EmbeddedWindow, area)) {
+        EmbeddedWindow = 0;  // gone in between: nothing is embedded
         return false;
+    }
     embedded_.emplace_back(EmbeddedWindow, area);
     return true;
 }

@@ -139,6 +139,11 @@ TEST(EmbeddingInThePage, TheProgramLivesInTheBrowserAreaAndIsAskedToCloseWithThe
     const QSize area = host.form->browserView->size() * host.form->devicePixelRatio();
     EXPECT_EQ(display.geometry(window), QRect(QPoint(0, 0), area));
     EXPECT_EQ(host.page("1 + 1").toInt(), 2);  // the page goes on working
+    // Changing the border buttons, which changes the main window's flags, leaves the program in the browser.
+    host.console(QStringLiteral("cmd=初始化\r\nMaximize_hide=1\r\n"));
+    QGuiApplication::sync();
+    EXPECT_EQ(display.parentOf(window), static_cast<unsigned long>(host.form->browserView->winId()));
+    EXPECT_TRUE(display.viewable(window));
 
     // No close action: the embedded program is asked to close, then every process is ended.
     host.form->close();
