@@ -22,10 +22,13 @@ EmbeddedProgram::EmbeddedProgram(NativeWindows& windows, std::string programFold
 {
 }
 
-EmbeddedProgram::~EmbeddedProgram()
+EmbeddedProgram::~EmbeddedProgram() { HandBackAll(); }
+
+void EmbeddedProgram::HandBackAll()
 {
     for (const auto& [window, area] : embedded_)
         x11_embedding::HandBack(window, area);
+    embedded_.clear();
 }
 
 bool EmbeddedProgram::LaunchAndEmbed(const std::string& commandLine)

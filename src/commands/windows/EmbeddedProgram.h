@@ -17,8 +17,6 @@ public:
     // `programFolder`: the host's folder, code page, with a trailing separator.
     EmbeddedProgram(NativeWindows& windows, std::string programFolder,
                     std::chrono::milliseconds windowWait = kWindowWait);
-    // Every window still in the browser area goes back to the desktop, so the
-    // programs outlive the host.
     ~EmbeddedProgram();
     EmbeddedProgram(const EmbeddedProgram&) = delete;
     EmbeddedProgram& operator=(const EmbeddedProgram&) = delete;
@@ -37,6 +35,10 @@ public:
     void FillBrowserArea();
     void AskToClose() const;  // without forgetting the window
     void Close();             // asks it to close and forgets it
+
+    // Every window still in the browser area goes back to the desktop, so the
+    // programs outlive the host.
+    void HandBackAll();
 
     unsigned long window() const { return EmbeddedWindow; }
     pid_t processId() const { return EmbeddedProcessId; }

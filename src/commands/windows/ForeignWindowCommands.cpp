@@ -98,5 +98,8 @@ void ForeignWindowCommands::registerConsoleCommands(ConsoleChannel& console)
 
 void ForeignWindowCommands::startUp() { registered_.WatchMainWindow(); }
 
+// A closed main window loses its native windows, the browser's among them.
+void ForeignWindowCommands::closing() { embedded_.HandBackAll(); }
+
 // Asked before the host's processes are ended; the program itself runs on.
 void ForeignWindowCommands::endingEveryProcess() { embedded_.AskToClose(); }

@@ -23,6 +23,7 @@ public:
 
     void registerConsoleCommands(ConsoleChannel& console) override;
     void startUp() override;
+    void closing() override;
     void endingEveryProcess() override;
 
     void Create(const ConsoleMessage& message);           // "AppIn_Create"

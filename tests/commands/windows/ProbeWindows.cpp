@@ -21,11 +21,22 @@ QStringList reportLines(const QString& report)
     return QString::fromUtf8(test_support::readFile(report)).split('\n', Qt::SkipEmptyParts);
 }
 
-unsigned long reportedWindow(const QString& report)
+namespace {
+
+QString reportedValue(const QString& report, const QString& prefix)
 {
-    const QStringList lines = reportLines(report);
-    return !lines.isEmpty() && lines.front().startsWith("window ") ? lines.front().mid(7).toULong() : 0;
+    for (const QString& line : reportLines(report)) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    }
+    return {};
 }
+
+}  // namespace
+
+unsigned long reportedWindow(const QString& report) { return reportedValue(report, "window ").toULong(); }
+
+pid_t reportedProcess(const QString& report) { return reportedValue(report, "pid ").toInt(); }
 
 bool reportsClosed(const QString& report) { return reportLines(report).contains(QStringLiteral("closed")); }
 
@@ -79,6 +90,19 @@ bool Display::stackedAbove(unsigned long upper, unsigned long lower) const
 }
 
 unsigned long Display::atom(const char* name) const { return XInternAtom(x(x_), name, False); }
+
+bool Display::send(unsigned long window, unsigned long type, long first)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = first;
+    const bool sent = XSendEvent(x(x_), window, False, NoEventMask, &event) != 0;
+    XSync(x(x_), False);
+    return sent;
+}
 
 void Display::createWindow()
 {

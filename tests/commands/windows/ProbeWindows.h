@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace probe_windows {
 
@@ -16,6 +17,7 @@ std::string probePath();
 QStringList reportLines(const QString& report);
 // The window the probe reported, once it has shown it; 0 until then.
 unsigned long reportedWindow(const QString& report);
+pid_t reportedProcess(const QString& report);
 bool reportsClosed(const QString& report);
 
 struct ReceivedMessage {
@@ -39,6 +41,8 @@ public:
     // Whether `upper` is stacked above `lower`, two children of one window.
     bool stackedAbove(unsigned long upper, unsigned long lower) const;
     unsigned long atom(const char* name) const;
+    // Sends a client message to the program that made the window, and waits until the server has.
+    bool send(unsigned long window, unsigned long type, long first = 0);
 
     // A top-level window of its own, so that broadcasts reach this client.
     void createWindow();

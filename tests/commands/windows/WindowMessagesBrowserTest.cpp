@@ -150,3 +150,35 @@ TEST(EmbeddingInThePage, TheProgramLivesInTheBrowserAreaAndIsAskedToCloseWithThe
     EXPECT_EQ(host.killed.size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return reportsClosed(report); }));
 }
+
+TEST(EmbeddingInThePage, OnlyAHostThatEndsEveryProcessAsksTheEmbeddedProgramToClose)
+{
+    const struct {
+        const char* closeAction;
+        bool asked;
+    } cases[] = {{"", true}, {"caNone", false}, {"caFree", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closeAction);
+        QTemporaryDir folder;
+        const QString report = folder.filePath("report");
+        auto host = std::make_unique<Host>();
+        host->console(QString::fromStdString("cmd=AppIn_Create\r\nAppPath=" + probePath() + " " +
+                                             report.toStdString() + " --stay\r\n"));
+        ASSERT_TRUE(waitUntil([&] { return reportedWindow(report) != 0; }));
+        const unsigned long window = reportedWindow(report);
+        host->console(QStringLiteral("cmd=初始化\r\nCloseAction=%1\r\n").arg(c.closeAction));
+        host->form->close();
+        EXPECT_EQ(host->killed.size(), c.asked ? 1u : 0u);
+        host.reset();
+        probe_windows::Display display;
+        EXPECT_EQ(display.parentOf(window), display.root());
+        // A message sent after the close: what the probe got before it is what the close sent.
+        const uint32_t marker = x11_messages::RegisterMessage("till.test.marker");
+        ASSERT_TRUE(display.send(window, marker));
+        const QString markerLine = QStringLiteral("message %1").arg(marker);
+        ASSERT_TRUE(waitUntil([&] { return reportLines(report).contains(markerLine); }));
+        const QStringList lines = reportLines(report);
+        EXPECT_EQ(lines.mid(0, lines.indexOf(markerLine)).contains(QStringLiteral("closed")), c.asked);
+        kill(reportedProcess(report), SIGTERM);
+    }
+}

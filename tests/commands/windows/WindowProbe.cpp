@@ -1,12 +1,14 @@
 // Another program with a window, for the embedding tests; plain Xlib, so it
 // shows its window within milliseconds and does exactly what it is told.
 //   window_probe REPORT [--no-pid] [--helpers] [--on-signal] [--at X Y]
-// It writes "window <id>" to the file REPORT once its window is shown, and
-// "closed" when it is asked to close (WM_DELETE_WINDOW), then ends.
+// It writes "pid <process id>" to the file REPORT as it starts, "window <id>" once its window is shown, and
+// "closed" when it is asked to close (WM_DELETE_WINDOW), then ends; any other
+// client message to its window is written as "message <type>".
 //   --no-pid     no _NET_WM_PID: only the X server knows whose window it is
 //   --helpers    unmapped helper windows as toolkits make them, before and after its own
 //   --on-signal  shows its window only after SIGUSR1
 //   --at X Y     where its window is shown (default 30, 40)
+//   --stay       does not end when asked to close
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -39,7 +41,7 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     const char* reportPath = argv[1];
-    bool setPid = true, helpers = false, onSignal = false;
+    bool setPid = true, helpers = false, onSignal = false, stay = false;
     int x = 30, y = 40;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-pid"))
@@ -48,6 +50,8 @@ int main(int argc, char** argv)
             helpers = true;
         else if (!std::strcmp(argv[i], "--on-signal"))
             onSignal = true;
+        else if (!std::strcmp(argv[i], "--stay"))
+            stay = true;
         else if (!std::strcmp(argv[i], "--at") && i + 2 < argc) {
             x = std::atoi(argv[++i]);
             y = std::atoi(argv[++i]);
@@ -58,6 +62,7 @@ int main(int argc, char** argv)
     sigaddset(&usr1, SIGUSR1);
     sigprocmask(SIG_BLOCK, &usr1, nullptr);
 
+    report(reportPath, "pid " + std::to_string(getpid()));
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 3;
@@ -95,8 +100,12 @@ int main(int argc, char** argv)
             report(reportPath, "window " + std::to_string(window));
         } else if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
             report(reportPath, "closed");
+            if (stay)
+                continue;
             XCloseDisplay(display);
             return 0;
+        } else if (event.type == ClientMessage) {
+            report(reportPath, "message " + std::to_string(event.xclient.message_type));
         }
     }
 }
