@@ -107,7 +107,11 @@ MainWindow::MainWindow(Environment environment) : environment_(std::move(environ
 MainWindow::~MainWindow()
 {
     localCommandServer_.reset();  // no request may reach a half-destroyed window
-    families_.reset();            // before the browser: another program's window may live inside it
+    // The families go before the browser, as another program's window may live
+    // inside it; the page must not reach them after that.
+    disconnect(page_, nullptr, this, nullptr);
+    page_->setDialogHandler(nullptr);
+    families_.reset();
     // The page must go before its profile, and the views before the page.
     delete devTools_;
     delete browserView;
