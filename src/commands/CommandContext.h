@@ -9,11 +9,11 @@
 class Dialogs;
 class MainWindowControl;
 class BrowserDownloads;
+class NativeWindows;
 class ScriptBridge;
 class SettingsFile;
 class TerminalWindow;
 struct TerminalState;
-struct WindowMessageState;
 struct WindowReports;
 
 struct CommandContext {
@@ -24,7 +24,7 @@ struct CommandContext {
     std::string programFolder;      // code page, trailing separator
     std::string registryStorePath;  // the machine-wide registry file
     WindowReports& windowReports;
-    WindowMessageState& windowMessages;
+    NativeWindows& nativeWindows;
     TerminalState& terminalState;
     MainWindowControl& window;
     TerminalWindow& terminalWindow;

@@ -18,4 +18,7 @@ public:
     virtual void startUp() {}
     // The close sequence is about to end the host.
     virtual void closing() {}
+    // The close sequence is about to terminate every process of the host's
+    // executable, this one included: no destructor will run.
+    virtual void endingEveryProcess() {}
 };

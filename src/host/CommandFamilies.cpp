@@ -6,6 +6,7 @@
 #include "commands/system/RegistryCommands.h"
 #include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "commands/windows/ForeignWindowCommands.h"
 #include "common/Codec.h"
 #include "db/DatabaseCommands.h"
 #include "devices/DeviceCommands.h"
@@ -34,6 +35,7 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, c.terminalState,
                                                            &c.browserDownloads,
                                                            service.serviceApi()));
+    families_.push_back(std::make_unique<ForeignWindowCommands>(c.bridge, c.nativeWindows, c.programFolder));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());
@@ -62,4 +64,10 @@ void CommandFamilies::closing()
 {
     for (auto& family : families_)
         family->closing();
+}
+
+void CommandFamilies::endingEveryProcess()
+{
+    for (auto& family : families_)
+        family->endingEveryProcess();
 }

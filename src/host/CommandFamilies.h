@@ -21,6 +21,7 @@ public:
     void registerConsoleCommands(ConsoleChannel& console);
     void startUp();
     void closing();
+    void endingEveryProcess();
 
     // The JSON command channel's entry: the terminal dispatch. Throws when a
     // member is no text; what ran before keeps its effect.

@@ -3,7 +3,6 @@
 // process runs and never saved. The main window owns the one instance; each
 // command family gets only its own part. Texts are code-page.
 
-#include "commands/system/WindowMessageState.h"
 #include "commands/system/WindowReports.h"
 #include "commands/terminal/TerminalState.h"
 
@@ -17,6 +16,5 @@ struct HostState {
     bool DebugMode = false;
 
     WindowReports window;
-    WindowMessageState messages;
     TerminalState terminal;
 };

@@ -26,7 +26,6 @@
 #include "platform/process/IdleHeapTrimmer.h"
 #include "platform/process/ProcessTable.h"
 #include "platform/registry/RegistryStore.h"
-#include "platform/x11/WindowMessages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -105,15 +104,16 @@ MainWindow::MainWindow(Environment environment) : environment_(std::move(environ
     createBrowser();
     startUp();
     createCommandChannels();
-    messageFilter_ = std::make_unique<ClientMessageFilter>([this] { return static_cast<unsigned long>(winId()); },
-                                                           [this](uint32_t type) { return reportWindowMessage(type); });
-    qApp->installNativeEventFilter(messageFilter_.get());
 }
 
 MainWindow::~MainWindow()
 {
-    messageFilter_.reset();
     localCommandServer_.reset();  // no request may reach a half-destroyed window
+    // The families go before the browser, as another program's window may live
+    // inside it; the page must not reach them after that.
+    disconnect(page_, nullptr, this, nullptr);
+    page_->setDialogHandler(nullptr);
+    families_.reset();
     // The page must go before its profile, and the views before the page.
     delete devTools_;
     delete browserView;
@@ -243,7 +243,7 @@ void MainWindow::createCommandFamilies()
                                  environment_.registryStorePath.empty() ? RegistryStore::ConfiguredPath()
                                                                         : environment_.registryStorePath,
                                  state_.window,
-                                 state_.messages,
+                                 *this,
                                  state_.terminal,
                                  *this,
                                  *terminalWindow_,
@@ -349,8 +349,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     case CloseOutcome::EndEveryProcess:
         event->ignore();
         families_->closing();
-        if (state_.messages.EmbeddedWindow != 0)
-            x11_messages::postCloseRequest(state_.messages.EmbeddedWindow);
+        families_->endingEveryProcess();
         environment_.killProcesses(environment_.executablePath);
         break;
     }
@@ -361,24 +360,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     QMainWindow::resizeEvent(event);
     if (!state_.window.ResizeEvent.empty())
         bridge_->DeliverValue(state_.window.ResizeEvent, std::to_string(winId()), "tmp_Resize");
-}
-
-// The registered message is the page's alone: it is reported by its identifier
-// and never handled further, even without a template to report it to. The
-// report runs once the window system's event is done with.
-bool MainWindow::reportWindowMessage(uint32_t messageType)
-{
-    if (state_.messages.RegisteredMessageId == 0 || messageType != state_.messages.RegisteredMessageId)
-        return false;
-    if (!state_.messages.WndProcTemplate.empty()) {
-        const std::string wndProcTemplate = state_.messages.WndProcTemplate;
-        QMetaObject::invokeMethod(
-            this, [this, wndProcTemplate, messageType] {
-                bridge_->DeliverValue(wndProcTemplate, std::to_string(messageType), "tmp_WndProc_id");
-            },
-            Qt::QueuedConnection);
-    }
-    return true;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -482,3 +463,20 @@ void MainWindow::showWindow()
 }
 
 void MainWindow::hideWindow() { hide(); }
+
+unsigned long MainWindow::mainWindow() { return static_cast<unsigned long>(winId()); }
+
+// The browser gets a native window of its own the first time a program is put
+// into it. Its siblings stay without one (native, the input panel is not
+// redrawn when it appears), except the start-up panel, which must stay in
+// front of the browser's window.
+unsigned long MainWindow::browserArea()
+{
+    if (!browserView->testAttribute(Qt::WA_NativeWindow)) {
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        browserView->winId();
+        startupPanel->winId();
+        startupPanel->raise();
+    }
+    return static_cast<unsigned long>(browserView->winId());
+}

@@ -4,6 +4,7 @@
 
 #include "common/TrustedOrigins.h"
 #include "commands/MainWindowControl.h"
+#include "commands/NativeWindows.h"
 #include "host/HostState.h"
 
 #include <QMainWindow>
@@ -16,7 +17,6 @@
 class BrowserDownloads;
 class BrowserPage;
 class BrowserScriptTarget;
-class ClientMessageFilter;
 class CommandBuffer;
 class CommandFamilies;
 class ConsoleChannel;
@@ -40,7 +40,7 @@ class ServiceEndpoints;
 class SettingsFile;
 class TextTrayIcon;
 
-class MainWindow : public QMainWindow, public MainWindowControl {
+class MainWindow : public QMainWindow, public MainWindowControl, public NativeWindows {
     Q_OBJECT
 public:
     // Where the host lives and how it ends; tests replace the parts that would
@@ -119,6 +119,10 @@ public:
     void showWindow() override;
     void hideWindow() override;
 
+    // NativeWindows
+    unsigned long mainWindow() override;
+    unsigned long browserArea() override;
+
 public Q_SLOTS:
     void onStartupTimeout();
     void onTrayExit();
@@ -137,7 +141,6 @@ private:
     void onBrowserFocused();
     void changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove);
     void showInStates(Qt::WindowStates states);
-    bool reportWindowMessage(uint32_t messageType);
     void scriptDialog(const QString& text);
     void createTerminal();
     void createCommandChannels();
@@ -169,6 +172,5 @@ private:
     std::unique_ptr<CommandBuffer> serverCommandBuffer_;
     std::unique_ptr<JsonCommandChannel> serverJsonChannel_;
     std::unique_ptr<LocalCommandServer> localCommandServer_;
-    std::unique_ptr<ClientMessageFilter> messageFilter_;
     IdleHeapTrimmer* heapTrimmer_ = nullptr;
 };

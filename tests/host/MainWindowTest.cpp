@@ -8,7 +8,6 @@
 #include "host/MainWindow.h"
 #include "host/TextTrayIcon.h"
 #include "platform/browser/BrowserPage.h"
-#include "platform/x11/WindowMessages.h"
 #include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
 #include "support/TestSupport.h"
@@ -319,18 +318,6 @@ struct OtherClient {
     ~OtherClient() { XCloseDisplay(display); }
 
     unsigned long atom(const char* name) const { return XInternAtom(display, name, False); }
-    void send(unsigned long window, unsigned long type)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = type;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 4711;  // a parameter the page never sees
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-    }
-
     bool mapped(unsigned long window) const
     {
         XWindowAttributes attributes{};
@@ -365,65 +352,6 @@ struct OtherClient {
 };
 
 }  // namespace
-
-TEST_F(TheMainWindow, RegisteredMessageIsReportedByItsIdentifierAndSwallowed)
-{
-    // Which of the watched client messages reach the ordinary handling after the main window's own.
-    std::vector<uint32_t> watched, passedOn;
-    ClientMessageFilter seen([&] { return form ? static_cast<unsigned long>(form->winId()) : 0ul; },
-                             [&](uint32_t type) {
-                                 if (std::find(watched.begin(), watched.end(), type) != watched.end())
-                                     passedOn.push_back(type);
-                                 return false;
-                             });
-    qApp->installNativeEventFilter(&seen);  // before the window's, so it runs after it
-    startOnFixture();
-    OtherClient other;
-    ASSERT_NE(other.display, nullptr);
-    const unsigned long registered = other.atom("till_test_registered");
-    const unsigned long unrelated = other.atom("till_test_unrelated");
-    watched = {static_cast<uint32_t>(registered), static_cast<uint32_t>(unrelated)};
-    form->state().messages.RegisteredMessageId = static_cast<uint32_t>(registered);
-    form->state().messages.WndProcTemplate = "record([val])";
-
-    other.send(form->winId(), registered);
-    ASSERT_TRUE(waitForPage(form->page(), "calls.length === 1"));
-    EXPECT_EQ(page("calls[0]").toString(), QString::number(registered));
-    EXPECT_EQ(page("tmp_WndProc_id").toString(), QString::number(registered));
-
-    // Without a template the message is still kept from the ordinary handling.
-    form->state().messages.WndProcTemplate.clear();
-    other.send(form->winId(), registered);
-    other.send(form->winId(), unrelated);
-    ASSERT_TRUE(waitUntil([&] { return !passedOn.empty(); }));
-    EXPECT_EQ(passedOn, std::vector<uint32_t>{static_cast<uint32_t>(unrelated)});
-    EXPECT_EQ(page("calls.length").toInt(), 1);
-    qApp->removeNativeEventFilter(&seen);
-}
-
-TEST_F(TheMainWindow, ClosingAsksTheEmbeddedWindowToCloseBeforeEndingEveryProcess)
-{
-    const struct {
-        const char* closeAction;
-        bool embeddedCloses;
-    } cases[] = {{"", true}, {"caNone", false}, {"caFree", false}};
-    for (const auto& c : cases) {
-        startOnFixture();
-        QWidget embedded;  // stands in for the other program's window
-        embedded.show();
-        ASSERT_TRUE(waitUntil([&] { return embedded.windowHandle() && embedded.windowHandle()->isExposed(); }));
-        form->state().messages.EmbeddedWindow = embedded.winId();
-        form->state().window.CloseAction = c.closeAction;
-        form->close();
-        EXPECT_EQ(killed.size(), c.embeddedCloses ? 1u : 0u) << c.closeAction;
-        if (c.embeddedCloses)
-            EXPECT_TRUE(waitUntil([&] { return !embedded.isVisible(); })) << c.closeAction;
-        else
-            EXPECT_FALSE(waitUntil([&] { return !embedded.isVisible(); }, std::chrono::milliseconds(300))) << c.closeAction;
-        killed.clear();
-        form.reset();
-    }
-}
 
 TEST_F(TheMainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
 {

@@ -5,6 +5,7 @@
 #include "platform/process/ProgramStart.h"
 
 #include <cerrno>
+#include <fstream>
 #include <system_error>
 #include <thread>
 #include <sys/wait.h>
@@ -30,18 +31,7 @@ void collectWhenEnded(pid_t pid)
     }
 }
 
-}  // namespace
-
-bool StartDetached(const std::string& commandLine, const std::string& programFolder)
-{
-    const std::vector<std::string> arguments = command_line::Split(commandLine);
-    if (arguments.empty())
-        return false;
-    const std::string program = program_lookup::FindProgram(arguments.front(), programFolder);
-    return !program.empty() && StartProgram(program, arguments);
-}
-
-bool StartProgram(const std::string& path, const std::vector<std::string>& arguments)
+pid_t startCollected(const std::string& path, const std::vector<std::string>& arguments)
 {
     pid_t pid = 0;
     try {
@@ -49,10 +39,42 @@ bool StartProgram(const std::string& path, const std::vector<std::string>& argum
         // outlives the host and takes none of the signals sent to it.
         pid = program_start::Start(path, arguments, {-1, true});
     } catch (const std::system_error&) {
-        return false;
+        return 0;
     }
     collectWhenEnded(pid);
-    return true;
+    return pid;
+}
+
+}  // namespace
+
+bool StartDetached(const std::string& commandLine, const std::string& programFolder)
+{
+    return StartDetachedProcess(commandLine, programFolder) != 0;
+}
+
+pid_t StartDetachedProcess(const std::string& commandLine, const std::string& programFolder)
+{
+    const std::vector<std::string> arguments = command_line::Split(commandLine);
+    if (arguments.empty())
+        return 0;
+    const std::string program = program_lookup::FindProgram(arguments.front(), programFolder);
+    return program.empty() ? 0 : startCollected(program, arguments);
+}
+
+bool StartProgram(const std::string& path, const std::vector<std::string>& arguments)
+{
+    return startCollected(path, arguments) != 0;
+}
+
+bool IsRunning(pid_t pid)
+{
+    // An ended program the collecting thread has not yet reaped is a zombie.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (pid <= 0 || !std::getline(stat, line))
+        return false;
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] != 'Z';
 }
 
 }  // namespace detached_process

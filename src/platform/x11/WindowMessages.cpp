@@ -1,55 +1,84 @@
 #include "platform/x11/WindowMessages.h"
 
-#include "platform/x11/HostDisplay.h"
+#include "platform/x11/ProcessWindows.h"
+#include "platform/x11/X11Connection.h"
 
-#include <QGuiApplication>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <xcb/xcb.h>
+#include <QCoreApplication>
+#include <algorithm>
 
 namespace x11_messages {
+
 namespace {
 
-using x11_display::hostDisplay;
+xcb_client_message_event_t clientMessage(xcb_window_t window, xcb_atom_t type, uint32_t first, uint32_t second)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    event.data.data32[0] = first;
+    event.data.data32[1] = second;
+    return event;
+}
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+// An empty mask hands the event to the program that made the window, whatever it listens to.
+void send(xcb_connection_t* c, const xcb_client_message_event_t& event)
+{
+    xcb_send_event(c, 0, event.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+}
 
 }  // namespace
 
 bool postCloseRequest(unsigned long window)
 {
-    Display* display = hostDisplay();
-    if (!display || window == 0)
+    xcb_connection_t* c = x11_connection::host();
+    if (!c || window == 0)
         return false;
-    // The window may be gone already; that is no failure of the host's.
-    XSync(display, False);
-    auto* previous = XSetErrorHandler(ignoreErrors);
-    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    Atom* protocols = nullptr;
-    int count = 0;
-    bool takesCloseRequests = false;
-    if (XGetWMProtocols(display, window, &protocols, &count)) {
-        for (int i = 0; i < count; ++i)
-            takesCloseRequests = takesCloseRequests || protocols[i] == deleteWindow;
-        XFree(protocols);
-    }
-    if (takesCloseRequests) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-    }
+    const auto w = static_cast<xcb_window_t>(window);
+    const xcb_atom_t protocols = x11_connection::atom(c, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = x11_connection::atom(c, "WM_DELETE_WINDOW");
+    const auto taken = x11_connection::property32(c, w, protocols, XCB_ATOM_ATOM);
+    if (!taken || std::find(taken->begin(), taken->end(), deleteWindow) == taken->end())
+        return false;
+    send(c, clientMessage(w, protocols, deleteWindow, XCB_CURRENT_TIME));
     // Flushed now: the caller may end the process right after.
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return takesCloseRequests;
+    x11_connection::sync(c);
+    return true;
+}
+
+uint32_t RegisterMessage(const std::string& name)
+{
+    xcb_connection_t* c = x11_connection::host();
+    return c && !name.empty() ? x11_connection::atom(c, name.c_str()) : 0;
+}
+
+void Broadcast(uint32_t type, unsigned long sender, unsigned long skipped)
+{
+    xcb_connection_t* c = x11_connection::host();
+    if (!c)
+        return;
+    for (const unsigned long window : x11_windows::TopLevelWindows()) {
+        if (window != skipped)
+            send(c, clientMessage(static_cast<xcb_window_t>(window), type, static_cast<uint32_t>(sender), 0));
+    }
+    x11_connection::sync(c);
 }
 
 }  // namespace x11_messages
+
+ClientMessageFilter::ClientMessageFilter(std::function<unsigned long()> window, Handler handler)
+    : window_(std::move(window)), handler_(std::move(handler))
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installNativeEventFilter(this);
+}
+
+ClientMessageFilter::~ClientMessageFilter()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeNativeEventFilter(this);
+}
 
 bool ClientMessageFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result)
 {

@@ -1,0 +1,98 @@
+#include "commands/windows/EmbeddedProgram.h"
+
+#include "commands/NativeWindows.h"
+#include "common/Codec.h"
+#include "platform/process/DetachedProcess.h"
+#include "platform/x11/ProcessWindows.h"
+#include "platform/x11/WindowEmbedding.h"
+#include "platform/x11/WindowMessages.h"
+
+#include <thread>
+
+namespace {
+
+// A new program's window shows some 50 to 100 ms after the start.
+constexpr std::chrono::milliseconds kLookAgainAfter{20};
+
+}  // namespace
+
+EmbeddedProgram::EmbeddedProgram(NativeWindows& windows, std::string programFolder,
+                                 std::chrono::milliseconds windowWait)
+    : windows_(windows), programFolder_(std::move(programFolder)), windowWait_(windowWait)
+{
+}
+
+EmbeddedProgram::~EmbeddedProgram() { HandBackAll(); }
+
+void EmbeddedProgram::HandBackAll()
+{
+    for (const auto& [window, area] : embedded_)
+        x11_embedding::HandBack(window, area);
+    embedded_.clear();
+}
+
+bool EmbeddedProgram::LaunchAndEmbed(const std::string& commandLine)
+{
+    const pid_t pid =
+        detached_process::StartDetachedProcess(codec::ansiToUtf8(commandLine), codec::ansiToUtf8(programFolder_));
+    if (pid == 0)
+        return false;
+    EmbeddedProcessId = pid;
+    EmbeddedWindow = waitForWindow(pid);
+    if (EmbeddedWindow == 0)
+        return false;
+    const unsigned long area = windows_.browserArea();
+    if (!x11_embedding::Embed(EmbeddedWindow, area)) {
+        EmbeddedWindow = 0;  // gone in between: nothing is embedded
+        return false;
+    }
+    embedded_.emplace_back(EmbeddedWindow, area);
+    return true;
+}
+
+// The stand-in for waiting until the program waits for input: its first window.
+unsigned long EmbeddedProgram::waitForWindow(pid_t pid) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + windowWait_;
+    for (;;) {
+        if (const unsigned long window = x11_windows::FindProcessWindow(pid))
+            return window;
+        if (!detached_process::IsRunning(pid) || std::chrono::steady_clock::now() >= deadline)
+            return 0;
+        std::this_thread::sleep_for(kLookAgainAfter);
+    }
+}
+
+// A window embedded earlier is no top-level window any more; it is still the
+// program's, and the page must not lose it by looking again.
+unsigned long EmbeddedProgram::FindAgain()
+{
+    EmbeddedWindow = x11_windows::FindProcessWindow(EmbeddedProcessId);
+    if (EmbeddedWindow == 0)
+        EmbeddedWindow = x11_windows::FindProcessChildWindow(EmbeddedProcessId, windows_.browserArea());
+    return EmbeddedWindow;
+}
+
+void EmbeddedProgram::MoveTo(int x, int y)
+{
+    if (EmbeddedWindow != 0)
+        x11_embedding::MoveTo(EmbeddedWindow, x, y);
+}
+
+void EmbeddedProgram::FillBrowserArea()
+{
+    if (EmbeddedWindow != 0)
+        x11_embedding::Fill(EmbeddedWindow, windows_.browserArea());
+}
+
+void EmbeddedProgram::AskToClose() const
+{
+    if (EmbeddedWindow != 0)
+        x11_messages::postCloseRequest(EmbeddedWindow);
+}
+
+void EmbeddedProgram::Close()
+{
+    AskToClose();
+    EmbeddedWindow = 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The one program the page runs inside the browser area: started, embedded,
+// found again, placed and closed. The host tracks one at a time.
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class NativeWindows;
+
+class EmbeddedProgram {
+public:
+    // How long a started program has to show its window.
+    static constexpr std::chrono::milliseconds kWindowWait{10000};
+
+    // `programFolder`: the host's folder, code page, with a trailing separator.
+    EmbeddedProgram(NativeWindows& windows, std::string programFolder,
+                    std::chrono::milliseconds windowWait = kWindowWait);
+    ~EmbeddedProgram();
+    EmbeddedProgram(const EmbeddedProgram&) = delete;
+    EmbeddedProgram& operator=(const EmbeddedProgram&) = delete;
+
+    // Starts the command line (code page), waits for the program's window and
+    // makes it a child of the browser area. False when nothing started or no
+    // window showed within the wait; a program that started stays the tracked
+    // process either way.
+    bool LaunchAndEmbed(const std::string& commandLine);
+
+    // Looks again for the tracked process's window, without embedding it.
+    unsigned long FindAgain();
+
+    // Do nothing while no window is tracked.
+    void MoveTo(int x, int y);
+    void FillBrowserArea();
+    void AskToClose() const;  // without forgetting the window
+    void Close();             // asks it to close and forgets it
+
+    // Every window still in the browser area goes back to the desktop, so the
+    // programs outlive the host.
+    void HandBackAll();
+
+    unsigned long window() const { return EmbeddedWindow; }
+    pid_t processId() const { return EmbeddedProcessId; }
+
+private:
+    unsigned long waitForWindow(pid_t pid) const;
+
+    NativeWindows& windows_;
+    std::string programFolder_;
+    std::chrono::milliseconds windowWait_;
+    unsigned long EmbeddedWindow = 0;
+    pid_t EmbeddedProcessId = 0;
+    // Every window put into the browser area, with the area it went into.
+    std::vector<std::pair<unsigned long, unsigned long>> embedded_;
+};

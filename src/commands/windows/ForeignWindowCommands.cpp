@@ -1,0 +1,105 @@
+#include "commands/windows/ForeignWindowCommands.h"
+
+#include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
+#include "common/AnsiText.h"
+
+#include <stdexcept>
+
+namespace {
+
+// An empty or invalid value counts as 0.
+int integerOrZero(const std::string& text)
+{
+    int value = 0;
+    return ansi::parseDecimal(text, value) ? value : 0;
+}
+
+}  // namespace
+
+ForeignWindowCommands::ForeignWindowCommands(ScriptBridge& bridge, NativeWindows& windows, std::string programFolder,
+                                             std::chrono::milliseconds windowWait)
+    : bridge_(bridge), embedded_(windows, std::move(programFolder), windowWait), registered_(bridge, windows)
+{
+}
+
+void ForeignWindowCommands::answer(const ConsoleMessage& message, const std::string& value)
+{
+    bridge_.DeliverValue(message.returnTemplate(), value, message.variable());
+}
+
+void ForeignWindowCommands::answerIfAsked(const ConsoleMessage& message, const std::string& value)
+{
+    if (!message.returnTemplate().empty())
+        answer(message, value);
+}
+
+void ForeignWindowCommands::Create(const ConsoleMessage& message)
+{
+    const std::string program = message.value("AppPath");
+    // One program at a time; the page hears so even when it asked for no answer.
+    if (embedded_.window() != 0) {
+        answer(message, "-1");
+        return;
+    }
+    if (program.empty() || !embedded_.LaunchAndEmbed(program)) {
+        answerIfAsked(message, "0");
+        return;
+    }
+    answerIfAsked(message, std::to_string(embedded_.window()));
+}
+
+void ForeignWindowCommands::FindWindowAgain(const ConsoleMessage& message)
+{
+    answerIfAsked(message, std::to_string(embedded_.FindAgain()));
+}
+
+// The window keeps its size: "cx" and "cy" are read, as pages send them, and not applied.
+void ForeignWindowCommands::Move(const ConsoleMessage& message)
+{
+    embedded_.MoveTo(integerOrZero(message.value("x")), integerOrZero(message.value("y")));
+}
+
+void ForeignWindowCommands::Maximize() { embedded_.FillBrowserArea(); }
+
+void ForeignWindowCommands::Close() { embedded_.Close(); }
+
+void ForeignWindowCommands::Register(const ConsoleMessage& message)
+{
+    const uint32_t id = registered_.Register(message.value("mes_id"), message.value("WndProc"));
+    answerIfAsked(message, std::to_string(id));
+}
+
+void ForeignWindowCommands::MessageId(const ConsoleMessage& message)
+{
+    answerIfAsked(message, std::to_string(registered_.id()));
+}
+
+// A message identifier that is no integer ends the handling before anything is sent.
+void ForeignWindowCommands::Send(const ConsoleMessage& message)
+{
+    int type = 0;
+    if (!ansi::parseDecimal(message.value("mes_id"), type))
+        throw std::invalid_argument("SendWindowMessage: mes_id is no integer");
+    registered_.Send(static_cast<uint32_t>(type));
+}
+
+void ForeignWindowCommands::registerConsoleCommands(ConsoleChannel& console)
+{
+    console.setHandler("AppIn_Create", [this](const ConsoleMessage& m) { Create(m); });
+    console.setHandler("AppIn_Hand_Get", [this](const ConsoleMessage& m) { FindWindowAgain(m); });
+    console.setHandler("AppIn_WinSize_Set", [this](const ConsoleMessage& m) { Move(m); });
+    console.setHandler("AppIn_WinMax_Set", [this](const ConsoleMessage&) { Maximize(); });
+    console.setHandler("AppIn_Close", [this](const ConsoleMessage&) { Close(); });
+    console.setHandler("RegisterWindowMessage", [this](const ConsoleMessage& m) { Register(m); });
+    console.setHandler("GetWindowMessageId", [this](const ConsoleMessage& m) { MessageId(m); });
+    console.setHandler("SendWindowMessage", [this](const ConsoleMessage& m) { Send(m); });
+}
+
+void ForeignWindowCommands::startUp() { registered_.WatchMainWindow(); }
+
+// A closed main window loses its native windows, the browser's among them.
+void ForeignWindowCommands::closing() { embedded_.HandBackAll(); }
+
+// Asked before the host's processes are ended; the program itself runs on.
+void ForeignWindowCommands::endingEveryProcess() { embedded_.AskToClose(); }

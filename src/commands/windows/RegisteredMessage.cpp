@@ -1,0 +1,55 @@
+#include "commands/windows/RegisteredMessage.h"
+
+#include "bridge/ScriptBridge.h"
+#include "commands/NativeWindows.h"
+#include "common/Codec.h"
+#include "platform/x11/WindowMessages.h"
+
+RegisteredMessage::RegisteredMessage(ScriptBridge& bridge, NativeWindows& windows)
+    : bridge_(bridge), windows_(windows)
+{
+}
+
+RegisteredMessage::~RegisteredMessage() = default;
+
+uint32_t RegisteredMessage::Register(const std::string& name, const std::string& wndProcTemplate)
+{
+    WndProcTemplate = wndProcTemplate;
+    RegisteredMessageId = x11_messages::RegisterMessage(codec::ansiToUtf8(name));
+    return RegisteredMessageId;
+}
+
+void RegisteredMessage::Send(uint32_t type)
+{
+    const unsigned long mainWindow = windows_.mainWindow();
+    x11_messages::Broadcast(type, mainWindow, mainWindow);
+    MainWindowReceived(type, true);
+}
+
+void RegisteredMessage::WatchMainWindow()
+{
+    filter_ = std::make_unique<ClientMessageFilter>([this] { return windows_.mainWindow(); },
+                                                    [this](uint32_t type) { return MainWindowReceived(type, false); });
+}
+
+// The registered message is the page's alone: it is reported by its identifier
+// and never handled further, even without a template to report it to. One
+// that arrives from the display is reported once the window system's event is
+// done with, as the report lets other events run.
+bool RegisteredMessage::MainWindowReceived(uint32_t type, bool inPlace)
+{
+    if (RegisteredMessageId == 0 || type != RegisteredMessageId)
+        return false;
+    if (WndProcTemplate.empty())
+        return true;
+    const std::string report = WndProcTemplate;
+    const std::string id = std::to_string(type);
+    if (inPlace) {
+        bridge_.DeliverValue(report, id, "tmp_WndProc_id");
+    } else {
+        QMetaObject::invokeMethod(
+            &reportsAfterTheEvent_, [this, report, id] { bridge_.DeliverValue(report, id, "tmp_WndProc_id"); },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
