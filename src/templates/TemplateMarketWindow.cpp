@@ -142,13 +142,19 @@ void TemplateMarketWindow::resizeEvent(QResizeEvent* event)
 
 bool TemplateMarketWindow::run()
 {
+    open();
+    exec();
+    return hasResult();
+}
+
+void TemplateMarketWindow::open()
+{
     const std::string address =
         MarketAddress(codec::utf16ToAnsi(request_.marketPage), request_.signingText, request_.market, MarketNonce());
     setWindowState(Qt::WindowMaximized);
+    show();
     view_->load(QUrl(codec::ansiToUtf16(address)));
     loadTimer_->start();
-    exec();
-    return hasResult();
 }
 
 void TemplateMarketWindow::checkLoaded()

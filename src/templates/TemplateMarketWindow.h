@@ -45,6 +45,8 @@ public:
     // Opens the market maximised and waits until the window closes; true when
     // a template was downloaded.
     bool run();
+    // Opens the market without waiting.
+    void open();
 
     bool hasResult() const;
     QString file() const { return request_.file; }  // the downloaded template, after a result
