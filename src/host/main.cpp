@@ -6,6 +6,7 @@
 #include "host/MainWindow.h"
 #include "platform/browser/ArgumentVector.h"
 #include "platform/browser/BrowserEngine.h"
+#include "report/ReportLanguage.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -30,6 +31,7 @@ int main(int argc, char* argv[])
     QApplication app(arguments.count(), arguments.values());
     QApplication::setApplicationName(QStringLiteral("tillhost"));
     QApplication::setQuitOnLastWindowClosed(false);  // the close sequence decides
+    report::installQtChineseTranslation(app);  // Qt's own dialogs in the till's language
 
     MainWindow form(MainWindow::Environment::forThisProcess());
     form.show();

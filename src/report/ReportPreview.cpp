@@ -25,6 +25,7 @@ constexpr double kScreenDpi = 96;
 
 ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent), report_(report)
 {
+    setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(tr("预览"));
     setModal(true);
     resize(900, 700);
@@ -38,6 +39,7 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent),
     bar->addAction(tr("首页"), this, [this] { goToPage(0); });
     bar->addAction(tr("上一页"), this, [this] { goToPage(page_ - 1); });
     pageLabel_ = new QLabel(bar);
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     bar->addWidget(pageLabel_);
     bar->addAction(tr("下一页"), this, [this] { goToPage(page_ + 1); });
     bar->addAction(tr("末页"), this, [this] { goToPage(pageCount() - 1); });

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -290,6 +291,82 @@ TEST(ReportDesigner, LaysOutTheSelectionAgainstTheFirstPicked)
         const ReportObject& memo1 = report.reportTemplate().bands[1].objects[0];
         EXPECT_EQ(QRectF(memo1.x, memo1.y, memo1.width, memo1.height), c.memo1) << c.action;
     }
+}
+
+TEST(ReportDesigner, MovesAndResizesWithTheMouseOnTheGrid)
+{
+    Report report;
+    DesignerDriver d(report);
+    d.trigger("new");
+    d.trigger("addMemo");  // Memo1, 30 x 5 at 0, 0 of the data band
+    d.setNumber("x", 10);
+    d.trigger("addRectangle");  // Shape1, 20 x 6 (the band's height) at 0, 0
+    QWidget* viewport = d.designer.findChild<QGraphicsView*>(QStringLiteral("canvas"))->viewport();
+    const auto point = [&](double x, double y) { return d.designer.canvasPoint(1, QPointF(x, y)); };
+    const auto geometry = [&](int i) {
+        const ReportObject& o = report.reportTemplate().bands[1].objects.at(size_t(i));
+        return QRectF(o.x, o.y, o.width, o.height);
+    };
+
+    // Drag Memo1 by its middle 5 mm right and 3 mm down: it lands on the grid.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point(25, 2.5));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, point(25, 2.5));
+    QTest::mouseMove(viewport, point(27.2, 4));
+    QTest::mouseMove(viewport, point(30.2, 5.4));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, point(30.2, 5.4));
+    EXPECT_EQ(geometry(0), QRectF(15, 3, 30, 5));
+
+    // Its corner handle makes it 4 mm wider and 2 mm taller; one undo step each.
+    const int steps = d.designer.undoStack().count();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, point(45, 8));
+    QTest::mouseMove(viewport, point(47, 9));
+    QTest::mouseMove(viewport, point(49.1, 10.1));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, point(49.1, 10.1));
+    EXPECT_EQ(geometry(0), QRectF(15, 3, 34, 7));
+    EXPECT_EQ(d.designer.undoStack().count(), steps + 1);
+
+    // Ctrl adds the rectangle to the selection; the arrow keys move both.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, point(5, 3));
+    QWidget* canvas = d.designer.findChild<QGraphicsView*>(QStringLiteral("canvas"));
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Left);
+    QTest::keyClick(canvas, Qt::Key_Left);
+    EXPECT_EQ(geometry(0), QRectF(13, 3, 34, 7));
+    EXPECT_EQ(geometry(1), QRectF(-2, 0, 20, 6));
+    d.trigger("undo");  // the run of presses is one step
+    EXPECT_EQ(geometry(0), QRectF(15, 3, 34, 7));
+}
+
+TEST(ReportDesigner, AsksBeforeLosingChangesAndPreviewsWithTheRealData)
+{
+    QTemporaryDir dir;
+    test_report::BodyReport body(dir.path());
+    body.fill(sampleBody());
+    Report& report = body.report();
+    ASSERT_TRUE(report.loadFromFile(test_support::examplesTemplatesFolder() + QStringLiteral("receipt58.rmf")));
+    DesignerDriver d(report);
+    d.trigger("addMemo");
+    int asked = 0;
+    d.designer.setSaveQuestion([&] {
+        ++asked;
+        return int(QMessageBox::Cancel);
+    });
+    d.trigger("new");
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(report.isUntitled());  // cancelled: the template stays
+
+    QString shown;
+    d.answerDialog(QStringLiteral("reportPreview"), [&](QWidget* preview) {
+        shown = preview->findChild<QLabel*>(QStringLiteral("pageLabel"))->text();
+        preview->close();
+    });
+    d.trigger("preview");
+    EXPECT_EQ(shown.simplified(), QStringLiteral("1 / 1"));
+    EXPECT_GT(report.preparedReport().pages.size(), 0u);
+    const QString pdf = dir.filePath(QStringLiteral("p.pdf"));
+    report.savePreparedReport(pdf);
+    EXPECT_TRUE(test_support::pdfText(pdf).contains(QString::fromUtf8("全麦面包")));
+    d.designer.setModified(false);
 }
 
 TEST(ReportDesigner, HostsMarketHooksAndItsQtDialogsSpeakChinese)
