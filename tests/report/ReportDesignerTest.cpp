@@ -335,6 +335,13 @@ TEST(ReportDesigner, MovesAndResizesWithTheMouseOnTheGrid)
     EXPECT_EQ(geometry(1), QRectF(-2, 0, 20, 6));
     d.trigger("undo");  // the run of presses is one step
     EXPECT_EQ(geometry(0), QRectF(15, 3, 34, 7));
+
+    // The band's bottom edge drags to a new height (left of the objects).
+    QTest::mousePress(viewport, Qt::LeftButton, {}, point(60, 5.9));
+    QTest::mouseMove(viewport, point(60, 7));
+    QTest::mouseMove(viewport, point(60, 9.2));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, point(60, 9.2));
+    EXPECT_DOUBLE_EQ(report.reportTemplate().bands[1].height, 9);
 }
 
 TEST(ReportDesigner, AsksBeforeLosingChangesAndPreviewsWithTheRealData)

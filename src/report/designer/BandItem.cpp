@@ -2,7 +2,19 @@
 
 #include "DesignNames.h"
 
+#include "DesignScene.h"
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kEdgePixels = 4;
+constexpr double kMinimumHeightMm = 1;
+}  // namespace
 
 namespace report {
 
@@ -13,10 +25,49 @@ BandItem::BandItem(const Band& band, int index, double widthMm, QGraphicsItem* p
     if (!band.dataSet.isEmpty())
         caption_ += QStringLiteral("  [%1]").arg(band.dataSet);
     setFlags(ItemIsSelectable);
+    setAcceptHoverEvents(true);
     setZValue(-1);
 }
 
 QRectF BandItem::boundingRect() const { return QRectF(0, -kCaptionMm, width_, height_ + kCaptionMm); }
+
+bool BandItem::onBottomEdge(const QPointF& local) const
+{
+    const auto views = scene() ? scene()->views() : QList<QGraphicsView*>();
+    const double pixelsPerMm = views.isEmpty() ? 4 : views.first()->transform().m11();
+    // Inside the band only: below it the next band's caption takes the mouse.
+    return local.y() <= height_ && (height_ - local.y()) * pixelsPerMm <= kEdgePixels;
+}
+
+void BandItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    resizing_ = event->button() == Qt::LeftButton && onBottomEdge(event->pos());
+    if (resizing_) {
+        event->accept();
+        return;
+    }
+    QGraphicsItem::mousePressEvent(event);
+}
+
+void BandItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (!resizing_) {
+        QGraphicsItem::mouseMoveEvent(event);
+        return;
+    }
+    double bottom = event->pos().y();
+    if (auto* design = dynamic_cast<DesignScene*>(scene()))
+        bottom = design->snapped(QPointF(0, bottom)).y();
+    prepareGeometryChange();
+    height_ = std::max(kMinimumHeightMm, bottom);
+    update();
+}
+
+void BandItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
+{
+    setCursor(onBottomEdge(event->pos()) ? Qt::SizeVerCursor : Qt::ArrowCursor);
+    QGraphicsItem::hoverMoveEvent(event);
+}
 
 void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {

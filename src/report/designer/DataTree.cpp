@@ -37,6 +37,15 @@ void DataTree::refresh()
         item->setData(0, Qt::UserRole, QStringLiteral("[%1]").arg(it.key()));
         item->setToolTip(0, it.value());
     }
+    // The host's functions, by category; a dragged one is a call to fill in.
+    if (!report_.userFunctions().empty()) {
+        auto* functions = new QTreeWidgetItem(this, {tr("函数")});
+        for (const UserFunctionInfo& f : report_.userFunctions()) {
+            auto* item = new QTreeWidgetItem(functions, {f.description.section('|', 0, 0).trimmed()});
+            item->setData(0, Qt::UserRole, QStringLiteral("[%1()]").arg(f.name));
+            item->setToolTip(0, f.category + QStringLiteral(": ") + f.description.section('|', 1));
+        }
+    }
     expandAll();
 }
 

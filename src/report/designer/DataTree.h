@@ -1,7 +1,8 @@
 #pragma once
 // The data the designer was opened with: the report's data sets and their
 // fields, and the "_" variables of the print body. Dragging an entry gives
-// its bracketed expression ("[goods.name]", "[_shop]") to the canvas.
+// its bracketed expression ("[goods.name]", "[_shop]") to the canvas. The
+// host's functions are listed too.
 
 #include <QTreeWidget>
 

@@ -91,8 +91,15 @@ void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 
 void DesignScene::commitGeometry()
 {
-    std::vector<std::pair<ObjectRef, QRectF>> moved;
     const ReportTemplate& t = editor_.reportTemplate();
+    for (const BandItem* band : bands_)
+        if (band->height() != t.bands[band->index()].height) {
+            const int index = band->index();
+            const double height = band->height();
+            editor_.change(tr("改变栏高"), [index, height](ReportTemplate& edited) { edited.bands[index].height = height; });
+            return;
+        }
+    std::vector<std::pair<ObjectRef, QRectF>> moved;
     for (const ObjectItem* item : objects_) {
         const ReportObject& o = t.bands[item->ref().band].objects[item->ref().object];
         const QRectF now = item->geometry();
