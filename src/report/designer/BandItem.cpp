@@ -6,7 +6,6 @@
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsView>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -33,8 +32,8 @@ QRectF BandItem::boundingRect() const { return QRectF(0, -kCaptionMm, width_, he
 
 bool BandItem::onBottomEdge(const QPointF& local) const
 {
-    const auto views = scene() ? scene()->views() : QList<QGraphicsView*>();
-    const double pixelsPerMm = views.isEmpty() ? 4 : views.first()->transform().m11();
+    auto* design = dynamic_cast<DesignScene*>(scene());
+    const double pixelsPerMm = design ? design->pixelsPerMm() : 4;
     // Inside the band only: below it the next band's caption takes the mouse.
     return local.y() <= height_ && (height_ - local.y()) * pixelsPerMm <= kEdgePixels;
 }

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,12 @@ int DesignScene::bandAt(const QPointF& scenePos) const
 QPointF DesignScene::bandOrigin(int band) const
 {
     return band >= 0 && band < int(bands_.size()) ? bands_[band]->scenePos() : QPointF();
+}
+
+double DesignScene::pixelsPerMm() const
+{
+    const auto shown = views();
+    return shown.isEmpty() ? 4 : shown.first()->transform().m11();
 }
 
 void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)

@@ -36,6 +36,8 @@ public:
     // The scene position of a band's top-left corner.
     QPointF bandOrigin(int band) const;
     QRectF pageRect() const { return page_; }
+    // Screen pixels per millimetre in the canvas showing this scene.
+    double pixelsPerMm() const;
 
 protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

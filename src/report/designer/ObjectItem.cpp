@@ -4,7 +4,6 @@
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
-#include <QGraphicsView>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
@@ -38,12 +37,6 @@ QPainterPath ObjectItem::shape() const
     QPainterPath path;
     path.addRect(QRectF(QPointF(0, 0), size_).normalized().adjusted(-0.5, -0.5, 0.5, 0.5));
     return path;
-}
-
-double ObjectItem::pixelsPerMm() const
-{
-    const auto views = scene() ? scene()->views() : QList<QGraphicsView*>();
-    return views.isEmpty() ? 4 : views.first()->transform().m11();
 }
 
 void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -84,7 +77,8 @@ QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value
 
 bool ObjectItem::onHandle(const QPointF& local) const
 {
-    const double h = kHandlePixels / std::max(0.01, pixelsPerMm());
+    auto* design = dynamic_cast<DesignScene*>(scene());
+    const double h = kHandlePixels / std::max(0.01, design ? design->pixelsPerMm() : 4);
     return isSelected() && QLineF(local, QPointF(size_.width(), size_.height())).length() <= h;
 }
 

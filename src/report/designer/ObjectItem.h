@@ -35,7 +35,6 @@ protected:
 
 private:
     bool onHandle(const QPointF& local) const;
-    double pixelsPerMm() const;
 
     ReportObject object_;
     ObjectRef ref_;
