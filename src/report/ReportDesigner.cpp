@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSplitter>
@@ -243,6 +244,15 @@ void ReportDesigner::done(int result)
 {
     if (offerToSave())
         QDialog::done(result);
+}
+
+void ReportDesigner::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ReportDesigner::tellIfFails(const std::function<void()>& work)

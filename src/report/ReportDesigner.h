@@ -62,6 +62,8 @@ public:
 
 protected:
     void done(int result) override;
+    // Escape ends a rubber band or an edit, never the designer.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildMenus();

@@ -6,6 +6,7 @@
 #include "report/ReportDesigner.h"
 #include "report/ReportLanguage.h"
 #include "report/TemplateFile.h"
+#include "report/TemplateNameDialog.h"
 #include "support/PdfTools.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QFile>
@@ -241,6 +243,15 @@ TEST(ReportDesigner, UndoGivesTheTemplateBackByteForByteAndRedoRepeatsEveryEdit)
     d.dropField(QStringLiteral("goods"), QStringLiteral("price"), int(report.reportTemplate().bands.size()) - 1, QPointF(2, 1));
     d.trigger("delete");
     d.trigger("addLine");
+    // A band picked on the canvas goes with its objects.
+    QGraphicsScene* scene = d.designer.findChild<QGraphicsView*>(QStringLiteral("canvas"))->scene();
+    scene->clearSelection();
+    for (QGraphicsItem* item : scene->items())
+        if (item->toolTip() == QStringLiteral("MasterFooter1"))
+            item->setSelected(true);
+    const size_t bands = report.reportTemplate().bands.size();
+    d.trigger("delete");
+    EXPECT_EQ(report.reportTemplate().bands.size(), bands - 1);
     const QByteArray edited = serializeTemplate(report.reportTemplate());
     EXPECT_NE(edited, original);
     EXPECT_TRUE(d.designer.isModified());
@@ -402,4 +413,52 @@ TEST(ReportDesigner, HostsMarketHooksAndItsQtDialogsSpeakChinese)
     QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"), QMessageBox::Yes | QMessageBox::Cancel);
     EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QString::fromUtf8("是"))) << box.button(QMessageBox::Yes)->text().toStdString();
     EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QString::fromUtf8("取消")));
+}
+
+TEST(ReportDesigner, KeepsAnUntitledTemplatesNameInsideTheTemplateFolder)
+{
+    const struct {
+        const char* name;
+        bool safe;
+    } names[] = {{"小票", true}, {"80mm receipt.v2", true}, {"", false}, {"..", false}, {"../x", false},
+                 {"a/b", false}, {"a\\b", false}, {"C:x", false}, {"a\nb", false}, {"a\tb", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(TemplateNameDialog::isSafeName(QString::fromUtf8(n.name)), n.safe) << n.name;
+
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Report/100"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Report report;
+    report.context().templateFolder = folder;
+    DesignerDriver d(report);
+    d.trigger("addMemo");
+    d.answerDialog(QStringLiteral("templateNameDialog"), [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("templateName"))->setText(QStringLiteral("../x"));
+        dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    });
+    QString refusal;
+    auto* closer = new QTimer(&d.designer);
+    QObject::connect(closer, &QTimer::timeout, closer, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            refusal = box->text();
+            box->accept();
+        }
+    });
+    closer->start(20);
+    d.trigger("save");
+    closer->stop();
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_TRUE(report.isUntitled());
+    EXPECT_TRUE(d.designer.isModified());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Report/x.rmf"))));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    // Cancelled: nothing written, still untitled.
+    d.answerDialog(QStringLiteral("templateNameDialog"), [](QWidget* dialog) {
+        dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    d.trigger("save");
+    EXPECT_TRUE(report.isUntitled());
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    d.designer.setModified(false);
 }

@@ -25,6 +25,7 @@ BandItem::BandItem(const Band& band, int index, double widthMm, QGraphicsItem* p
         caption_ += QStringLiteral("  [%1]").arg(band.dataSet);
     setFlags(ItemIsSelectable);
     setAcceptHoverEvents(true);
+    setToolTip(band.name);
     setZValue(-1);
 }
 

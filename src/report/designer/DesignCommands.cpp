@@ -18,6 +18,8 @@ namespace {
 const char* const kObjectsMimeType = "application/x-tillhost-report-objects";
 
 constexpr double kPasteOffsetMm = 2;
+// Undo merge keys of arrow-key runs (the inspector's keys are 3 and up).
+constexpr int kMoveStep = 1, kResizeStep = 2;
 
 }  // namespace
 
@@ -220,7 +222,7 @@ void DesignCommands::nudge(double dxMm, double dyMm, bool resize)
                 o.y += dyMm;
             }
         }
-    }, resize ? 2 : 1);
+    }, resize ? kResizeStep : kMoveStep);
 }
 
 }  // namespace report

@@ -98,13 +98,14 @@ void PropertyInspector::refresh()
 
 void PropertyInspector::commit(const BoundRow& row, const QVariant& value)
 {
-    // Numbers merge while they step; other kinds are one step per edit.
+    // Numbers stepping and names typed into a combo box merge into one step;
+    // a tick, a choice or a finished text is one step each.
+    const bool merges = row.kind == PropertyKind::Number || row.kind == PropertyKind::DataSet ||
+                        row.kind == PropertyKind::FontFamily;
     QString where;
     for (const ObjectRef& ref : editor_.selectedObjects())
         where += QStringLiteral("%1.%2,").arg(ref.band).arg(ref.object);
-    const int mergeKey = row.kind == PropertyKind::Number
-                             ? int(qHash(row.key + where + QString::number(editor_.selectedBand())) & 0x3fffffff) + 1
-                             : -1;
+    const int mergeKey = merges ? int(qHash(row.key + where + QString::number(editor_.selectedBand())) & 0x3fffffff) + 3 : -1;
     applying_ = true;
     const auto apply = row.apply;
     editor_.change(tr("修改%1").arg(row.caption), [apply, value](ReportTemplate& t) { apply(t, value); }, mergeKey);
