@@ -152,10 +152,10 @@ TEST(ReportDesigner, BuildsAReceiptFromNothingThatSavesLoadsAndPrintsAsDesigned)
     ASSERT_EQ(report.reportTemplate().bands.size(), 2u);
     EXPECT_EQ(report.reportTemplate().bands[1].dataSet, QStringLiteral("goods"));
     // Nothing selected: the inspector edits the page.
-    d.setNumber("pageWidth", 58);
+    d.editor<QComboBox>("paper")->setCurrentText(QString::fromUtf8("58 mm 卷纸"));
     d.setNumber("marginLeft", 2);
     d.setNumber("marginRight", 2);
-    d.editor<QCheckBox>("continuous")->setChecked(true);
+    EXPECT_TRUE(d.editor<QCheckBox>("continuous")->isChecked());
     d.trigger("addBand_reportSummary");
     ASSERT_EQ(report.reportTemplate().bands.size(), 3u);
     EXPECT_EQ(report.reportTemplate().bands[2].kind, BandKind::ReportSummary);

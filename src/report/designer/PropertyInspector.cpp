@@ -13,7 +13,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QToolButton>
+#include <algorithm>
 
 namespace report {
 
@@ -26,10 +28,7 @@ PropertyInspector::PropertyInspector(TemplateEditor& editor, QWidget* parent) : 
     verticalHeader()->hide();
     setSelectionMode(QAbstractItemView::NoSelection);
     connect(&editor_, &TemplateEditor::selectionChanged, this, &PropertyInspector::refresh);
-    connect(&editor_, &TemplateEditor::templateChanged, this, [this] {
-        if (!applying_)
-            refresh();
-    });
+    connect(&editor_, &TemplateEditor::templateChanged, this, &PropertyInspector::refresh);
     refresh();
 }
 
@@ -76,12 +75,22 @@ std::vector<PropertyInspector::BoundRow> PropertyInspector::bindPage() const
 
 void PropertyInspector::refresh()
 {
+    std::vector<BoundRow> rows;
     if (!editor_.selectedObjects().empty())
-        rows_ = bindObjects();
+        rows = bindObjects();
     else if (editor_.selectedBand() >= 0)
-        rows_ = bindBand(editor_.selectedBand());
+        rows = bindBand(editor_.selectedBand());
     else
-        rows_ = bindPage();
+        rows = bindPage();
+    const bool sameRows = std::equal(rows.begin(), rows.end(), rows_.begin(), rows_.end(),
+                                     [](const BoundRow& a, const BoundRow& b) { return a.key == b.key; });
+    rows_ = std::move(rows);
+    if (sameRows) {
+        // The editors stay (and keep the focus); only their values change.
+        for (size_t i = 0; i < rows_.size(); ++i)
+            showValue(int(i));
+        return;
+    }
     // The old editors are deleted later: unname them now so nothing finds them.
     for (QWidget* old : findChildren<QWidget*>())
         if (old->objectName().startsWith(QLatin1String("property_")))
@@ -92,12 +101,16 @@ void PropertyInspector::refresh()
         auto* caption = new QTableWidgetItem(rows_[i].caption);
         caption->setFlags(Qt::ItemIsEnabled);
         setItem(int(i), 0, caption);
-        setCellWidget(int(i), 1, makeEditor(rows_[i]));
+        setCellWidget(int(i), 1, makeEditor(int(i)));
+        showValue(int(i));
     }
 }
 
-void PropertyInspector::commit(const BoundRow& row, const QVariant& value)
+void PropertyInspector::commit(int index, const QVariant& value)
 {
+    const BoundRow& row = rows_.at(size_t(index));
+    if (value == row.value)
+        return;
     // Numbers stepping and names typed into a combo box merge into one step;
     // a tick, a choice or a finished text is one step each.
     const bool merges = row.kind == PropertyKind::Number || row.kind == PropertyKind::DataSet ||
@@ -106,14 +119,45 @@ void PropertyInspector::commit(const BoundRow& row, const QVariant& value)
     for (const ObjectRef& ref : editor_.selectedObjects())
         where += QStringLiteral("%1.%2,").arg(ref.band).arg(ref.object);
     const int mergeKey = merges ? int(qHash(row.key + where + QString::number(editor_.selectedBand())) & 0x3fffffff) + 3 : -1;
-    applying_ = true;
     const auto apply = row.apply;
     editor_.change(tr("修改%1").arg(row.caption), [apply, value](ReportTemplate& t) { apply(t, value); }, mergeKey);
-    applying_ = false;
 }
 
-QWidget* PropertyInspector::makeEditor(const BoundRow& row)
+void PropertyInspector::showValue(int index)
 {
+    const BoundRow& row = rows_.at(size_t(index));
+    QWidget* widget = cellWidget(index, 1);
+    const QSignalBlocker quiet(widget);
+    switch (row.kind) {
+    case PropertyKind::Number:
+        static_cast<QDoubleSpinBox*>(widget)->setValue(row.value.toDouble());
+        break;
+    case PropertyKind::Text:
+        static_cast<QLineEdit*>(widget)->setText(row.value.toString());
+        break;
+    case PropertyKind::Flag:
+        static_cast<QCheckBox*>(widget)->setChecked(row.value.toBool());
+        break;
+    case PropertyKind::Choice:
+        static_cast<QComboBox*>(widget)->setCurrentIndex(row.value.toInt());
+        break;
+    case PropertyKind::FontFamily:
+    case PropertyKind::DataSet:
+        if (static_cast<QComboBox*>(widget)->currentText() != row.value.toString())
+            static_cast<QComboBox*>(widget)->setEditText(row.value.toString());
+        break;
+    case PropertyKind::Colour: {
+        auto* edit = widget->findChild<QLineEdit*>();
+        const QSignalBlocker quietEdit(edit);
+        edit->setText(row.value.toString());
+        break;
+    }
+    }
+}
+
+QWidget* PropertyInspector::makeEditor(int index)
+{
+    const BoundRow& row = rows_.at(size_t(index));
     QWidget* widget = nullptr;
     switch (row.kind) {
     case PropertyKind::Number: {
@@ -122,43 +166,35 @@ QWidget* PropertyInspector::makeEditor(const BoundRow& row)
         box->setDecimals(2);
         box->setSuffix(row.suffix);
         box->setKeyboardTracking(false);
-        box->setValue(row.value.toDouble());
-        connect(box, &QDoubleSpinBox::valueChanged, this, [this, row](double v) { commit(row, v); });
+        connect(box, &QDoubleSpinBox::valueChanged, this, [this, index](double v) { commit(index, v); });
         widget = box;
         break;
     }
     case PropertyKind::Text: {
-        auto* edit = new QLineEdit(row.value.toString());
-        connect(edit, &QLineEdit::editingFinished, this, [this, row, edit] {
-            if (edit->text() != row.value.toString())
-                commit(row, edit->text());
-        });
+        auto* edit = new QLineEdit;
+        connect(edit, &QLineEdit::editingFinished, this, [this, index, edit] { commit(index, edit->text()); });
         widget = edit;
         break;
     }
     case PropertyKind::Flag: {
         auto* box = new QCheckBox;
-        box->setChecked(row.value.toBool());
-        connect(box, &QCheckBox::toggled, this, [this, row](bool on) { commit(row, on); });
+        connect(box, &QCheckBox::toggled, this, [this, index](bool on) { commit(index, on); });
         widget = box;
         break;
     }
     case PropertyKind::Choice: {
         auto* box = new QComboBox;
         box->addItems(row.choices);
-        box->setCurrentIndex(row.value.toInt());
-        connect(box, &QComboBox::currentIndexChanged, this, [this, row](int i) { commit(row, i); });
+        connect(box, &QComboBox::currentIndexChanged, this, [this, index](int i) { commit(index, i); });
         widget = box;
         break;
     }
     case PropertyKind::FontFamily: {
         auto* box = new QFontComboBox;
-        box->setCurrentFont(QFont(row.value.toString()));
         box->setEditable(true);
-        box->setEditText(row.value.toString());
-        connect(box, &QComboBox::currentTextChanged, this, [this, row](const QString& family) {
-            if (!family.isEmpty() && family != row.value.toString())
-                commit(row, family);
+        connect(box, &QComboBox::currentTextChanged, this, [this, index](const QString& family) {
+            if (!family.isEmpty())
+                commit(index, family);
         });
         widget = box;
         break;
@@ -169,8 +205,7 @@ QWidget* PropertyInspector::makeEditor(const BoundRow& row)
         box->addItem(QString());
         for (ReportDataSet* ds : editor_.report().dataSets())
             box->addItem(ds->alias());
-        box->setCurrentText(row.value.toString());
-        connect(box, &QComboBox::currentTextChanged, this, [this, row](const QString& alias) { commit(row, alias); });
+        connect(box, &QComboBox::currentTextChanged, this, [this, index](const QString& alias) { commit(index, alias); });
         widget = box;
         break;
     }
@@ -178,22 +213,22 @@ QWidget* PropertyInspector::makeEditor(const BoundRow& row)
         auto* holder = new QWidget;
         auto* layout = new QHBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* edit = new QLineEdit(row.value.toString(), holder);
+        auto* edit = new QLineEdit(holder);
         edit->setObjectName(QStringLiteral("property_") + row.key);
         edit->setPlaceholderText(tr("无"));
         auto* pick = new QToolButton(holder);
         pick->setText(QStringLiteral("…"));
         layout->addWidget(edit);
         layout->addWidget(pick);
-        connect(edit, &QLineEdit::editingFinished, this, [this, row, edit] {
+        connect(edit, &QLineEdit::editingFinished, this, [this, index, edit] {
             const QString name = edit->text().trimmed();
-            if (name != row.value.toString() && (name.isEmpty() || QColor::isValidColorName(name)))
-                commit(row, name.isEmpty() ? QString() : QColor(name).name());
+            if (name.isEmpty() || QColor::isValidColorName(name))
+                commit(index, name.isEmpty() ? QString() : QColor(name).name());
         });
-        connect(pick, &QToolButton::clicked, this, [this, row] {
-            const QColor c = QColorDialog::getColor(QColor(row.value.toString()), this);
+        connect(pick, &QToolButton::clicked, this, [this, index] {
+            const QColor c = QColorDialog::getColor(QColor(rows_.at(size_t(index)).value.toString()), this);
             if (c.isValid())
-                commit(row, c.name());
+                commit(index, c.name());
         });
         return holder;
     }

@@ -37,12 +37,14 @@ private:
     std::vector<BoundRow> bindObjects() const;
     std::vector<BoundRow> bindBand(int band) const;
     std::vector<BoundRow> bindPage() const;
-    QWidget* makeEditor(const BoundRow& row);
-    void commit(const BoundRow& row, const QVariant& value);
+    // Editors read and write rows_[index], so they stay right while the
+    // selection changes to another thing with the same rows.
+    QWidget* makeEditor(int index);
+    void showValue(int index);
+    void commit(int index, const QVariant& value);
 
     TemplateEditor& editor_;
     std::vector<BoundRow> rows_;
-    bool applying_ = false;
 };
 
 }  // namespace report

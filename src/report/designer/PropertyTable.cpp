@@ -2,6 +2,7 @@
 
 #include "DesignNames.h"
 
+#include <iterator>
 #include <type_traits>
 
 namespace report {
@@ -130,9 +131,43 @@ std::vector<BandRow> makeBandRows()
     };
 }
 
+// Paper the shops use; choosing one sets the size and whether it is a roll.
+const struct {
+    const char* caption;
+    double width, height;
+    bool roll;
+} kPapers[] = {{"A4", 210, 297, false},        {"A5", 148, 210, false},       {"B5", 176, 250, false},
+               {"58 mm 卷纸", 58, 0, true}, {"80 mm 卷纸", 80, 0, true}};
+
+PageRow paperRow()
+{
+    QStringList captions;
+    for (const auto& paper : kPapers)
+        captions << QString::fromUtf8(paper.caption);
+    captions << QStringLiteral("自定义");
+    const int custom = int(std::size(kPapers));
+    return {QStringLiteral("paper"), QStringLiteral("纸张"), PropertyKind::Choice,
+            [custom](const PageSetup& p) {
+                for (int i = 0; i < custom; ++i)
+                    if (kPapers[i].width == p.width && kPapers[i].height == p.height && kPapers[i].roll == p.continuous)
+                        return QVariant(i);
+                return QVariant(custom);
+            },
+            [custom](PageSetup& p, const QVariant& v) {
+                const int i = v.toInt();
+                if (i < 0 || i >= custom)
+                    return;  // custom: the sizes below say it
+                p.width = kPapers[i].width;
+                p.height = kPapers[i].height;
+                p.continuous = kPapers[i].roll;
+            },
+            {}, captions, {}};
+}
+
 std::vector<PageRow> makePageRows()
 {
     return {
+        paperRow(),
         millimetres("pageWidth", QStringLiteral("纸张宽度"), &PageSetup::width),
         millimetres("pageHeight", QStringLiteral("纸张高度"), &PageSetup::height),
         {QStringLiteral("orientation"), QStringLiteral("方向"), PropertyKind::Choice,
