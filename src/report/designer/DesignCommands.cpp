@@ -66,6 +66,7 @@ ReportObject DesignCommands::newObject(ObjectKind kind, const ReportTemplate& t,
         o.width = std::min(40.0, bandWidth), o.height = std::min(12.0, std::max(5.0, bandHeight));
         o.text = QStringLiteral("12345678");
         break;
+    default: o.width = std::min(20.0, bandWidth), o.height = 5; break;
     }
     return o;
 }

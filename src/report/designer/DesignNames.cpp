@@ -14,8 +14,8 @@ QString DesignNames::bandCaption(BandKind kind)
     case BandKind::MasterFooter: return QStringLiteral("主数据脚");
     case BandKind::PageFooter: return QStringLiteral("页脚");
     case BandKind::ReportSummary: return QStringLiteral("报表合计");
+    default: return bandKindName(kind);  // a kind the engine gained: its file name until it has a caption
     }
-    return {};
 }
 
 QString DesignNames::objectCaption(ObjectKind kind)
@@ -26,8 +26,8 @@ QString DesignNames::objectCaption(ObjectKind kind)
     case ObjectKind::Rectangle: return QStringLiteral("矩形");
     case ObjectKind::Picture: return QStringLiteral("图片");
     case ObjectKind::Barcode: return QStringLiteral("条码");
+    default: return objectKindName(kind);
     }
-    return {};
 }
 
 const std::vector<BandKind>& DesignNames::bandKinds()
@@ -59,8 +59,8 @@ QString DesignNames::objectPrefix(ObjectKind kind)
     case ObjectKind::Rectangle: return QStringLiteral("Shape");
     case ObjectKind::Picture: return QStringLiteral("Picture");
     case ObjectKind::Barcode: return QStringLiteral("Barcode");
+    default: return QStringLiteral("Object");
     }
-    return {};
 }
 
 }  // namespace report

@@ -1,6 +1,7 @@
 #pragma once
 // The designer's Chinese words for band and object kinds, and the order bands
-// take in a template (the order the page builder walks them in).
+// take in a template (the order the page builder walks them in). A kind the
+// engine gains is one case here and one entry in the lists.
 
 #include "report/ReportTemplate.h"
 

@@ -130,6 +130,8 @@ std::vector<PreparedItem> itemsOf(const ReportObject& o, const QRectF& box, cons
     case ObjectKind::Barcode:
         addBarcode(o, box, items);
         break;
+    default:
+        break;  // a kind this designer does not know yet: its dotted box only
     }
     return items;
 }
