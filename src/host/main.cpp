@@ -7,6 +7,7 @@
 #include "platform/browser/ArgumentVector.h"
 #include "platform/browser/BrowserEngine.h"
 #include "templates/TemplateMarketWindow.h"
+#include "report/ReportLanguage.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     QApplication app(arguments.count(), arguments.values());
     QApplication::setApplicationName(QStringLiteral("tillhost"));
     QApplication::setQuitOnLastWindowClosed(false);  // the close sequence decides
+    report::installQtChineseTranslation(app);  // Qt's own dialogs in the till's language
 
     MainWindow form(MainWindow::Environment::forThisProcess());
     form.show();

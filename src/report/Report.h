@@ -67,6 +67,7 @@ public:
     void addDataSet(ReportDataSet* dataSet);
     void removeDataSet(ReportDataSet* dataSet);
     ReportDataSet* findDataSet(const QString& alias) const;
+    const std::vector<ReportDataSet*>& dataSets() const { return dataSets_; }
 
     // User functions.
     void addUserFunction(const UserFunctionInfo& info) { functions_.push_back(info); }

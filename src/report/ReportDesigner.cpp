@@ -1,149 +1,242 @@
 #include "report/ReportDesigner.h"
 
+#include "designer/DataTree.h"
+#include "designer/DesignCommands.h"
+#include "designer/DesignNames.h"
+#include "designer/DesignRuler.h"
+#include "designer/DesignScene.h"
+#include "designer/DesignView.h"
+#include "designer/PropertyInspector.h"
+#include "designer/TemplateEditor.h"
 #include "report/Report.h"
+#include "report/ReportDataSet.h"
 #include "report/ReportError.h"
+#include "report/TemplateNameDialog.h"
 
-#include <QDoubleSpinBox>
+#include <QAction>
+#include <QDir>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QListWidget>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSplitter>
-#include <QTreeWidget>
+#include <QToolBar>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace report {
 
 namespace {
-
-QDoubleSpinBox* millimetreBox(QWidget* parent)
-{
-    auto* box = new QDoubleSpinBox(parent);
-    box->setRange(-1000, 1000);
-    box->setDecimals(2);
-    box->setSuffix(QStringLiteral(" mm"));
-    return box;
+const QString kFileFilter = QStringLiteral("报表模板 (*.rmf)");
 }
 
-}  // namespace
-
-ReportDesigner::ReportDesigner(Report& report, QWidget* parent) : QDialog(parent), report_(report)
+ReportDesigner::ReportDesigner(Report& report, QWidget* parent)
+    : QDialog(parent), report_(report), editor_(std::make_unique<TemplateEditor>(report))
 {
-    setWindowTitle(tr("Report designer"));
+    setObjectName(QStringLiteral("reportDesigner"));
     setModal(true);
-    resize(900, 600);
+    resize(1200, 800);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    scene_ = new DesignScene(*editor_, this);
+    commands_ = new DesignCommands(*editor_, this);
     menuBar_ = new QMenuBar(this);
     layout->setMenuBar(menuBar_);
-    QMenu* file = menuBar_->addMenu(tr("&File"));
-    file->addAction(tr("&New"), this, [this] {
-        if (!offerToSave())
-            return;
-        report_.newTemplate();
-        reloadObjects();
-    });
-    file->addAction(tr("&Open..."), this, [this] {
-        if (!offerToSave())
-            return;
-        const QString path = QFileDialog::getOpenFileName(this, tr("Open"), report_.context().templateFolder,
-                                                          tr("Report templates (*.rmf)"));
-        if (!path.isEmpty())
-            openFile(path);
-    });
-    file->addAction(tr("&Save"), QKeySequence::Save, this, &ReportDesigner::save);
-    file->addAction(tr("Save &as..."), this, &ReportDesigner::saveAs);
-    file->addSeparator();
-    file->addAction(tr("&Close"), this, &QDialog::accept);
 
     auto* splitter = new QSplitter(this);
-    objects_ = new QTreeWidget(splitter);
-    objects_->setHeaderLabels({tr("Band / object"), tr("Kind")});
-    auto* editor = new QWidget(splitter);
-    auto* form = new QFormLayout(editor);
-    text_ = new QPlainTextEdit(editor);
-    x_ = millimetreBox(editor);
-    y_ = millimetreBox(editor);
-    width_ = millimetreBox(editor);
-    height_ = millimetreBox(editor);
-    form->addRow(tr("Text"), text_);
-    form->addRow(tr("Left"), x_);
-    form->addRow(tr("Top"), y_);
-    form->addRow(tr("Width"), width_);
-    form->addRow(tr("Height"), height_);
-    auto* apply = new QPushButton(tr("Apply"), editor);
-    form->addRow(apply);
-    functions_ = new QListWidget(splitter);
-    for (const UserFunctionInfo& f : report_.userFunctions()) {
-        auto* item = new QListWidgetItem(f.category + QStringLiteral(": ") + f.description.section('|', 0, 0).trimmed(), functions_);
-        item->setToolTip(f.description.section('|', 1));
-    }
+    dataTree_ = new DataTree(report_, splitter);
+    auto* canvas = new QWidget(splitter);
+    auto* grid = new QGridLayout(canvas);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    view_ = new DesignView(scene_, canvas);
+    view_->setObjectName(QStringLiteral("canvas"));
+    grid->addWidget(new DesignRuler(Qt::Horizontal, view_, canvas), 0, 1);
+    grid->addWidget(new DesignRuler(Qt::Vertical, view_, canvas), 1, 0);
+    grid->addWidget(view_, 1, 1);
+    inspector_ = new PropertyInspector(*editor_, splitter);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 700, 300});
+
+    buildMenus();
+    buildToolBar(layout);
     layout->addWidget(splitter);
 
-    connect(objects_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { selectObject(item); });
-    connect(apply, &QPushButton::clicked, this, &ReportDesigner::applyEdits);
+    connect(view_, &DesignView::nudged, commands_, &DesignCommands::nudge);
+    connect(view_, &DesignView::fieldDropped, this, &ReportDesigner::dropField);
+    connect(&editor_->undoStack(), &QUndoStack::cleanChanged, this, &ReportDesigner::updateTitle);
     if (report_.designerHooks().extendMenu)
         report_.designerHooks().extendMenu(*menuBar_, report_, this);
-    reloadObjects();
+    updateTitle();
+}
+
+ReportDesigner::~ReportDesigner()
+{
+    // The views hold the editor: they go first.
+    delete inspector_;
+    delete view_;
+    delete scene_;
+}
+
+QUndoStack& ReportDesigner::undoStack() { return editor_->undoStack(); }
+
+QAction* ReportDesigner::action(const QString& objectName, const QString& text, const std::function<void()>& run,
+                                const QKeySequence& shortcut)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(objectName);
+    a->setShortcut(shortcut);
+    connect(a, &QAction::triggered, this, run);
+    addAction(a);
+    return a;
+}
+
+void ReportDesigner::buildMenus()
+{
+    QMenu* file = menuBar_->addMenu(tr("文件(&F)"));
+    file->addAction(action(QStringLiteral("new"), tr("新建(&N)"), [this] { newTemplate(); }, QKeySequence::New));
+    file->addAction(action(QStringLiteral("open"), tr("打开(&O)..."), [this] {
+        if (!offerToSave())
+            return;
+        const QString path = QFileDialog::getOpenFileName(this, tr("打开"), report_.context().templateFolder, kFileFilter);
+        if (!path.isEmpty())
+            openFile(path);
+    }, QKeySequence::Open));
+    file->addAction(action(QStringLiteral("save"), tr("保存(&S)"), [this] { save(); }, QKeySequence::Save));
+    file->addAction(action(QStringLiteral("saveAs"), tr("另存为(&A)..."), [this] { saveAs(); }));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("preview"), tr("预览(&P)"), [this] { preview(); }, QKeySequence(Qt::CTRL | Qt::Key_P)));
+    file->addSeparator();
+    file->addAction(action(QStringLiteral("close"), tr("关闭(&C)"), [this] { accept(); }));
+
+    QMenu* edit = menuBar_->addMenu(tr("编辑(&E)"));
+    QAction* undo = editor_->undoStack().createUndoAction(this, tr("撤销"));
+    undo->setObjectName(QStringLiteral("undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = editor_->undoStack().createRedoAction(this, tr("重做"));
+    redo->setObjectName(QStringLiteral("redo"));
+    redo->setShortcut(QKeySequence::Redo);
+    addAction(undo);
+    addAction(redo);
+    edit->addAction(undo);
+    edit->addAction(redo);
+    edit->addSeparator();
+    edit->addAction(action(QStringLiteral("copy"), tr("复制"), [this] { commands_->copy(); }, QKeySequence::Copy));
+    edit->addAction(action(QStringLiteral("paste"), tr("粘贴"), [this] { commands_->paste(); }, QKeySequence::Paste));
+    edit->addAction(action(QStringLiteral("delete"), tr("删除"), [this] { commands_->deleteSelection(); }, QKeySequence::Delete));
+
+    QMenu* insert = menuBar_->addMenu(tr("插入(&I)"));
+    QMenu* bands = insert->addMenu(tr("栏"));
+    bands->setObjectName(QStringLiteral("bandMenu"));
+    for (BandKind kind : DesignNames::bandKinds())
+        bands->addAction(action(QStringLiteral("addBand_") + bandKindName(kind), DesignNames::bandCaption(kind),
+                                [this, kind] { commands_->addBand(kind); }));
+    for (ObjectKind kind : DesignNames::objectKinds())
+        insert->addAction(action(QStringLiteral("add") + DesignNames::objectPrefix(kind).replace(QLatin1String("Shape"), QLatin1String("Rectangle")),
+                                 DesignNames::objectCaption(kind), [this, kind] { commands_->addObject(kind); }));
+
+    using A = DesignCommands::Alignment;
+    using S = DesignCommands::Sizing;
+    QMenu* layout = menuBar_->addMenu(tr("布局(&L)"));
+    const std::pair<const char*, A> aligns[] = {{"alignLeft", A::Left}, {"alignRight", A::Right}, {"alignTop", A::Top},
+                                                {"alignBottom", A::Bottom}, {"alignHorizontalCentre", A::HorizontalCentre},
+                                                {"alignVerticalCentre", A::VerticalCentre}};
+    const QString alignTexts[] = {tr("左对齐"), tr("右对齐"), tr("顶端对齐"), tr("底端对齐"), tr("水平居中对齐"), tr("垂直居中对齐")};
+    for (size_t i = 0; i < std::size(aligns); ++i) {
+        const A how = aligns[i].second;
+        layout->addAction(action(QLatin1String(aligns[i].first), alignTexts[i], [this, how] { commands_->align(how); }));
+    }
+    layout->addSeparator();
+    layout->addAction(action(QStringLiteral("sameWidth"), tr("相同宽度"), [this] { commands_->sameSize(S::Width); }));
+    layout->addAction(action(QStringLiteral("sameHeight"), tr("相同高度"), [this] { commands_->sameSize(S::Height); }));
+    layout->addAction(action(QStringLiteral("sameSize"), tr("相同大小"), [this] { commands_->sameSize(S::Both); }));
+
+    QMenu* viewMenu = menuBar_->addMenu(tr("视图(&V)"));
+    viewMenu->addAction(action(QStringLiteral("zoomIn"), tr("放大"), [this] { view_->setZoom(view_->zoom() * 1.25); }, QKeySequence::ZoomIn));
+    viewMenu->addAction(action(QStringLiteral("zoomOut"), tr("缩小"), [this] { view_->setZoom(view_->zoom() / 1.25); }, QKeySequence::ZoomOut));
+    viewMenu->addAction(action(QStringLiteral("zoomActual"), tr("实际大小"), [this] { view_->setZoom(1); }));
+    QAction* snap = action(QStringLiteral("snapToGrid"), tr("对齐网格"), [this] {});
+    snap->setCheckable(true);
+    snap->setChecked(scene_->snapping());
+    connect(snap, &QAction::toggled, this, [this](bool on) { scene_->setSnapping(on); });
+    viewMenu->addAction(snap);
+}
+
+void ReportDesigner::buildToolBar(QLayout* layout)
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("designToolBar"));
+    for (const char* name : {"new", "open", "save", "preview", "", "undo", "redo", "", "addMemo", "addLine",
+                             "addRectangle", "addPicture", "addBarcode", "delete", "", "copy", "paste", "",
+                             "alignLeft", "alignRight", "alignTop", "alignBottom", "sameSize", "", "zoomIn",
+                             "zoomOut", "snapToGrid"}) {
+        if (!*name) {
+            bar->addSeparator();
+            continue;
+        }
+        if (auto* a = findChild<QAction*>(QLatin1String(name)))
+            bar->addAction(a);
+    }
+    auto* bandMenu = findChild<QMenu*>(QStringLiteral("bandMenu"));
+    QAction* bands = bar->addAction(tr("添加栏"));
+    bands->setMenu(bandMenu);
+    layout->addWidget(bar);
+}
+
+void ReportDesigner::updateTitle()
+{
+    setWindowTitle(tr("报表设计器") + QStringLiteral(" - ") +
+                   (report_.isUntitled() ? tr("未命名") : report_.fileName()) + (isModified() ? QStringLiteral(" *") : QString()));
+}
+
+bool ReportDesigner::isModified() const { return modified_ || !editor_->undoStack().isClean(); }
+
+void ReportDesigner::setModified(bool on)
+{
+    modified_ = on;
+    if (!on)
+        editor_->undoStack().setClean();
+    updateTitle();
 }
 
 void ReportDesigner::reloadObjects()
 {
-    objects_->clear();
-    for (const Band& band : report_.reportTemplate().bands) {
-        auto* bandItem = new QTreeWidgetItem(objects_, {band.name.isEmpty() ? bandKindName(band.kind) : band.name, bandKindName(band.kind)});
-        for (const ReportObject& o : band.objects)
-            new QTreeWidgetItem(bandItem, {o.name, objectKindName(o.kind)});
-    }
-    objects_->expandAll();
-    setWindowTitle(tr("Report designer") + QStringLiteral(" - ") +
-                   (report_.isUntitled() ? tr("untitled") : report_.fileName()));
+    emit editor_->templateChanged();
+    dataTree_->refresh();
+    updateTitle();
 }
 
-ReportObject* ReportDesigner::currentObject()
+QPoint ReportDesigner::canvasPoint(int band, const QPointF& mm) const
 {
-    return currentName_.isEmpty() ? nullptr : report_.findObject(currentName_);
+    return view_->mapFromScene(scene_->bandOrigin(band) + mm);
 }
 
-void ReportDesigner::selectObject(QTreeWidgetItem* item)
+void ReportDesigner::dropField(const QString& expression, const QPointF& scenePos)
 {
-    currentName_ = (item && item->parent()) ? item->text(0) : QString();
-    const ReportObject* o = currentObject();
-    text_->setPlainText(o ? (o->kind == ObjectKind::Picture ? o->source : o->text) : QString());
-    x_->setValue(o ? o->x : 0);
-    y_->setValue(o ? o->y : 0);
-    width_->setValue(o ? o->width : 0);
-    height_->setValue(o ? o->height : 0);
-}
-
-void ReportDesigner::applyEdits()
-{
-    ReportObject* o = currentObject();
-    if (!o)
+    const int band = scene_->bandAt(scenePos);
+    if (band < 0)
         return;
-    (o->kind == ObjectKind::Picture ? o->source : o->text) = text_->toPlainText();
-    o->x = x_->value();
-    o->y = y_->value();
-    o->width = width_->value();
-    o->height = height_->value();
-    modified_ = true;
+    const QPointF inBand = scene_->snapped(scenePos - scene_->bandOrigin(band));
+    commands_->addFieldMemo(band, QPointF(inBand.x(), std::max(0.0, inBand.y())), expression);
 }
 
 bool ReportDesigner::offerToSave()
 {
-    if (!modified_)
+    if (!isModified())
         return true;
     const int answer = askToSave_ ? askToSave_()
-                                  : QMessageBox::question(this, windowTitle(), tr("Save the changes to the template?"),
+                                  : QMessageBox::question(this, windowTitle(), tr("模板已修改，是否保存？"),
                                                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
         return save();
-    modified_ = false;
+    setModified(false);
     return true;
 }
 
@@ -151,6 +244,15 @@ void ReportDesigner::done(int result)
 {
     if (offerToSave())
         QDialog::done(result);
+}
+
+void ReportDesigner::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool ReportDesigner::tellIfFails(const std::function<void()>& work)
@@ -169,38 +271,69 @@ bool ReportDesigner::openFile(const QString& path)
     bool loaded = false;
     if (!tellIfFails([&] { loaded = report_.loadFromFile(path); }) || !loaded)
         return false;
-    modified_ = false;
-    reloadObjects();
+    editor_->restart();
+    setModified(false);
+    return true;
+}
+
+bool ReportDesigner::newTemplate()
+{
+    if (!offerToSave())
+        return false;
+    report_.newTemplate();
+    ReportTemplate& t = report_.reportTemplate();
+    t.bands.push_back(Band{BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 20, {}, false, {}, {}});
+    const QString alias = report_.dataSets().empty() ? QString() : report_.dataSets().front()->alias();
+    t.bands.push_back(Band{BandKind::MasterData, QStringLiteral("MasterData1"), 6, alias, false, {}, {}});
+    editor_->restart();
+    setModified(false);
+    return true;
+}
+
+void ReportDesigner::preview()
+{
+    tellIfFails([this] { report_.showReport(this); });
+}
+
+bool ReportDesigner::saveTo(const QString& path)
+{
+    if (!tellIfFails([&] { report_.saveToFile(path); }))
+        return false;
+    setModified(false);
     return true;
 }
 
 bool ReportDesigner::save()
 {
-    applyEdits();
     if (report_.designerHooks().saveTemplate) {
         const bool saved = report_.designerHooks().saveTemplate(report_, this);
-        modified_ = modified_ && !saved;
+        if (saved)
+            setModified(false);
         return saved;
     }
-    if (report_.isUntitled())
+    if (!report_.isUntitled())
+        return saveTo(report_.fileName());
+    const QString folder = report_.context().templateFolder;
+    if (folder.isEmpty())
         return saveAs();
-    if (!tellIfFails([&] { report_.saveToFile(report_.fileName()); }))
+    const QString name = TemplateNameDialog::ask(this);
+    if (name.isEmpty())
         return false;
-    modified_ = false;
-    return true;
+    if (!TemplateNameDialog::isSafeName(name)) {
+        QMessageBox::information(this, windowTitle(), tr("模板名称不能含有路径。"));
+        return false;
+    }
+    const QString path = QDir(folder).filePath(name.endsWith(QLatin1String(".rmf")) ? name : name + QStringLiteral(".rmf"));
+    if (QFileInfo::exists(path) &&
+        QMessageBox::question(this, windowTitle(), tr("%1 已存在,要替换它吗？").arg(name)) != QMessageBox::Yes)
+        return false;
+    return saveTo(path);
 }
 
 bool ReportDesigner::saveAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as"), report_.context().templateFolder,
-                                                      tr("Report templates (*.rmf)"));
-    if (path.isEmpty())
-        return false;
-    if (!tellIfFails([&] { report_.saveToFile(path); }))
-        return false;
-    modified_ = false;
-    reloadObjects();
-    return true;
+    const QString path = QFileDialog::getSaveFileName(this, tr("另存为"), report_.context().templateFolder, kFileFilter);
+    return !path.isEmpty() && saveTo(path);
 }
 
 }  // namespace report

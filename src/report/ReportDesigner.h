@@ -1,67 +1,89 @@
 #pragma once
-// A simple template designer: lists bands and objects, edits an object's text
-// and position, opens and saves templates. The host adds its menus and may
-// take over the save command through the report's DesignerHooks.
+// The report designer: the page and its bands on a canvas at true size, the
+// inspector for what is selected, and the data of the print body that opened
+// it. Every change is an undo step. The host adds its menus and may take over
+// the save command through the report's DesignerHooks.
 
 #include <QDialog>
+#include <QPointF>
 #include <functional>
+#include <memory>
 
-class QDoubleSpinBox;
-class QListWidget;
+class QAction;
 class QMenuBar;
-class QPlainTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QUndoStack;
 
 namespace report {
 
+class DataTree;
+class DesignCommands;
+class DesignScene;
+class DesignView;
+class PropertyInspector;
 class Report;
-struct ReportObject;
+class TemplateEditor;
 
 class ReportDesigner : public QDialog {
     Q_OBJECT
 public:
     explicit ReportDesigner(Report& report, QWidget* parent = nullptr);
+    ~ReportDesigner() override;
 
     Report& report() { return report_; }
     QMenuBar* menuBar() { return menuBar_; }
+    QUndoStack& undoStack();
 
     // Opens a template without asking to save the current one.
     bool openFile(const QString& path);
-    // The save command: the host's hook when set, else save (as) the file.
+    // The save command: the host's hook when set; else the file itself, or
+    // for an untitled template a name asked for in the template folder.
     bool save();
     bool saveAs();
-    // Reloads the object list after the template changed from outside.
+    // A fresh template after offering to save the current one: a title band
+    // and a data band over the first data set.
+    bool newTemplate();
+    // Shows the report built with the data the designer was opened with.
+    void preview();
+    // Shows the template again after it changed from outside (that change is
+    // not a step to undo).
     void reloadObjects();
 
-    bool isModified() const { return modified_; }
-    void setModified(bool on) { modified_ = on; }
+    bool isModified() const;
+    void setModified(bool on);
     // Asks whether to save changes (Yes, No or Cancel); replaceable for tests.
     void setSaveQuestion(std::function<int()> ask) { askToSave_ = std::move(ask); }
     // Before a new or another template and on close: offers to save changes.
     // False when the user cancelled.
     bool offerToSave();
 
+    // Where a point of a band (mm from its top-left corner) shows on the
+    // canvas's viewport: where a field dropped there lands.
+    QPoint canvasPoint(int band, const QPointF& mm) const;
+
 protected:
     void done(int result) override;
+    // Escape ends a rubber band or an edit, never the designer.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildMenus();
+    void buildToolBar(QLayout* layout);
+    QAction* action(const QString& objectName, const QString& text, const std::function<void()>& run,
+                    const QKeySequence& shortcut = {});
+    void dropField(const QString& expression, const QPointF& scenePos);
+    bool saveTo(const QString& path);
     // Runs `work`; a report failure is shown in a box and gives false.
     bool tellIfFails(const std::function<void()>& work);
-    void selectObject(QTreeWidgetItem* item);
-    void applyEdits();
-    ReportObject* currentObject();
+    void updateTitle();
 
     Report& report_;
+    std::unique_ptr<TemplateEditor> editor_;
+    DesignScene* scene_ = nullptr;
+    DesignView* view_ = nullptr;
+    DesignCommands* commands_ = nullptr;
+    PropertyInspector* inspector_ = nullptr;
+    DataTree* dataTree_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
-    QTreeWidget* objects_ = nullptr;
-    QPlainTextEdit* text_ = nullptr;
-    QDoubleSpinBox* x_ = nullptr;
-    QDoubleSpinBox* y_ = nullptr;
-    QDoubleSpinBox* width_ = nullptr;
-    QDoubleSpinBox* height_ = nullptr;
-    QListWidget* functions_ = nullptr;
-    QString currentName_;
     bool modified_ = false;
     std::function<int()> askToSave_;
 };

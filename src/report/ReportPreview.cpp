@@ -25,31 +25,33 @@ constexpr double kScreenDpi = 96;
 
 ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent), report_(report)
 {
-    setWindowTitle(tr("Preview"));
+    setObjectName(QStringLiteral("reportPreview"));
+    setWindowTitle(tr("预览"));
     setModal(true);
     resize(900, 700);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(this);
-    bar->addAction(tr("Zoom in"), this, &ReportPreview::zoomIn);
-    bar->addAction(tr("Zoom out"), this, &ReportPreview::zoomOut);
-    bar->addAction(tr("Page width"), this, &ReportPreview::fitWidth);
+    bar->addAction(tr("放大"), this, &ReportPreview::zoomIn);
+    bar->addAction(tr("缩小"), this, &ReportPreview::zoomOut);
+    bar->addAction(tr("页宽"), this, &ReportPreview::fitWidth);
     bar->addSeparator();
-    bar->addAction(tr("First"), this, [this] { goToPage(0); });
-    bar->addAction(tr("Previous"), this, [this] { goToPage(page_ - 1); });
+    bar->addAction(tr("首页"), this, [this] { goToPage(0); });
+    bar->addAction(tr("上一页"), this, [this] { goToPage(page_ - 1); });
     pageLabel_ = new QLabel(bar);
+    pageLabel_->setObjectName(QStringLiteral("pageLabel"));
     bar->addWidget(pageLabel_);
-    bar->addAction(tr("Next"), this, [this] { goToPage(page_ + 1); });
-    bar->addAction(tr("Last"), this, [this] { goToPage(pageCount() - 1); });
+    bar->addAction(tr("下一页"), this, [this] { goToPage(page_ + 1); });
+    bar->addAction(tr("末页"), this, [this] { goToPage(pageCount() - 1); });
     bar->addSeparator();
-    bar->addAction(tr("Find"), this, &ReportPreview::find);
-    bar->addAction(tr("Print"), this, &ReportPreview::print);
-    bar->addAction(tr("Page setup"), this, &ReportPreview::pageSetup);
-    bar->addAction(tr("Export"), this, &ReportPreview::exportPages);
-    bar->addAction(tr("Open"), this, &ReportPreview::openPrepared);
-    bar->addAction(tr("Save"), this, &ReportPreview::savePrepared);
+    bar->addAction(tr("查找"), this, &ReportPreview::find);
+    bar->addAction(tr("打印"), this, &ReportPreview::print);
+    bar->addAction(tr("页面设置"), this, &ReportPreview::pageSetup);
+    bar->addAction(tr("导出"), this, &ReportPreview::exportPages);
+    bar->addAction(tr("打开"), this, &ReportPreview::openPrepared);
+    bar->addAction(tr("保存"), this, &ReportPreview::savePrepared);
     bar->addSeparator();
-    bar->addAction(tr("Close"), this, &QDialog::accept);
+    bar->addAction(tr("关闭"), this, &QDialog::accept);
     layout->addWidget(bar);
     scroll_ = new QScrollArea(this);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -122,12 +124,12 @@ int ReportPreview::findText(const QString& text)
 void ReportPreview::find()
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(this, tr("Find"), tr("Text:"), QLineEdit::Normal, lastFind_, &ok);
+    const QString text = QInputDialog::getText(this, tr("查找"), tr("文字："), QLineEdit::Normal, lastFind_, &ok);
     if (!ok || text.isEmpty())
         return;
     lastFind_ = text;
     if (findText(text) < 0)
-        showError(tr("\"%1\" was not found.").arg(text));
+        showError(tr("未找到“%1”。").arg(text));
 }
 
 void ReportPreview::print()
@@ -170,9 +172,9 @@ void ReportPreview::pageSetup()
 void ReportPreview::exportPages()
 {
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export"), QString(),
-        tr("PDF (*.pdf);;JPEG pictures (*.jpg);;PNG pictures (*.png);;TIFF (*.tif);;HTML (*.html);;"
-           "Spreadsheet (*.xlsx);;CSV (*.csv)"));
+        this, tr("导出"), QString(),
+        tr("PDF (*.pdf);;JPEG 图片 (*.jpg);;PNG 图片 (*.png);;TIFF (*.tif);;HTML (*.html);;"
+           "电子表格 (*.xlsx);;CSV (*.csv)"));
     if (path.isEmpty())
         return;
     try {
@@ -184,7 +186,7 @@ void ReportPreview::exportPages()
 
 void ReportPreview::openPrepared()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), tr("Prepared reports (*.rmp)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("打开"), QString(), tr("已生成的报表 (*.rmp)"));
     if (path.isEmpty())
         return;
     try {
@@ -197,8 +199,8 @@ void ReportPreview::openPrepared()
 
 void ReportPreview::savePrepared()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save"), QString(),
-                                                      tr("Prepared reports (*.rmp);;PDF (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("保存"), QString(),
+                                                      tr("已生成的报表 (*.rmp);;PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     try {

@@ -2,6 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "report/TemplateNameDialog.h"
 
 #include <QByteArray>
 #include <QUrl>
@@ -81,12 +82,5 @@ std::optional<MarketChoice> ReadMarketChoice(const std::string& encodedAddress)
 
 bool IsSafeTemplateName(const std::string& ansiName)
 {
-    if (ansiName.empty() || ansiName == "." || ansiName == "..")
-        return false;
-    for (size_t i = 0; i < ansiName.size(); i += ansi::charLength(ansiName, i)) {
-        const auto c = static_cast<unsigned char>(ansiName[i]);
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
-            return false;
-    }
-    return ansiName.find("..") == std::string::npos;
+    return report::TemplateNameDialog::isSafeName(codec::ansiToUtf16(ansiName));
 }

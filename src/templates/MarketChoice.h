@@ -24,6 +24,6 @@ bool IsMarketScheme(const std::string& encodedAddress);
 // nothing for a "qorv://" address that is not a template choice.
 std::optional<MarketChoice> ReadMarketChoice(const std::string& encodedAddress);
 
-// A template name that stays in its folder as "<name>.rmf": not empty, no path
-// separator or drive colon, not "." or "..", no control character.
+// A template name that stays in its folder as "<name>.rmf", by the designer's
+// rule for names (report::TemplateNameDialog::isSafeName).
 bool IsSafeTemplateName(const std::string& ansiName);

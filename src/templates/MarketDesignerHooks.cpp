@@ -4,9 +4,9 @@
 #include "platform/dialogs/Dialogs.h"
 #include "report/Report.h"
 #include "report/ReportDesigner.h"
+#include "report/TemplateNameDialog.h"
 #include "templates/MarketChoice.h"
 #include "templates/TemplateMarketWindow.h"
-#include "templates/TemplateNameDialog.h"
 #include "templates/TemplateUpload.h"
 
 #include <QAction>
@@ -19,7 +19,11 @@ namespace {
 
 using NameQuestion = std::function<std::optional<QString>(QWidget* designer)>;
 
-std::optional<QString> askWithDialog(QWidget* designer) { return TemplateNameDialog(designer).askName(); }
+std::optional<QString> askWithDialog(QWidget* designer)
+{
+    const QString name = report::TemplateNameDialog::ask(designer);
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
 
 void openInDesigner(report::Report& report, QWidget* designer, const QString& file)
 {

@@ -1,0 +1,43 @@
+#pragma once
+// A band on the canvas: its area at true size, with a caption strip above it
+// naming the kind, the band and the data set it walks. Its bottom edge drags
+// to a new height; the scene writes it back.
+
+#include "report/ReportTemplate.h"
+
+#include <QGraphicsItem>
+
+namespace report {
+
+class BandItem : public QGraphicsItem {
+public:
+    enum { Type = UserType + 1 };
+    static constexpr double kCaptionMm = 5;
+
+    BandItem(const Band& band, int index, double widthMm, QGraphicsItem* parent = nullptr);
+
+    int type() const override { return Type; }
+    int index() const { return index_; }
+    QRectF area() const { return QRectF(0, 0, width_, height_); }
+    // The height shown now (after a drag of the bottom edge).
+    double height() const { return height_; }
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+
+private:
+    bool onBottomEdge(const QPointF& local) const;
+
+    QString caption_;
+    int index_;
+    double width_;
+    double height_;
+    bool resizing_ = false;
+};
+
+}  // namespace report

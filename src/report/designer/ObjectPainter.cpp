@@ -1,0 +1,160 @@
+#include "ObjectPainter.h"
+
+#include "report/BarcodeBuilder.h"
+#include "report/PreparedReport.h"
+#include "report/ReportError.h"
+#include "report/ReportFonts.h"
+#include "report/ReportRenderer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+// What a bar code whose text is an expression shows while it is designed.
+QString sampleBarcodeData(const ReportObject& o)
+{
+    if (!o.text.contains('[') && !o.text.isEmpty())
+        return o.text;
+    return o.barcodeType == QLatin1String("ean13") ? QStringLiteral("690123456789") : QStringLiteral("12345678");
+}
+
+PreparedItem textItem(const ReportObject& o, const QRectF& rect, const QString& text)
+{
+    PreparedItem item;
+    item.kind = PreparedItem::Text;
+    item.rect = rect;
+    item.text = text;
+    item.font = o.font;
+    item.hAlign = o.hAlign;
+    item.vAlign = o.vAlign;
+    item.wordWrap = o.wordWrap;
+    return item;
+}
+
+void addBarcode(const ReportObject& o, const QRectF& box, std::vector<PreparedItem>& items)
+{
+    const QString data = sampleBarcodeData(o);
+    try {
+        const double textHeight = textHeightMm(o.font, o.width, data, false);
+        const BarcodeShape shape = buildBarcode(o.barcodeType, data, box, o.showText, textHeight);
+        PreparedItem bars;
+        bars.kind = PreparedItem::Bars;
+        bars.bars = shape.bars;
+        items.push_back(bars);
+        if (!shape.textBox.isEmpty()) {
+            PreparedItem text = textItem(o, shape.textBox, shape.text);
+            text.hAlign = HAlign::Center;
+            text.wordWrap = false;
+            items.push_back(text);
+        }
+    } catch (const ReportError& e) {
+        items.push_back(textItem(o, box, e.text));
+    }
+}
+
+QImage pictureOf(const ReportObject& o, const QString& folder)
+{
+    if (o.source.isEmpty() || o.source.contains('['))
+        return {};
+    QString path = o.source;
+    if (QFileInfo(path).isRelative() && !folder.isEmpty())
+        path = QDir(folder).filePath(path);
+    return QImage(path);
+}
+
+void addPicture(const ReportObject& o, const QRectF& box, const QString& folder, std::vector<PreparedItem>& items)
+{
+    const QImage image = pictureOf(o, folder);
+    if (image.isNull()) {
+        // An expression or a missing file: a box naming the source.
+        PreparedItem frame;
+        frame.kind = PreparedItem::Rect;
+        frame.rect = box;
+        frame.lineWidthMm = 0.1;
+        frame.fill = QColor(0xee, 0xee, 0xee);
+        items.push_back(frame);
+        ReportObject label = o;
+        label.hAlign = HAlign::Center;
+        label.vAlign = VAlign::Center;
+        items.push_back(textItem(label, box, o.source.isEmpty() ? QStringLiteral("图片") : o.source));
+        return;
+    }
+    PreparedItem item;
+    item.kind = PreparedItem::Image;
+    item.rect = box;
+    item.image = image;
+    if (o.keepAspect && image.width() > 0 && image.height() > 0) {
+        const double scale = std::min(box.width() / image.width(), box.height() / image.height());
+        const double w = image.width() * scale, h = image.height() * scale;
+        item.rect = QRectF(box.x() + (box.width() - w) / 2, box.y() + (box.height() - h) / 2, w, h);
+    }
+    items.push_back(item);
+}
+
+std::vector<PreparedItem> itemsOf(const ReportObject& o, const QRectF& box, const QString& folder)
+{
+    std::vector<PreparedItem> items;
+    switch (o.kind) {
+    case ObjectKind::Memo: {
+        PreparedItem item = textItem(o, box, o.text);
+        item.frame = o.frame;
+        items.push_back(item);
+        break;
+    }
+    case ObjectKind::Line: {
+        PreparedItem item;
+        item.kind = PreparedItem::Line;
+        item.line = QLineF(box.topLeft(), box.topLeft() + QPointF(o.width, o.height));
+        item.lineWidthMm = o.lineWidthMm;
+        items.push_back(item);
+        break;
+    }
+    case ObjectKind::Rectangle: {
+        PreparedItem item;
+        item.kind = PreparedItem::Rect;
+        item.rect = box;
+        item.lineWidthMm = o.lineWidthMm;
+        item.fill = o.fill;
+        items.push_back(item);
+        break;
+    }
+    case ObjectKind::Picture:
+        addPicture(o, box, folder, items);
+        break;
+    case ObjectKind::Barcode:
+        addBarcode(o, box, items);
+        break;
+    default:
+        break;  // a kind this designer does not know yet: its dotted box only
+    }
+    return items;
+}
+
+}  // namespace
+
+QImage ObjectPainter::render(const ReportObject& object, double pixelsPerMm, double padMm) const
+{
+    const QRectF box(padMm, padMm, std::max(0.0, object.width), std::max(0.0, object.height));
+    PreparedPage page;
+    page.width = box.width() + 2 * padMm;
+    page.height = box.height() + 2 * padMm;
+    page.items = itemsOf(object, box, templateFolder_);
+    const int w = std::clamp(int(std::ceil(page.width * pixelsPerMm)), 1, 8000);
+    const int h = std::clamp(int(std::ceil(page.height * pixelsPerMm)), 1, 8000);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = int(std::lround(pixelsPerMm * 1000));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintPage(p, page, pixelsPerMm * 25.4, pixelsPerMm * 25.4);
+    return image;
+}
+
+}  // namespace report
