@@ -58,7 +58,8 @@
 
   const panel = demo.addPanel('小票打印', `
     <div>最近一单打印进度 (PrintStage)：<b id="printStage">—</b></div>
-    <div><button id="printPreview">预览上一张小票</button> <button id="printPdf">保存为 PDF</button></div>
+    <div><button id="printPreview">预览上一张小票</button> <button id="printPdf">保存为 PDF</button>
+      <button id="printDesign">设计小票模板（含模板市场）</button></div>
     <div id="printSaved"></div>`);
   const $ = (id) => panel.querySelector('#' + id);
   const sampleSale = { lines: [{ name: '示例商品', qty: 1, price: 1 }], total: 1 };
@@ -69,6 +70,7 @@
     print('打印', sale).then((stage) => demo.log('小票打印: ' + stage));
   });
   $('printPreview').onclick = () => print('预览', lastSale || sampleSale);
+  $('printDesign').onclick = () => print('设计', lastSale || sampleSale);
   $('printPdf').onclick = async () => {
     const file = programFolder() + 'Report/' + FILE_ID + '/last-receipt.pdf';
     const stage = await print('保存', lastSale || sampleSale, { savefile: file });
