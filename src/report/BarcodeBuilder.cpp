@@ -75,6 +75,10 @@ Symbol encode(const Symbology& s, const BarcodeRequest& r, float height, QString
         symbol->height = height;
     if (s.zint == BARCODE_QRCODE || s.zint == BARCODE_DATAMATRIX || s.zint == BARCODE_PDF417)
         symbol->input_mode = UNICODE_MODE;
+    // GS1 application identifiers are written in parentheses, as printed
+    // under the bars: square brackets would read as an expression in a memo.
+    if (s.zint == BARCODE_GS1_128 && r.data.startsWith('('))
+        symbol->input_mode |= GS1PARENS_MODE;
     const QByteArray bytes = r.data.toUtf8();
     if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) >= ZINT_ERROR ||
         ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {

@@ -174,6 +174,7 @@ void PageBuilder::startPage()
                 const double h = layoutChain(band, items);
                 placeOnPage(items, 0, y_);
                 y_ += h;
+                pageHasBody_ = pageHasBody_ || h > 0;
             }
     printPageBand(BandKind::PageHeader);
     ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;

@@ -113,7 +113,8 @@ struct ReportObject {
     bool keepAspect = true;
 
     // Bar code: code128, ean13, ean8, upca, upce, code39, code93, itf14,
-    // codabar, gs1-128, datamatrix, pdf417 or qr.
+    // codabar, gs1-128 (application identifiers in parentheses:
+    // "(01)09501101530003"), datamatrix, pdf417 or qr.
     QString barcodeType = QStringLiteral("code128");
     bool showText = true;
     BarcodeTextLayout textLayout = BarcodeTextLayout::Standard;
