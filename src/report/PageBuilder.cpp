@@ -177,15 +177,17 @@ void PageBuilder::startPage()
                 pageHasBody_ = pageHasBody_ || h > 0;
             }
     printPageBand(BandKind::PageHeader);
+    // Page columns start under the page header; each repeats the column header.
     ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
     pageFlow.column = 0;
-    pageFlow.top = pageFlow.lowest = y_;
-    if (bandFlowActive_) {
+    pageFlow.top = y_;
+    printColumnHeader();
+    pageFlow.lowest = y_;
+    if (bandFlowActive_) {  // a band's own columns start under the column header
         flow_.left = outerFlow_.left;
         flow_.column = 0;
         flow_.top = flow_.lowest = y_;
     }
-    printColumnHeader();
 }
 
 void PageBuilder::printPageBand(BandKind kind)
@@ -212,7 +214,6 @@ void PageBuilder::printColumnHeader()
         placeOnPage(items, pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm), y_);
         y_ += h;
     }
-    flow_.top = std::max(flow_.top, y_);
     flow_.lowest = std::max(flow_.lowest, y_);
 }
 

@@ -21,6 +21,9 @@ const std::pair<BandKind, const char*> kBandNames[] = {
     {BandKind::ColumnFooter, "columnFooter"},   {BandKind::GroupHeader, "groupHeader"},
     {BandKind::GroupFooter, "groupFooter"},     {BandKind::Child, "child"},
 };
+// Bounds that keep a damaged file from making a page of millions of empty cells.
+constexpr int kMostColumns = 100;
+constexpr int kMostSkippedCells = 10000;
 const char* const kLineStyles[] = {"solid", "dash", "dot", "dashDot", "double"};
 const char* const kFormatKinds[] = {"", "number", "date", "currency"};
 const char* const kTotalsResets[] = {"", "group", "page", "report"};
@@ -77,7 +80,7 @@ ColumnLayout readColumns(const Json& j)
     ColumnLayout columns;
     if (!j.is_object())
         return columns;
-    columns.count = std::max(1, int(number(j, "count", 1)));
+    columns.count = std::clamp(int(number(j, "count", 1)), 1, kMostColumns);
     columns.gapMm = number(j, "gap", 0);
     columns.widthMm = number(j, "width", 0);
     columns.order = ColumnOrder(choice(j, "order", kColumnOrders, 0));
@@ -227,7 +230,7 @@ Band readBand(const Json& j)
     band.masterKeyField = text(j, "masterKeyField");
     if (j.contains("columns"))
         band.columns = readColumns(j["columns"]);
-    band.skipCells = std::max(0, int(number(j, "skipCells", 0)));
+    band.skipCells = std::clamp(int(number(j, "skipCells", 0)), 0, kMostSkippedCells);
     if (auto it = j.find("objects"); it != j.end() && it->is_array())
         for (const Json& o : *it)
             band.objects.push_back(readObject(o));

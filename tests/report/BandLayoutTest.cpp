@@ -176,6 +176,20 @@ std::vector<LayoutCase> layoutCases()
          },
          numberedRows("labels", 7),
          {"1:5,5:1", "1:5,15:2", "1:5,25:3", "1:55,5:4", "1:55,15:5", "1:55,25:6", "2:5,5:7", "2:5,15:end"}},
+        {"a page in two columns repeats the column header and footer in each",
+         [] {
+             ReportTemplate t;
+             t.page = page(100, 40, 5);
+             t.page.columns = {2, 10, 0, ColumnOrder::DownThenAcross};
+             t.bands = {band(BandKind::PageHeader, "PageHeader1", 5, {memo("Head")}),
+                        band(BandKind::ColumnHeader, "ColumnHeader1", 5, {memo("Cols")}),
+                        band(BandKind::MasterData, "MasterData1", 10, {memo("[rows.n]")}, "rows"),
+                        band(BandKind::ColumnFooter, "ColumnFooter1", 5, {memo("CF")})};
+             return t;
+         },
+         numberedRows("rows", 4),
+         {"1:5,5:Head", "1:5,10:Cols", "1:5,15:1", "1:5,30:CF", "1:55,10:Cols", "1:55,15:2", "1:55,30:CF",
+          "2:5,5:Head", "2:5,10:Cols", "2:5,15:3", "2:5,30:CF", "2:55,10:Cols", "2:55,15:4", "2:55,30:CF"}},
         {"a child band follows each row of its parent",
          [] {
              ReportTemplate t;
