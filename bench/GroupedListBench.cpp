@@ -138,26 +138,22 @@ int main(int argc, char** argv)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("engine.pdf"));
-    const QString webPdf = dir.filePath(QStringLiteral("web.pdf"));
-    QWebEngineProfile profile;
-    QWebEnginePage page(&profile);
+    bench::PdfRace race;
     const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 
     const std::vector<Sale> rows = sales();
     const QByteArray body = bodyOf(rows);
     const QString html = htmlList(rows);
-    const QString listTemplate = writeListTemplate(dir.path());
+    const QString listTemplate = writeListTemplate(race.dir.path());
     std::vector<double> engine, web;
     for (int i = 0; i < 3; ++i) {
-        engine.push_back(bench::engineSeconds(body, dir.path(), pdf, listTemplate));
-        web.push_back(bench::webEngineSeconds(page, html, webPdf, a4));
+        engine.push_back(bench::engineSeconds(body, race.dir.path(), race.enginePdf, listTemplate));
+        web.push_back(bench::webEngineSeconds(race.page, html, race.webPdf, a4));
     }
     const double e = bench::median(engine), w = bench::median(web);
     std::printf("10,000-row A4 list, grouped by day and category, to PDF (median of 3)\n");
-    std::printf("  report engine      %8.1f ms  (%lld bytes)\n", e * 1000, static_cast<long long>(QFile(pdf).size()));
-    std::printf("  WebEngine baseline %8.1f ms  (%lld bytes)\n", w * 1000, static_cast<long long>(QFile(webPdf).size()));
+    std::printf("  report engine      %8.1f ms  (%lld bytes)\n", e * 1000, static_cast<long long>(QFile(race.enginePdf).size()));
+    std::printf("  WebEngine baseline %8.1f ms  (%lld bytes)\n", w * 1000, static_cast<long long>(QFile(race.webPdf).size()));
     std::printf("  engine faster by   %8.1f x\n", w / e);
     return 0;
 }

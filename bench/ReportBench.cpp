@@ -61,11 +61,11 @@ int main(int argc, char** argv)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("engine.pdf"));
-    const QString webPdf = dir.filePath(QStringLiteral("web.pdf"));
-    QWebEngineProfile profile;
-    QWebEnginePage page(&profile);
+    bench::PdfRace race;
+    const QTemporaryDir& dir = race.dir;
+    const QString& pdf = race.enginePdf;
+    const QString& webPdf = race.webPdf;
+    QWebEnginePage& page = race.page;
 
     const std::vector<Item> big = goods(1000);
     const QByteArray bigBody = bodyJson(big);

@@ -6,7 +6,9 @@
 #include <QEventLoop>
 #include <QPageLayout>
 #include <QString>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 
 namespace bench {
 
@@ -25,5 +27,14 @@ inline double webEngineSeconds(QWebEnginePage& page, const QString& html, const 
     QObject::disconnect(&page, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
     return timer.nsecsElapsed() / 1e9;
 }
+
+// The files and the page a run of the engine against the baseline writes with.
+struct PdfRace {
+    QTemporaryDir dir;
+    const QString enginePdf = dir.filePath(QStringLiteral("engine.pdf"));
+    const QString webPdf = dir.filePath(QStringLiteral("web.pdf"));
+    QWebEngineProfile profile;
+    QWebEnginePage page{&profile};
+};
 
 }  // namespace bench

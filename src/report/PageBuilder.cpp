@@ -34,6 +34,23 @@ QHash<QString, int> markOf(const QHash<QString, BandRows>& printed)
     return marks;
 }
 
+void moveItem(PreparedItem& item, double dx, double dy)
+{
+    item.rect.translate(dx, dy);
+    item.line.translate(dx, dy);
+    for (QRectF& bar : item.bars)
+        bar.translate(dx, dy);
+}
+
+// Adds the items of a band laid out from its own top `top` millimetres down.
+void appendBelow(std::vector<PreparedItem>& items, std::vector<PreparedItem>& band, double top)
+{
+    for (PreparedItem& item : band) {
+        moveItem(item, 0, top);
+        items.push_back(std::move(item));
+    }
+}
+
 QString fieldText(ReportDataSet* ds, const QString& field)
 {
     QVariant value = QString();
@@ -241,10 +258,7 @@ void PageBuilder::placeOnPage(std::vector<PreparedItem>& items, double left, dou
 {
     const double dx = report_.page.marginLeft + left;
     for (PreparedItem& item : items) {
-        item.rect.translate(dx, top);
-        item.line.translate(dx, top);
-        for (QRectF& bar : item.bars)
-            bar.translate(dx, top);
+        moveItem(item, dx, top);
         result_.pages.back().items.push_back(std::move(item));
     }
 }
@@ -261,13 +275,7 @@ void PageBuilder::finishPage()
             continue;
         std::vector<PreparedItem> own;
         const double h = layoutChain(band, own);
-        for (PreparedItem& item : own) {
-            item.rect.translate(0, footerHeight);
-            item.line.translate(0, footerHeight);
-            for (QRectF& bar : item.bars)
-                bar.translate(0, footerHeight);
-            items.push_back(std::move(item));
-        }
+        appendBelow(items, own, footerHeight);
         footerHeight += h;
     }
     if (report_.page.continuous)
@@ -598,13 +606,7 @@ double PageBuilder::layoutChain(const Band& band, std::vector<PreparedItem>& ite
     for (int depth = 0; child && depth < kMaxChildChain; ++depth) {
         std::vector<PreparedItem> own;
         const double h = layoutBand(*child, band, own);
-        for (PreparedItem& item : own) {
-            item.rect.translate(0, height);
-            item.line.translate(0, height);
-            for (QRectF& bar : item.bars)
-                bar.translate(0, height);
-            items.push_back(std::move(item));
-        }
+        appendBelow(items, own, height);
         height += h;
         child = report_.findBandNamed(child->child);
     }
@@ -648,12 +650,8 @@ double PageBuilder::layoutBand(const Band& band, const Band& place, std::vector<
         const Laid& l = laid[order[a]];
         for (size_t i = l.first; i < l.first + l.count; ++i) {
             PreparedItem& item = items[i];
-            if (shift[order[a]] > 0) {
-                item.rect.translate(0, shift[order[a]]);
-                item.line.translate(0, shift[order[a]]);
-                for (QRectF& bar : item.bars)
-                    bar.translate(0, shift[order[a]]);
-            }
+            if (shift[order[a]] > 0)
+                moveItem(item, 0, shift[order[a]]);
             if (shift[order[a]] > 0 || l.growth > 0)
                 bottom = std::max(bottom, item.kind == PreparedItem::Line ? std::max(item.line.y1(), item.line.y2())
                                                                           : item.rect.bottom());
