@@ -515,9 +515,8 @@ void PageBuilder::openGroup(const DataBlock& block, size_t level, ReportDataSet*
 {
     const Band& header = report_.bands[block.groupHeaders[level]];
     closeCellRow();
-    if (header.startNewPage && pageHasBody_) {
-        newPage();
-    } else if (header.keepTogether && pageHasBody_) {
+    // A header that starts a new page breaks it itself (emitBand).
+    if (header.keepTogether && !header.startNewPage && pageHasBody_) {
         int last = row;
         while (last + 1 < int(keys.size()) &&
                std::equal(keys[size_t(row)].begin(), keys[size_t(row)].begin() + long(level) + 1, keys[size_t(last + 1)].begin()))
@@ -527,13 +526,6 @@ void PageBuilder::openGroup(const DataBlock& block, size_t level, ReportDataSet*
             advanceColumn();
     }
     groupMarks_.push_back(markOf(printed_));
-    if (header.startNewPage && pageHasBody_) {
-        // emitBand would break the page again
-        Band once = header;
-        once.startNewPage = false;
-        emitBand(once);
-        return;
-    }
     emitBand(header);
 }
 

@@ -85,7 +85,7 @@ ReportTemplate groupedSales(bool nested)
     const Band kindFooter = band(BandKind::GroupFooter, "KindFooter", 5, {memo("kind [Sum(sales.amount, MasterData1)]")});
     const Band dayFooter = band(BandKind::GroupFooter, "DayFooter", 5,
                                 {memo("day [Sum(sales.amount, MasterData1)] of [Count(MasterData1)], max [Max(sales.amount, MasterData1)]")});
-    const Band summary = band(BandKind::ReportSummary, "Summary", 5, {memo("total [Sum(sales.amount, 'MasterData1')]")});
+    const Band summary = band(BandKind::ReportSummary, "Summary", 5, {memo("total [Sum(sales.amount, 'MasterData1')] avg [Avg(sales.amount, MasterData1)] min [Min(sales.amount, MasterData1)]", 0, 0, 80)});
     if (nested)
         t.bands = {day, kind, rows, kindFooter, dayFooter, summary};
     else
@@ -135,11 +135,11 @@ std::vector<LayoutCase> layoutCases()
          {"1:5,5:1", "1:5,15:2", "1:5,30:page 3", "2:5,5:3", "2:5,15:4", "2:5,30:page 7", "3:5,5:5", "3:5,30:page 5"}},
         {"group headers and footers with subtotals over a changing key", [] { return groupedSales(false); }, kSales,
          {"1:0,0:d1", "1:0,5:1", "1:0,10:2", "1:0,15:4", "1:0,20:day 7 of 3, max 4",
-          "1:0,25:d2", "1:0,30:8", "1:0,35:day 8 of 1, max 8", "1:0,40:total 15"}},
+          "1:0,25:d2", "1:0,30:8", "1:0,35:day 8 of 1, max 8", "1:0,40:total 15 avg 3.75 min 1"}},
         {"nested groups close from the innermost out", [] { return groupedSales(true); }, kSales,
          {"1:0,0:d1", "1:0,5:a", "1:0,10:1", "1:0,15:2", "1:0,20:kind 3", "1:0,25:b", "1:0,30:4", "1:0,35:kind 4",
           "1:0,40:day 7 of 3, max 4", "1:0,45:d2", "1:0,50:a", "1:0,55:8", "1:0,60:kind 8", "1:0,65:day 8 of 1, max 8",
-          "1:0,70:total 15"}},
+          "1:0,70:total 15 avg 3.75 min 1"}},
         {"a detail band shows only the rows of its master row",
          [] {
              ReportTemplate t;
@@ -230,7 +230,7 @@ TEST(BandLayouts, GroupSubtotalsReachThePdf)
     body.report().prepareReport();
     body.report().savePreparedReport(pdf);
     const QString text = test_support::pdfText(pdf);
-    for (const char* expected : {"day 7 of 3, max 4", "day 8 of 1, max 8", "total 15"})
+    for (const char* expected : {"day 7 of 3, max 4", "day 8 of 1, max 8", "total 15 avg 3.75 min 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("day 7")), text.indexOf(QStringLiteral("d2")));
 }
