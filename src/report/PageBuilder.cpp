@@ -95,6 +95,7 @@ void PageBuilder::analyseBands()
 
 PreparedReport PageBuilder::build()
 {
+    knownPages_ = 0;
     bool needsPageCount = false;
     PreparedReport first = buildPass(0, &needsPageCount);
     if (!needsPageCount)

@@ -56,6 +56,7 @@ QFont makeFont(const FontStyle& style)
     font.setPointSizeF(style.sizePt > 0 ? style.sizePt : 9);
     font.setBold(style.bold);
     font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }

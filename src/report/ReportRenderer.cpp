@@ -60,11 +60,16 @@ void drawText(QPainter& p, const Scale& s, const PreparedItem& item)
     QRectF box = s.rect(item.rect);
     if (item.backColor.isValid())
         p.fillRect(box, item.backColor);
-    p.save();
-    if (item.clip)
-        p.setClipRect(box, Qt::IntersectClip);
     p.setFont(makeFont(item.font));
     p.setPen(item.textColor.isValid() ? item.textColor : QColor(Qt::black));
+    // Most texts are neither clipped nor turned: they skip saving the
+    // painter, which costs a PDF a state change per text.
+    const bool ownState = item.clip || item.rotation;
+    if (ownState) {
+        p.save();
+        if (item.clip)
+            p.setClipRect(box, Qt::IntersectClip);
+    }
     if (item.rotation) {
         // Turned about the box's centre; a quarter turn swaps its sides.
         const QPointF centre = box.center();
@@ -79,7 +84,8 @@ void drawText(QPainter& p, const Scale& s, const PreparedItem& item)
         drawSpacedText(p, box, flags, item.text, item.lineSpacing);
     else
         p.drawText(box, flags, item.text);
-    p.restore();
+    if (ownState)
+        p.restore();
     drawFrame(p, s, item.rect, item.frame);
 }
 
