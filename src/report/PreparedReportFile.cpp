@@ -61,11 +61,18 @@ void writeTextLook(const PreparedItem& item, Json& j)
     }
 }
 
+// A small whole number from the file, clamped before it is converted.
+int smallWhole(const Json& value, int lowest, int highest)
+{
+    const double number = value.is_number() ? value.get<double>() : 0;
+    return int(std::clamp(number, double(lowest), double(highest)));
+}
+
 void readTextLook(const Json& j, PreparedItem& item)
 {
     item.font.underline = j.value("underline", false);
     item.clip = j.value("clip", false);
-    item.rotation = j.value("rotation", 0);
+    item.rotation = (smallWhole(j.value("rotation", Json(0)), 0, 270) / 90) * 90;
     item.lineSpacing = j.value("lineSpacing", 1.0);
     if (j.contains("textColor"))
         item.textColor = QColor(qstr(j, "textColor"));
@@ -74,12 +81,12 @@ void readTextLook(const Json& j, PreparedItem& item)
     const Json look = j.value("frameLook", Json::object());
     if (!look.is_object() || look.empty())
         return;
-    item.frame.style = LineStyle(std::clamp(look.value("style", 0), 0, int(LineStyle::Double)));
+    item.frame.style = LineStyle(smallWhole(look.value("style", Json(0)), 0, int(LineStyle::Double)));
     item.frame.color = QColor(qstr(look, "color"));
     const Json sides = look.value("sides", Json::array());
     for (size_t side = 0; side < 4 && side < sides.size(); ++side) {
         item.frame.sideWidthMm[side] = sides.at(side).at(0).get<double>();
-        item.frame.sideStyle[side] = std::clamp(sides.at(side).at(1).get<int>(), -1, int(LineStyle::Double));
+        item.frame.sideStyle[side] = smallWhole(sides.at(side).at(1), -1, int(LineStyle::Double));
     }
 }
 

@@ -56,6 +56,14 @@ bool flag(const Json& j, const char* key, bool fallback)
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
+// A whole number within [lowest, highest]; clamped as a double first, since
+// converting one past the int range is undefined.
+int whole(const Json& j, const char* key, int fallback, int lowest, int highest)
+{
+    const double value = number(j, key, fallback);
+    return int(std::clamp(value, double(lowest), double(highest)));
+}
+
 // Position of the member's text in `names`, else the fallback.
 template <size_t N>
 int choice(const Json& j, const char* key, const char* const (&names)[N], int fallback)
@@ -80,7 +88,7 @@ ColumnLayout readColumns(const Json& j)
     ColumnLayout columns;
     if (!j.is_object())
         return columns;
-    columns.count = std::clamp(int(number(j, "count", 1)), 1, kMostColumns);
+    columns.count = whole(j, "count", 1, 1, kMostColumns);
     columns.gapMm = number(j, "gap", 0);
     columns.widthMm = number(j, "width", 0);
     columns.order = ColumnOrder(choice(j, "order", kColumnOrders, 0));
@@ -173,7 +181,7 @@ ReportObject readObject(const Json& j)
     o.autoHeight = flag(j, "autoHeight", false);
     o.shrinkToFit = flag(j, "shrinkToFit", false);
     o.clip = flag(j, "clip", false);
-    o.rotation = ((int(number(j, "rotation", 0)) / 90 % 4 + 4) % 4) * 90;
+    o.rotation = ((whole(j, "rotation", 0, -3600, 3600) / 90 % 4 + 4) % 4) * 90;
     o.lineSpacing = number(j, "lineSpacing", 1);
     if (o.lineSpacing <= 0)
         o.lineSpacing = 1;
@@ -230,7 +238,7 @@ Band readBand(const Json& j)
     band.masterKeyField = text(j, "masterKeyField");
     if (j.contains("columns"))
         band.columns = readColumns(j["columns"]);
-    band.skipCells = std::clamp(int(number(j, "skipCells", 0)), 0, kMostSkippedCells);
+    band.skipCells = whole(j, "skipCells", 0, 0, kMostSkippedCells);
     if (auto it = j.find("objects"); it != j.end() && it->is_array())
         for (const Json& o : *it)
             band.objects.push_back(readObject(o));
