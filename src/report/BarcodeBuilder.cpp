@@ -128,13 +128,21 @@ BarcodeShape buildBarcode(const BarcodeRequest& r)
         return shape;
     const bool standardText = symbol->show_hrt != 0;
     if (!s->twoDimensional && standardText) {
-        // Bars as tall as the box leaves room for, with the text at its
-        // true size under them: encode again with that height.
-        const double w = symbol->vector->width, h = symbol->vector->height;
-        const double mmPerUnit = r.boxMm.width() / w;
-        const double textUnits = h - symbol->height;
-        const double barUnits = std::max(5.0, r.boxMm.height() / mmPerUnit - textUnits);
-        symbol = encode(*s, r, float(barUnits), &shape.error);
+        // Bars as tall as the box leaves room for, with the text at its true
+        // size under them: the symbol's height in vector units grows in step
+        // with the bar height asked for, so two heights tell how, and a third
+        // encoding fills the box.
+        const double askedHeight = symbol->height;
+        const double firstUnits = symbol->vector->height;
+        const double w = symbol->vector->width;
+        Symbol taller = encode(*s, r, float(askedHeight * 2), &shape.error);
+        if (!taller)
+            return shape;
+        const double unitsPerHeight = (taller->vector->height - firstUnits) / askedHeight;
+        const double textUnits = firstUnits - unitsPerHeight * askedHeight;
+        const double boxUnits = r.boxMm.height() / (r.boxMm.width() / w);
+        const double barHeight = unitsPerHeight > 0 ? std::max(5.0, (boxUnits - textUnits) / unitsPerHeight) : askedHeight;
+        symbol = encode(*s, r, float(barHeight), &shape.error);
         if (!symbol)
             return shape;
     }
