@@ -92,8 +92,10 @@ TEST(Barcodes, EverySymbologyScansBackAt203Dpi)
         for (const PreparedItem& item : body.report().preparedReport().pages.at(0).items)
             for (const QRectF& bar : item.bars)
                 bars |= bar;
-        if (!c.zxing && QLatin1String(c.type) != QLatin1String("qr"))  // linear: the bars fill the box, the text under them
+        const bool linear = !c.zxing && QLatin1String(c.type) != QLatin1String("qr");
+        if (linear) {  // the bars fill the box, the text under them
             EXPECT_GT(bars.height(), c.height * 0.6) << c.type;
+        }
         const QString png = renderFirstPage(body.report().preparedReport(), dir.filePath(QString::fromLatin1(c.type) + ".png"));
         const QString decoded = c.zxing ? decodeWithZxing(png) : decodeWithZbar({png});
         EXPECT_EQ(decoded, QString::fromUtf8(c.decoded)) << c.type;
