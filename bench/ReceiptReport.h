@@ -43,9 +43,11 @@ inline QByteArray bodyJson(const std::vector<Item>& items)
 
 inline QString receiptTemplatePath() { return QStringLiteral(TILL_SOURCE_DIR "/examples/templates/receipt58.rmf"); }
 
-// Seconds for the body to become a PDF through the report host, as a print
+// Seconds for the body to become a PDF of the template (the receipt unless
+// told) through the report host, as a print
 // command's "保存" does it: data set, template, pages, file.
-inline double engineSeconds(const QByteArray& utf8Body, const QString& programFolder, const QString& pdf)
+inline double engineSeconds(const QByteArray& utf8Body, const QString& programFolder, const QString& pdf,
+                            const QString& templatePath = receiptTemplatePath())
 {
     QElapsedTimer timer;
     timer.start();
@@ -53,7 +55,7 @@ inline double engineSeconds(const QByteArray& utf8Body, const QString& programFo
     ReportHost reportHost(programFolder.toStdString());
     reportHost.PrintJobId = "bench";
     reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(utf8Body.toStdString()), "JSON"});
-    reportHost.LoadTemplate(codec::utf16ToAnsi(receiptTemplatePath()));
+    reportHost.LoadTemplate(codec::utf16ToAnsi(templatePath));
     reportHost.PrepareReport();
     reportHost.SavePreparedReport(codec::utf16ToAnsi(pdf));
     return timer.nsecsElapsed() / 1e9;

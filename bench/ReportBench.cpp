@@ -5,6 +5,7 @@
 
 #include "BenchSupport.h"
 #include "ReceiptReport.h"
+#include "WebEnginePdf.h"
 #include "common/Codec.h"
 #include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
@@ -49,20 +50,9 @@ QString htmlReceipt(const std::vector<Item>& items)
 
 double webEngineSeconds(QWebEnginePage& page, const QString& html, const QString& pdf)
 {
-    QElapsedTimer timer;
-    timer.start();
-    QEventLoop loop;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
-    page.setHtml(html);
-    loop.exec();
-    QObject::disconnect(&page, &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
     const QPageLayout layout(QPageSize(QSizeF(58, 2000), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(2, 3, 2, 3),
                              QPageLayout::Millimeter);
-    QObject::connect(&page, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
-    page.printToPdf(pdf, layout);
-    loop.exec();
-    QObject::disconnect(&page, &QWebEnginePage::pdfPrintingFinished, &loop, &QEventLoop::quit);
-    return timer.nsecsElapsed() / 1e9;
+    return bench::webEngineSeconds(page, html, pdf, layout);
 }
 
 }  // namespace
@@ -71,11 +61,11 @@ int main(int argc, char** argv)
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("engine.pdf"));
-    const QString webPdf = dir.filePath(QStringLiteral("web.pdf"));
-    QWebEngineProfile profile;
-    QWebEnginePage page(&profile);
+    bench::PdfRace race;
+    const QTemporaryDir& dir = race.dir;
+    const QString& pdf = race.enginePdf;
+    const QString& webPdf = race.webPdf;
+    QWebEnginePage& page = race.page;
 
     const std::vector<Item> big = goods(1000);
     const QByteArray bigBody = bodyJson(big);

@@ -8,6 +8,7 @@
 #include "report/ReportVariables.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace report {
 
@@ -41,6 +42,11 @@ Value ExpressionEvaluator::evaluate(const QString& expression)
 
 QString ExpressionEvaluator::expandText(const QString& text)
 {
+    return expandText(text, [](const Value& v) { return v.toText(); });
+}
+
+QString ExpressionEvaluator::expandText(const QString& text, const std::function<QString(const Value&)>& format)
+{
     if (!text.contains('['))
         return text;
     QString out;
@@ -70,7 +76,7 @@ QString ExpressionEvaluator::expandText(const QString& text)
             out += text.mid(i);
             break;
         }
-        out += evaluate(text.mid(i + 1, j - i - 1)).toText();
+        out += format(evaluate(text.mid(i + 1, j - i - 1)));
         i = j + 1;
     }
     return out;
@@ -126,7 +132,10 @@ struct ExpressionEvaluator::BuiltIns {
     {
         return e.argument(n, 0).toBool() ? e.argument(n, 1) : e.argument(n, 2);
     }
-    static Value sum(ExpressionEvaluator& e, const ExprNode& n) { return e.sum(n); }
+    static Value sum(ExpressionEvaluator& e, const ExprNode& n) { return e.total(n, Total::Sum); }
+    static Value avg(ExpressionEvaluator& e, const ExprNode& n) { return e.total(n, Total::Avg); }
+    static Value min(ExpressionEvaluator& e, const ExprNode& n) { return e.total(n, Total::Min); }
+    static Value max(ExpressionEvaluator& e, const ExprNode& n) { return e.total(n, Total::Max); }
     static Value count(ExpressionEvaluator& e, const ExprNode& n) { return e.count(n); }
     static Value round(ExpressionEvaluator& e, const ExprNode& n)
     {
@@ -140,7 +149,8 @@ struct ExpressionEvaluator::BuiltIns {
     static constexpr Entry kTable[] = {
         {"FormatFloat", formatFloat}, {"FormatDateTime", formatDateTime}, {"IIF", iif},     {"Sum", sum},
         {"Count", count},             {"Round", round},                   {"Length", length}, {"Trim", trim},
-        {"Upper", upper},             {"Lower", lower},
+        {"Upper", upper},             {"Lower", lower},                   {"Avg", avg},       {"Min", min},
+        {"Max", max},
     };
 };
 
@@ -166,9 +176,11 @@ struct BinaryOperator {
 };
 
 Value join(const Value& a, const Value& b) { return Value::ofText(a.toText() + b.toText()); }
+// Values from the page are texts: two of them join ("12" + "3" is "123"), as
+// in the page's own script. A number and a text that reads as one add.
 Value plus(const Value& a, const Value& b)
 {
-    if (a.readsAsNumber() && b.readsAsNumber())
+    if ((a.isNumber() || b.isNumber()) && a.readsAsNumber() && b.readsAsNumber())
         return Value::ofNumber(a.toNumber() + b.toNumber());
     return join(a, b);
 }
@@ -286,25 +298,55 @@ Value ExpressionEvaluator::argument(const ExprNode& call, int index)
     return eval(*call.children[size_t(index)]);
 }
 
-Value ExpressionEvaluator::sum(const ExprNode& node)
+namespace {
+
+QString unquoted(QString text)
 {
-    if (node.children.empty())
-        throw ReportError(QStringLiteral("Sum needs an expression"));
+    text = text.trimmed();
+    if (text.size() >= 2 && (text.startsWith('\'') || text.startsWith('"')) && text.endsWith(text[0]))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+}  // namespace
+
+bool ExpressionEvaluator::aggregateRows(const ExprNode& node, int aliasArgument, BandRows& rows)
+{
+    QString named;
+    if (int(node.argumentTexts.size()) > aliasArgument)
+        named = unquoted(node.argumentTexts[aliasArgument]);
+    if (!named.isEmpty() && env_.bandRows && env_.bandRows(named, rows))
+        return true;
     QString alias;
-    if (node.children.size() > 1)
-        alias = eval(*node.children[1]).toText();
-    else {
-        const QString& text = node.argumentTexts[0];
+    if (int(node.children.size()) > aliasArgument)
+        alias = eval(*node.children[size_t(aliasArgument)]).toText();
+    else if (aliasArgument > 0 && !node.argumentTexts.isEmpty()) {
+        // No alias: the data set of the first field the expression names.
         static const QRegularExpression dotted(QStringLiteral("([^\\s()+\\-*/&=<>,'\"]+)\\.[^\\s()+\\-*/&=<>,'\"]+"));
-        const auto m = dotted.match(text);
+        const auto m = dotted.match(node.argumentTexts[0]);
         if (m.hasMatch())
             alias = m.captured(1);
     }
     ReportDataSet* ds = env_.findDataSet ? env_.findDataSet(alias) : nullptr;
-    if (!ds && node.children.size() > 1 && env_.findDataSet)  // the alias written bare, as Count takes it
-        ds = env_.findDataSet(node.argumentTexts[1]);
+    if (!ds && !named.isEmpty() && env_.findDataSet)  // the alias written bare
+        ds = env_.findDataSet(named);
     if (!ds)
-        return Value::ofNumber(0);
+        return false;
+    rows.dataSet = ds;
+    rows.rows.clear();
+    int n = 0;
+    const int row = currentRow(ds);
+    for (ds->first(); !ds->eof(); ds->next())
+        rows.rows.push_back(n++);
+    moveTo(ds, row);
+    return true;
+}
+
+void ExpressionEvaluator::walkRows(const BandRows& rows, const std::function<void()>& onRow)
+{
+    ReportDataSet* ds = rows.dataSet;
+    if (!ds || rows.rows.empty())
+        return;
     const int row = currentRow(ds);
     // A Sum or Count inside this one walks the same data set: it must put it
     // back on the row this loop is at, not the row the pages are at.
@@ -315,41 +357,70 @@ Value ExpressionEvaluator::sum(const ExprNode& node)
         ReportDataSet* ds;
         bool nested;
         int outerRow;
+        int row;
         ~Restore()
         {
             if (nested)
                 walking[ds] = outerRow;
             else
                 walking.remove(ds);
+            moveTo(ds, row);
         }
-    } restore{walking_, ds, nested, outerRow};
-    double total = 0;
-    int index = 0;
+    } restore{walking_, ds, nested, outerRow, row};
+    // Rows come in ascending runs: step forward, start over only when one goes back.
+    int at = 0;
     ds->first();
-    while (!ds->eof()) {
-        walking_[ds] = index++;
-        const Value v = eval(*node.children[0]);
-        if (!v.toText().trimmed().isEmpty())
-            total += v.toNumber();
-        ds->next();
+    for (int target : rows.rows) {
+        if (target < at) {
+            ds->first();
+            at = 0;
+        }
+        for (; at < target && !ds->eof(); ++at)
+            ds->next();
+        if (ds->eof())
+            break;
+        walking_[ds] = target;
+        onRow();
     }
-    moveTo(ds, row);
-    return Value::ofNumber(total);
+}
+
+Value ExpressionEvaluator::total(const ExprNode& node, Total kind)
+{
+    if (node.children.empty())
+        throw ReportError(QStringLiteral("%1 needs an expression").arg(node.name));
+    BandRows rows;
+    if (!aggregateRows(node, 1, rows))
+        return Value::ofNumber(0);
+    double result = 0;
+    int counted = 0;
+    walkRows(rows, [&] {
+        const Value v = eval(*node.children[0]);
+        if (v.toText().trimmed().isEmpty())  // empty values are skipped
+            return;
+        const double x = v.toNumber();
+        if (counted == 0 && (kind == Total::Min || kind == Total::Max))
+            result = x;
+        else if (kind == Total::Min)
+            result = std::min(result, x);
+        else if (kind == Total::Max)
+            result = std::max(result, x);
+        else
+            result += x;
+        ++counted;
+    });
+    if (kind == Total::Avg && counted > 0)
+        result /= counted;
+    return Value::ofNumber(result);
 }
 
 Value ExpressionEvaluator::count(const ExprNode& node)
 {
-    ReportDataSet* ds = env_.findDataSet ? env_.findDataSet(argument(node, 0).toText()) : nullptr;
-    if (!ds && !node.argumentTexts.isEmpty() && env_.findDataSet)
-        ds = env_.findDataSet(node.argumentTexts[0]);
-    int n = 0;
-    if (ds) {
-        const int row = currentRow(ds);
-        for (ds->first(); !ds->eof(); ds->next())
-            ++n;
-        moveTo(ds, row);
-    }
-    return Value::ofNumber(n);
+    BandRows rows;
+    if (node.children.empty())
+        throw ReportError(QStringLiteral("Count needs 1 arguments"));
+    if (!aggregateRows(node, 0, rows))
+        return Value::ofNumber(0);
+    return Value::ofNumber(double(rows.rows.size()));
 }
 
 int ExpressionEvaluator::currentRow(ReportDataSet* ds) const

@@ -14,6 +14,32 @@ QString htmlEscape(const QString& text) { return text.toHtmlEscaped().replace('\
 
 QString mm(double v) { return QString::number(v, 'f', 2) + QLatin1String("mm"); }
 
+// Colours, sides, clipping, spacing and turning of a text, as CSS.
+QString textLook(const PreparedItem& item)
+{
+    QString style;
+    if (item.textColor.isValid() && item.textColor != QColor(Qt::black))
+        style += QStringLiteral("color:%1;").arg(item.textColor.name());
+    if (item.backColor.isValid())
+        style += QStringLiteral("background:%1;").arg(item.backColor.name());
+    if (item.clip)
+        style += QLatin1String("overflow:hidden;");
+    if (item.lineSpacing != 1)
+        style += QStringLiteral("line-height:%1;").arg(item.lineSpacing * 1.2);
+    if (item.rotation)
+        style += QStringLiteral("transform:rotate(-%1deg);").arg(item.rotation);
+    const char* const lineStyles[] = {"solid", "dashed", "dotted", "dashed", "double"};
+    const char* const sides[] = {"left", "top", "right", "bottom"};
+    for (int side = 0; side < 4; ++side) {
+        const FrameSide s = FrameSide(side);
+        if (item.frame.has(s))
+            style += QStringLiteral("border-%1:%2 %3 %4;")
+                         .arg(QLatin1String(sides[side]), mm(item.frame.widthOf(s)),
+                              QLatin1String(lineStyles[int(item.frame.styleOf(s))]), item.frame.color.name());
+    }
+    return style;
+}
+
 // A font name from the template goes inside a quoted CSS string inside a
 // quoted attribute: keep only what a font name needs, so it can end neither.
 QString cssFontFamily(const QString& family)
@@ -50,13 +76,13 @@ void exportHtml(const PreparedReport& report, const QString& path)
                                           .arg(QLatin1String(align[int(item.hAlign)]));
                 if (item.font.bold)
                     style += QLatin1String("font-weight:bold;");
+                if (item.font.italic)
+                    style += QLatin1String("font-style:italic;");
+                if (item.font.underline)
+                    style += QLatin1String("text-decoration:underline;");
                 if (!item.wordWrap)
                     style += QLatin1String("white-space:nowrap;");
-                const QString border = QStringLiteral("%1 solid #000;").arg(mm(item.frame.widthMm));
-                if (item.frame.left) style += QLatin1String("border-left:") + border;
-                if (item.frame.top) style += QLatin1String("border-top:") + border;
-                if (item.frame.right) style += QLatin1String("border-right:") + border;
-                if (item.frame.bottom) style += QLatin1String("border-bottom:") + border;
+                style += textLook(item);
                 out << "<div style=\"" << style << "\">" << htmlEscape(item.text) << "</div>\n";
                 break;
             }

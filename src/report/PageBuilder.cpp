@@ -1,73 +1,179 @@
 #include "report/PageBuilder.h"
 
 #include "report/BarcodeBuilder.h"
+#include "report/ExpressionArithmetic.h"
+#include "report/FormatPatterns.h"
+#include "report/PictureSource.h"
 #include "report/ReportDataSet.h"
 #include "report/ReportError.h"
 #include "report/ReportFonts.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <limits>
 
 namespace report {
 
+namespace {
+
+constexpr size_t kNoBand = std::numeric_limits<size_t>::max();
+// Child bands naming each other in a ring stop after this many.
+constexpr int kMaxChildChain = 16;
+constexpr double kEpsilonMm = 0.01;
+
+bool isPageBand(BandKind kind)
+{
+    return kind == BandKind::PageHeader || kind == BandKind::PageFooter || kind == BandKind::ColumnHeader ||
+           kind == BandKind::ColumnFooter;
+}
+
+QHash<QString, int> markOf(const QHash<QString, BandRows>& printed)
+{
+    QHash<QString, int> marks;
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+        marks.insert(it.key(), int(it.value().rows.size()));
+    return marks;
+}
+
+void moveItem(PreparedItem& item, double dx, double dy)
+{
+    item.rect.translate(dx, dy);
+    item.line.translate(dx, dy);
+    for (QRectF& bar : item.bars)
+        bar.translate(dx, dy);
+}
+
+// Adds the items of a band laid out from its own top `top` millimetres down.
+void appendBelow(std::vector<PreparedItem>& items, std::vector<PreparedItem>& band, double top)
+{
+    for (PreparedItem& item : band) {
+        moveItem(item, 0, top);
+        items.push_back(std::move(item));
+    }
+}
+
+QString fieldText(ReportDataSet* ds, const QString& field)
+{
+    QVariant value = QString();
+    ds->fieldValue(field, value);
+    return value.toString();
+}
+
+}  // namespace
+
 PageBuilder::PageBuilder(const ReportTemplate& report, ExpressionEnvironment environment, QString templateFolder)
     : report_(report), environment_(std::move(environment)), templateFolder_(std::move(templateFolder))
 {
+    analyseBands();
+}
+
+// A data band owns the group headers right above it and the group footers
+// after its detail bands; the innermost footer closes the innermost header.
+void PageBuilder::analyseBands()
+{
+    const std::vector<Band>& bands = report_.bands;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (bands[i].kind != BandKind::MasterData)
+            continue;
+        DataBlock block;
+        block.master = i;
+        for (size_t j = i; j > 0 && bands[j - 1].kind == BandKind::GroupHeader; --j)
+            block.groupHeaders.insert(block.groupHeaders.begin(), j - 1);
+        size_t k = i + 1;
+        for (; k < bands.size() && (bands[k].kind == BandKind::DetailData || bands[k].kind == BandKind::Child); ++k)
+            if (bands[k].kind == BandKind::DetailData)
+                block.details.push_back(k);
+        std::vector<size_t> footers;
+        for (; k < bands.size() && (bands[k].kind == BandKind::GroupFooter || bands[k].kind == BandKind::Child); ++k)
+            if (bands[k].kind == BandKind::GroupFooter)
+                footers.push_back(k);
+        block.groupFooters.assign(block.groupHeaders.size(), kNoBand);
+        for (size_t f = 0; f < footers.size() && f < block.groupHeaders.size(); ++f)
+            block.groupFooters[block.groupHeaders.size() - 1 - f] = footers[f];
+        blocks_.push_back(block);
+    }
 }
 
 PreparedReport PageBuilder::build()
 {
-    bool usedPageCount = false;
-    PreparedReport first = buildPass(0, &usedPageCount);
-    if (!usedPageCount)
+    knownPages_ = 0;
+    bool needsPageCount = false;
+    PreparedReport first = buildPass(0, &needsPageCount);
+    if (!needsPageCount)
         return first;
-    // The page count is known only now: build again so "Pages" prints it.
-    const int pages = int(first.pages.size());
-    return buildPass(pages, &usedPageCount);
+    // The page count is known only now: build again so "Pages" prints it and
+    // bands kept off the last page know which one that is.
+    knownPages_ = int(first.pages.size());
+    return buildPass(knownPages_, &needsPageCount);
 }
 
-PreparedReport PageBuilder::buildPass(int pageCount, bool* usedPageCount)
+PreparedReport PageBuilder::buildPass(int pageCount, bool* needsPageCount)
 {
     ExpressionEnvironment env = environment_;
     env.pages = pageCount;
     env.page = 0;
     env.rowOf = [this](ReportDataSet* ds) { return rows_.value(ds, -1); };
+    env.bandRows = [this](const QString& name, BandRows& rows) { return bandRows(name, rows); };
     evaluator_ = std::make_unique<ExpressionEvaluator>(env);
     rows_.clear();
+    printed_.clear();
+    pageMarks_.clear();
+    groupMarks_.clear();
+    pendingRowBand_ = nullptr;
     result_ = PreparedReport();
+    flow_ = ColumnFlow();
+    flow_.layout = report_.page.columns;
+    flow_.width = columnWidth(report_.page.columns, report_.page.contentWidth());
+    cells_ = CellRow();
 
     startPage();
+    size_t block = 0;
     for (size_t i = 0; i < report_.bands.size(); ++i) {
         const Band& band = report_.bands[i];
-        switch (band.kind) {
-        case BandKind::ReportTitle:
-        case BandKind::MasterFooter:
-        case BandKind::ReportSummary:
+        if (band.kind == BandKind::MasterFooter || band.kind == BandKind::ReportSummary)
             emitBand(band);
-            break;
-        case BandKind::MasterData:
-            walkDataBand(i);
-            break;
-        case BandKind::PageHeader:
-        case BandKind::PageFooter:
-        case BandKind::DetailData:  // printed by their page or master
-            break;
-        }
+        else if (band.kind == BandKind::MasterData)
+            walkDataBand(blocks_[block++]);
+        // Titles open the first page; page, group, detail and child bands are
+        // printed by their page, data band or parent.
     }
+    finishingLast_ = true;
     finishPage();
-    *usedPageCount = evaluator_->usedPageCount();
+    finishingLast_ = false;
+    bool keptOffLast = false;
+    for (const Band& band : report_.bands)
+        keptOffLast = keptOffLast || (isPageBand(band.kind) && !band.printOnLastPage);
+    *needsPageCount = evaluator_->usedPageCount() || (keptOffLast && knownPages_ == 0);
     return std::move(result_);
+}
+
+bool PageBuilder::pageBandPrints(const Band& band) const
+{
+    const int page = int(result_.pages.size());
+    if (!band.printOnFirstPage && page == 1)
+        return false;
+    if (!band.printOnLastPage && (finishingLast_ || (knownPages_ > 0 && page == knownPages_)))
+        return false;
+    return true;
+}
+
+double PageBuilder::pageBandHeight(BandKind kind) const
+{
+    double height = 0;
+    for (const Band& band : report_.bands)
+        if (band.kind == kind && pageBandPrints(band))
+            height += band.height;
+    return height;
 }
 
 double PageBuilder::bottomLimit() const
 {
     if (report_.page.continuous)
         return std::numeric_limits<double>::max();
-    const Band* footer = report_.findBand(BandKind::PageFooter);
-    return report_.page.pageHeight() - report_.page.marginBottom - (footer ? footer->height : 0);
+    return report_.page.pageHeight() - report_.page.marginBottom - pageBandHeight(BandKind::PageFooter) -
+           pageBandHeight(BandKind::ColumnFooter);
 }
+
+bool PageBuilder::fits(double height) const { return y_ + height <= bottomLimit() + kEpsilonMm; }
 
 void PageBuilder::startPage()
 {
@@ -78,39 +184,134 @@ void PageBuilder::startPage()
     evaluator_->environment().page = int(result_.pages.size());
     y_ = report_.page.marginTop;
     pageHasBody_ = false;
-    if (const Band* header = report_.findBand(BandKind::PageHeader)) {
+    pageMarks_ = markOf(printed_);
+    if (result_.pages.size() == 1)
+        for (const Band& band : report_.bands)
+            if (band.kind == BandKind::ReportTitle) {
+                std::vector<PreparedItem> items;
+                const double h = layoutChain(band, items);
+                placeOnPage(items, 0, y_);
+                y_ += h;
+                pageHasBody_ = pageHasBody_ || h > 0;
+            }
+    printPageBand(BandKind::PageHeader);
+    // Page columns start under the page header; each repeats the column header.
+    ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
+    pageFlow.column = 0;
+    pageFlow.top = y_;
+    printColumnHeader();
+    pageFlow.lowest = y_;
+    if (bandFlowActive_) {  // a band's own columns start under the column header
+        flow_.left = outerFlow_.left;
+        flow_.column = 0;
+        flow_.top = flow_.lowest = y_;
+    }
+}
+
+void PageBuilder::printPageBand(BandKind kind)
+{
+    for (const Band& band : report_.bands) {
+        if (band.kind != kind || !pageBandPrints(band))
+            continue;
         std::vector<PreparedItem> items;
-        const double h = layoutBand(*header, items);
-        placeOnPage(items, y_);
+        const double h = layoutChain(band, items);
+        placeOnPage(items, 0, y_);
         y_ += h;
     }
 }
 
-// Band items are laid out from the band's top-left corner; on the page they sit
-// inside the left margin, `top` millimetres down.
-void PageBuilder::placeOnPage(std::vector<PreparedItem>& items, double top)
+// Column headers and footers sit over and under each column of the page.
+void PageBuilder::printColumnHeader()
 {
+    const ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
+    for (const Band& band : report_.bands) {
+        if (band.kind != BandKind::ColumnHeader || !pageBandPrints(band))
+            continue;
+        std::vector<PreparedItem> items;
+        const double h = layoutChain(band, items);
+        placeOnPage(items, pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm), y_);
+        y_ += h;
+    }
+    flow_.lowest = std::max(flow_.lowest, y_);
+}
+
+void PageBuilder::printColumnFooter()
+{
+    const ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
+    double top = std::max(y_, flow_.lowest);
+    if (!report_.page.continuous)
+        top = bottomLimit();
+    for (const Band& band : report_.bands) {
+        if (band.kind != BandKind::ColumnFooter || !pageBandPrints(band))
+            continue;
+        std::vector<PreparedItem> items;
+        const double h = layoutChain(band, items);
+        placeOnPage(items, pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm), top);
+        top += h;
+        if (report_.page.continuous)
+            y_ = std::max(y_, top);
+    }
+}
+
+// Band items are laid out from the band's top-left corner; on the page they
+// sit inside the left margin, `left` and `top` millimetres in.
+void PageBuilder::placeOnPage(std::vector<PreparedItem>& items, double left, double top)
+{
+    const double dx = report_.page.marginLeft + left;
     for (PreparedItem& item : items) {
-        item.rect.translate(report_.page.marginLeft, top);
-        item.line.translate(report_.page.marginLeft, top);
-        for (QRectF& bar : item.bars)
-            bar.translate(report_.page.marginLeft, top);
+        moveItem(item, dx, top);
         result_.pages.back().items.push_back(std::move(item));
     }
 }
 
 void PageBuilder::finishPage()
 {
+    y_ = std::max(y_, flow_.lowest);
+    printColumnFooter();
     PreparedPage& page = result_.pages.back();
-    const Band* footer = report_.findBand(BandKind::PageFooter);
-    double footerHeight = 0;
     std::vector<PreparedItem> items;
-    if (footer)
-        footerHeight = layoutBand(*footer, items);
+    double footerHeight = 0;
+    for (const Band& band : report_.bands) {
+        if (band.kind != BandKind::PageFooter || !pageBandPrints(band))
+            continue;
+        std::vector<PreparedItem> own;
+        const double h = layoutChain(band, own);
+        appendBelow(items, own, footerHeight);
+        footerHeight += h;
+    }
     if (report_.page.continuous)
         page.height = y_ + footerHeight + report_.page.marginBottom;
     const double top = report_.page.continuous ? y_ : page.height - report_.page.marginBottom - footerHeight;
-    placeOnPage(items, top);
+    placeOnPage(items, 0, top);
+}
+
+void PageBuilder::newPage()
+{
+    // The row about to be printed belongs to the next page's totals.
+    BandRows* pending = pendingRowBand_ ? &printed_[pendingRowBand_->name] : nullptr;
+    int row = -1;
+    if (pending && !pending->rows.empty()) {
+        row = pending->rows.back();
+        pending->rows.pop_back();
+    }
+    finishPage();
+    startPage();
+    if (row >= 0)
+        pending->rows.push_back(row);
+}
+
+void PageBuilder::advanceColumn()
+{
+    if (flow_.column + 1 < flow_.layout.count) {
+        if (flow_.isPage)
+            printColumnFooter();
+        ++flow_.column;
+        y_ = flow_.top;
+        if (flow_.isPage)
+            printColumnHeader();
+        return;
+    }
+    newPage();
 }
 
 bool PageBuilder::shown(const QString& visibleIf)
@@ -122,83 +323,367 @@ void PageBuilder::emitBand(const Band& band)
 {
     if (!shown(band.visibleIf))
         return;
+    closeCellRow();
+    if (band.startNewPage && pageHasBody_)
+        newPage();
     std::vector<PreparedItem> items;
-    double h = layoutBand(band, items);
-    if (pageHasBody_ && y_ + h > bottomLimit()) {
-        finishPage();
-        startPage();
+    double h = layoutChain(band, items);
+    if (pageHasBody_ && !fits(h)) {
+        advanceColumn();
         // Laid out again so page numbers and the like are those of the new page.
         items.clear();
-        h = layoutBand(band, items);
+        h = layoutChain(band, items);
     }
-    placeOnPage(items, y_);
+    placeOnPage(items, flow_.left + flow_.column * (flow_.width + flow_.layout.gapMm), y_);
     y_ += h;
+    flow_.lowest = std::max(flow_.lowest, y_);
     pageHasBody_ = true;
 }
 
-void PageBuilder::walkDataBand(size_t index)
+// A row of a band laid out across then down: the next cell of the current
+// row of cells, or the first of a new row.
+void PageBuilder::emitCell(const Band& band, const ColumnLayout& columns)
 {
-    const Band& band = report_.bands[index];
-    ReportDataSet* ds = environment_.findDataSet ? environment_.findDataSet(band.dataSet) : nullptr;
-    if (!ds)
+    if (!shown(band.visibleIf))
         return;
-    std::vector<size_t> details;
-    for (size_t j = index + 1; j < report_.bands.size() && report_.bands[j].kind == BandKind::DetailData; ++j)
-        details.push_back(j);
+    const double width = columnWidth(columns, flow_.width);
+    if (cells_.open && cells_.cell >= columns.count)
+        closeCellRow();
+    if (!cells_.open)
+        cells_ = CellRow{0, y_, 0, true};
+    std::vector<PreparedItem> items;
+    double h = layoutChain(band, items);
+    if (pageHasBody_ && cells_.top + h > bottomLimit() + kEpsilonMm) {
+        cells_.open = false;
+        advanceColumn();
+        cells_ = CellRow{0, y_, 0, true};
+        items.clear();
+        h = layoutChain(band, items);
+    }
+    const double left = flow_.left + flow_.column * (flow_.width + flow_.layout.gapMm) + cells_.cell * (width + columns.gapMm);
+    placeOnPage(items, left, cells_.top);
+    cells_.height = std::max(cells_.height, h);
+    ++cells_.cell;
+    pageHasBody_ = true;
+}
 
-    int row = 0;
-    rows_[ds] = row;
-    for (ds->first(); !ds->eof(); ds->next()) {
-        emitBand(band);
-        for (size_t d : details) {
-            const Band& detail = report_.bands[d];
-            ReportDataSet* dds = environment_.findDataSet(detail.dataSet);
-            if (!dds || dds == ds)
-                continue;
-            int detailRow = 0;
-            rows_[dds] = detailRow;
-            for (dds->first(); !dds->eof(); dds->next()) {
-                emitBand(detail);
-                rows_[dds] = ++detailRow;
+void PageBuilder::closeCellRow()
+{
+    if (!cells_.open)
+        return;
+    y_ = cells_.top + cells_.height;
+    flow_.lowest = std::max(flow_.lowest, y_);
+    cells_.open = false;
+}
+
+void PageBuilder::skipCells(const Band& band, bool across)
+{
+    for (int i = 0; i < band.skipCells; ++i) {
+        if (across) {
+            if (cells_.open && cells_.cell >= band.columns.count)
+                closeCellRow();
+            if (!cells_.open)
+                cells_ = CellRow{0, y_, 0, true};
+            if (pageHasBody_ && cells_.top + band.height > bottomLimit() + kEpsilonMm) {
+                cells_.open = false;
+                advanceColumn();
+                cells_ = CellRow{0, y_, 0, true};
             }
+            cells_.height = std::max(cells_.height, band.height);
+            ++cells_.cell;
+        } else {
+            if (!fits(band.height))
+                advanceColumn();
+            y_ += band.height;
+            flow_.lowest = std::max(flow_.lowest, y_);
         }
-        rows_[ds] = ++row;
+        pageHasBody_ = true;
     }
 }
 
-double PageBuilder::layoutBand(const Band& band, std::vector<PreparedItem>& items)
+void PageBuilder::recordRow(const Band& band, ReportDataSet* ds, int row)
+{
+    BandRows& rows = printed_[band.name];
+    rows.dataSet = ds;
+    rows.rows.push_back(row);
+}
+
+// The value of each group condition on each row, so a group knows before it
+// prints its last row that the next one starts another group.
+std::vector<std::vector<QString>> PageBuilder::groupKeys(const DataBlock& block, ReportDataSet* ds)
+{
+    std::vector<std::vector<QString>> keys;
+    int row = 0;
+    for (ds->first(); !ds->eof(); ds->next(), ++row) {
+        rows_[ds] = row;
+        std::vector<QString> values;
+        for (size_t header : block.groupHeaders) {
+            const QString& condition = report_.bands[header].condition;
+            values.push_back(condition.contains('[') ? evaluator_->expandText(condition)
+                                                     : evaluator_->evaluate(condition).toText());
+        }
+        keys.push_back(std::move(values));
+    }
+    return keys;
+}
+
+void PageBuilder::walkDataBand(const DataBlock& block)
+{
+    const Band& band = report_.bands[block.master];
+    ReportDataSet* ds = environment_.findDataSet ? environment_.findDataSet(band.dataSet) : nullptr;
+    if (!ds)
+        return;
+    const std::vector<std::vector<QString>> keys = groupKeys(block, ds);
+    const int rowCount = int(keys.size());
+    const size_t levels = block.groupHeaders.size();
+
+    const bool across = band.columns.used() && band.columns.order == ColumnOrder::AcrossThenDown;
+    const bool down = band.columns.used() && !across;
+    closeCellRow();
+    if (down) {  // the band's own columns inside the current page column
+        outerFlow_ = flow_;
+        bandFlowActive_ = true;
+        flow_.layout = band.columns;
+        flow_.left = outerFlow_.left + outerFlow_.column * (outerFlow_.width + outerFlow_.layout.gapMm);
+        flow_.width = columnWidth(band.columns, outerFlow_.width);
+        flow_.column = 0;
+        flow_.top = flow_.lowest = y_;
+        flow_.isPage = false;
+    }
+    skipCells(band, across);
+
+    int row = 0;
+    for (ds->first(); !ds->eof(); ds->next(), ++row) {
+        rows_[ds] = row;
+        size_t changed = levels;
+        for (size_t k = 0; k < levels; ++k)
+            if (row == 0 || keys[size_t(row)][k] != keys[size_t(row - 1)][k]) {
+                changed = k;
+                break;
+            }
+        for (size_t k = changed; k < levels; ++k)
+            openGroup(block, k, ds, row, keys);
+        recordRow(band, ds, row);
+        pendingRowBand_ = &band;
+        if (across)
+            emitCell(band, band.columns);
+        else
+            emitBand(band);
+        pendingRowBand_ = nullptr;
+        walkDetails(block, ds);
+        size_t closeFrom = levels;
+        for (size_t k = 0; k < levels; ++k)
+            if (row + 1 >= rowCount || keys[size_t(row + 1)][k] != keys[size_t(row)][k]) {
+                closeFrom = k;
+                break;
+            }
+        for (size_t k = levels; k > closeFrom; --k)
+            closeGroup(block, k - 1);
+    }
+    closeCellRow();
+    if (down) {
+        y_ = std::max(y_, flow_.lowest);
+        flow_ = outerFlow_;
+        bandFlowActive_ = false;
+        flow_.lowest = std::max(flow_.lowest, y_);
+    }
+}
+
+void PageBuilder::walkDetails(const DataBlock& block, ReportDataSet* master)
+{
+    for (size_t d : block.details) {
+        const Band& detail = report_.bands[d];
+        ReportDataSet* dds = environment_.findDataSet(detail.dataSet);
+        if (!dds || dds == master)
+            continue;
+        const bool linked = !detail.keyField.isEmpty() && !detail.masterKeyField.isEmpty();
+        const Value key = Value::ofText(linked ? fieldText(master, detail.masterKeyField) : QString());
+        int detailRow = 0;
+        for (dds->first(); !dds->eof(); dds->next(), ++detailRow) {
+            rows_[dds] = detailRow;
+            if (linked && compareValues(Value::ofText(fieldText(dds, detail.keyField)), key) != 0)
+                continue;
+            recordRow(detail, dds, detailRow);
+            pendingRowBand_ = &detail;
+            emitBand(detail);
+            pendingRowBand_ = nullptr;
+        }
+    }
+}
+
+void PageBuilder::openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row,
+                            const std::vector<std::vector<QString>>& keys)
+{
+    const Band& header = report_.bands[block.groupHeaders[level]];
+    closeCellRow();
+    // A header that starts a new page breaks it itself (emitBand).
+    if (header.keepTogether && !header.startNewPage && pageHasBody_) {
+        int last = row;
+        while (last + 1 < int(keys.size()) &&
+               std::equal(keys[size_t(row)].begin(), keys[size_t(row)].begin() + long(level) + 1, keys[size_t(last + 1)].begin()))
+            ++last;
+        const double height = measureGroup(block, level, ds, row, last);
+        if (!fits(height) && height <= bottomLimit() - flow_.top + kEpsilonMm)
+            advanceColumn();
+    }
+    groupMarks_.push_back(markOf(printed_));
+    emitBand(header);
+}
+
+void PageBuilder::closeGroup(const DataBlock& block, size_t level)
+{
+    closeCellRow();
+    if (block.groupFooters[level] != kNoBand)
+        emitBand(report_.bands[block.groupFooters[level]]);
+    if (!groupMarks_.empty())
+        groupMarks_.pop_back();
+}
+
+// Height of a group from its header to its footer, rows included: what has
+// to fit on the page for the group to stay together.
+double PageBuilder::measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow)
+{
+    std::vector<PreparedItem> scratch;
+    double height = 0;
+    for (size_t k = level; k < block.groupHeaders.size(); ++k)
+        height += layoutChain(report_.bands[block.groupHeaders[k]], scratch);
+    int r = row;
+    for (; r <= lastRow && !ds->eof(); ++r, ds->next()) {
+        rows_[ds] = r;
+        height += layoutChain(report_.bands[block.master], scratch);
+    }
+    ds->first();
+    for (int i = 0; i < row; ++i)
+        ds->next();
+    rows_[ds] = row;
+    for (size_t k = level; k < block.groupFooters.size(); ++k)
+        if (block.groupFooters[k] != kNoBand)
+            height += layoutChain(report_.bands[block.groupFooters[k]], scratch);
+    return height;
+}
+
+int PageBuilder::groupLevelOf(const Band& band) const
+{
+    for (const DataBlock& block : blocks_)
+        for (size_t k = 0; k < block.groupHeaders.size(); ++k)
+            if (&report_.bands[block.groupHeaders[k]] == &band ||
+                (block.groupFooters[k] != kNoBand && &report_.bands[block.groupFooters[k]] == &band))
+                return int(k);
+    return -1;
+}
+
+bool PageBuilder::bandRows(const QString& name, BandRows& rows) const
+{
+    const auto it = printed_.constFind(name);
+    if (it == printed_.constEnd()) {
+        rows = BandRows();
+        return report_.findBandNamed(name) != nullptr;
+    }
+    size_t start = 0;
+    if (scope_ == Scope::Page)
+        start = size_t(pageMarks_.value(name, 0));
+    else if (scope_ == Scope::Group && scopeLevel_ >= 0 && size_t(scopeLevel_) < groupMarks_.size())
+        start = size_t(groupMarks_[size_t(scopeLevel_)].value(name, 0));
+    rows.dataSet = it->dataSet;
+    const std::vector<int>& all = it->rows;
+    rows.rows.assign(all.begin() + long(std::min(start, all.size())), all.end());
+    return true;
+}
+
+// A band with the chain of child bands that follow it; the children take
+// their totals' scope from the band that names them.
+double PageBuilder::layoutChain(const Band& band, std::vector<PreparedItem>& items)
+{
+    double height = layoutBand(band, band, items);
+    const Band* child = report_.findBandNamed(band.child);
+    for (int depth = 0; child && depth < kMaxChildChain; ++depth) {
+        std::vector<PreparedItem> own;
+        const double h = layoutBand(*child, band, own);
+        appendBelow(items, own, height);
+        height += h;
+        child = report_.findBandNamed(child->child);
+    }
+    return height;
+}
+
+double PageBuilder::layoutBand(const Band& band, const Band& place, std::vector<PreparedItem>& items)
 {
     if (!shown(band.visibleIf))
         return 0;
+    struct Laid {
+        const ReportObject* object;
+        size_t first, count;
+        double growth;
+    };
+    std::vector<Laid> laid;
+    for (const ReportObject& object : band.objects) {
+        const size_t first = items.size();
+        const double growth = layoutObject(place, object, items);
+        laid.push_back({&object, first, items.size() - first, growth});
+    }
+    // Objects under a memo that grew move down with it, in order from the
+    // top so a chain of them moves together.
+    std::vector<size_t> order(laid.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return laid[a].object->y < laid[b].object->y; });
+    std::vector<double> shift(laid.size(), 0);
     double bottom = band.height;
-    for (const ReportObject& object : band.objects)
-        layoutObject(object, items, &bottom);
-    return (band.stretch || bottom > band.height) ? bottom : band.height;
+    for (size_t a = 0; a < order.size(); ++a) {
+        const ReportObject& lower = *laid[order[a]].object;
+        for (size_t b = 0; b < a && lower.shiftWithStretch; ++b) {
+            const Laid& upper = laid[order[b]];
+            const ReportObject& u = *upper.object;
+            const double moved = shift[order[b]] + upper.growth;
+            const bool below = lower.y >= u.y + u.height - kEpsilonMm;
+            const bool across = lower.x < u.x + u.width && u.x < lower.x + lower.width;
+            if (moved > 0 && below && across)
+                shift[order[a]] = std::max(shift[order[a]], moved);
+        }
+        const Laid& l = laid[order[a]];
+        for (size_t i = l.first; i < l.first + l.count; ++i) {
+            PreparedItem& item = items[i];
+            if (shift[order[a]] > 0)
+                moveItem(item, 0, shift[order[a]]);
+            if (shift[order[a]] > 0 || l.growth > 0)
+                bottom = std::max(bottom, item.kind == PreparedItem::Line ? std::max(item.line.y1(), item.line.y2())
+                                                                          : item.rect.bottom());
+        }
+    }
+    return bottom;
 }
 
-void PageBuilder::layoutObject(const ReportObject& o, std::vector<PreparedItem>& items, double* bottom)
+// Lays one object out into items; returns how much it grew past its height.
+double PageBuilder::layoutObject(const Band& place, const ReportObject& o, std::vector<PreparedItem>& items)
 {
     if (!shown(o.visibleIf))
-        return;
+        return 0;
+    switch (o.totalsReset) {
+    case TotalsReset::ByPlace:
+        scopeLevel_ = groupLevelOf(place);
+        scope_ = scopeLevel_ >= 0 ? Scope::Group : isPageBand(place.kind) ? Scope::Page : Scope::Report;
+        break;
+    case TotalsReset::Group:
+        scopeLevel_ = groupLevelOf(place);
+        if (scopeLevel_ < 0)
+            scopeLevel_ = int(groupMarks_.size()) - 1;
+        scope_ = scopeLevel_ >= 0 ? Scope::Group : Scope::Report;
+        break;
+    case TotalsReset::Page:
+        scope_ = Scope::Page;
+        break;
+    case TotalsReset::Report:
+        scope_ = Scope::Report;
+        break;
+    }
     PreparedItem item;
     item.name = o.name;
     item.rect = QRectF(o.x, o.y, o.width, o.height);
     switch (o.kind) {
-    case ObjectKind::Memo: {
-        item.kind = PreparedItem::Text;
-        item.text = evaluator_->expandText(o.text);
-        item.font = o.font;
-        item.hAlign = o.hAlign;
-        item.vAlign = o.vAlign;
-        item.wordWrap = o.wordWrap;
-        item.frame = o.frame;
-        if (o.stretch) {
-            const double needed = textHeightMm(o.font, o.width, item.text, o.wordWrap);
-            item.rect.setHeight(std::max(o.height, needed));
-            *bottom = std::max(*bottom, item.rect.bottom());
-        }
-        break;
-    }
+    case ObjectKind::Memo:
+        layoutMemo(o, item);
+        items.push_back(item);
+        return std::max(0.0, item.rect.height() - o.height);
     case ObjectKind::Line:
         item.kind = PreparedItem::Line;
         item.line = QLineF(o.x, o.y, o.x + o.width, o.y + o.height);
@@ -209,49 +694,124 @@ void PageBuilder::layoutObject(const ReportObject& o, std::vector<PreparedItem>&
         item.lineWidthMm = o.lineWidthMm;
         item.fill = o.fill;
         break;
-    case ObjectKind::Picture: {
-        QString path = o.source.contains('[') ? evaluator_->expandText(o.source) : o.source;
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).isRelative() && !templateFolder_.isEmpty())
-            path = QDir(templateFolder_).filePath(path);
-        QImage image(path);
-        if (image.isNull())
-            return;  // a missing picture leaves its place empty
-        item.kind = PreparedItem::Image;
-        item.smoothImage = false;
-        if (o.keepAspect && image.width() > 0 && image.height() > 0) {
-            const double scale = std::min(o.width / image.width(), o.height / image.height());
-            const double w = image.width() * scale, h = image.height() * scale;
-            item.rect = QRectF(o.x + (o.width - w) / 2, o.y + (o.height - h) / 2, w, h);
-        }
-        item.image = image;
-        break;
-    }
-    case ObjectKind::Barcode: {
-        const QString data = evaluator_->expandText(o.text);
-        if (data.isEmpty())
-            return;
-        const double textHeight = textHeightMm(o.font, o.width, data, false);
-        const BarcodeShape shape = buildBarcode(o.barcodeType, data, item.rect, o.showText, textHeight);
-        item.kind = PreparedItem::Bars;
-        item.bars = shape.bars;
-        items.push_back(item);
-        if (!shape.textBox.isEmpty()) {
-            PreparedItem text;
-            text.name = o.name;
-            text.kind = PreparedItem::Text;
-            text.rect = shape.textBox;
-            text.text = shape.text;
-            text.font = o.font;
-            text.hAlign = HAlign::Center;
-            text.wordWrap = false;
-            items.push_back(text);
-        }
-        return;
-    }
+    case ObjectKind::Picture:
+        layoutPicture(o, item, items);
+        return 0;
+    case ObjectKind::Barcode:
+        layoutBarcode(o, item, items);
+        return 0;
     }
     items.push_back(std::move(item));
+    return 0;
+}
+
+void PageBuilder::layoutMemo(const ReportObject& o, PreparedItem& item)
+{
+    item.kind = PreparedItem::Text;
+    if (o.format.kind == DisplayFormat::None)
+        item.text = evaluator_->expandText(o.text);
+    else
+        item.text = evaluator_->expandText(o.text, [&o](const Value& v) { return formatDisplayValue(o.format, v); });
+    item.font = o.font;
+    item.hAlign = o.hAlign;
+    item.vAlign = o.vAlign;
+    item.wordWrap = o.wordWrap;
+    item.frame = o.frame;
+    item.clip = o.clip;
+    item.rotation = o.rotation;
+    item.lineSpacing = o.lineSpacing;
+    item.textColor = o.textColor;
+    item.backColor = o.backColor;
+    const bool sideways = o.rotation == 90 || o.rotation == 270;
+    const double boxWidth = sideways ? o.height : o.width;
+    const double boxHeight = sideways ? o.width : o.height;
+    if (o.shrinkToFit) {
+        // Half a point at a time, down to a size that still prints legibly.
+        constexpr double kSmallestPt = 4;
+        while (item.font.sizePt - 0.5 >= kSmallestPt &&
+               (textHeightMm(item.font, boxWidth, item.text, o.wordWrap, o.lineSpacing) > boxHeight + kEpsilonMm ||
+                (!o.wordWrap && textWidthMm(item.font, item.text) > boxWidth + kEpsilonMm)))
+            item.font.sizePt -= 0.5;
+    }
+    if (!sideways && (o.stretch || o.autoHeight)) {
+        const double needed = textHeightMm(item.font, o.width, item.text, o.wordWrap, o.lineSpacing);
+        item.rect.setHeight(o.autoHeight ? needed : std::max(o.height, needed));
+    }
+}
+
+void PageBuilder::layoutPicture(const ReportObject& o, PreparedItem& item, std::vector<PreparedItem>& items)
+{
+    const QString value = o.source.contains('[') ? evaluator_->expandText(o.source) : o.source;
+    const QImage image = value.isEmpty() ? pictureFromBytes(o.pictureData) : loadPicture(value, templateFolder_);
+    if (image.isNull())
+        return;  // a missing picture leaves its place empty
+    item.kind = PreparedItem::Image;
+    item.smoothImage = false;
+    if (o.keepAspect && image.width() > 0 && image.height() > 0) {
+        const double scale = std::min(o.width / image.width(), o.height / image.height());
+        const double w = image.width() * scale, h = image.height() * scale;
+        item.rect = QRectF(o.x + (o.width - w) / 2, o.y + (o.height - h) / 2, w, h);
+    }
+    item.image = image;
+    items.push_back(std::move(item));
+}
+
+void PageBuilder::layoutBarcode(const ReportObject& o, const PreparedItem& box, std::vector<PreparedItem>& items)
+{
+    const QString data = evaluator_->expandText(o.text);
+    if (data.isEmpty())
+        return;
+    BarcodeRequest request;
+    request.type = o.barcodeType;
+    request.data = data;
+    request.boxMm = box.rect;
+    request.showText = o.showText;
+    request.layout = o.textLayout;
+    request.quietZones = o.quietZones;
+    request.centeredTextHeightMm = textHeightMm(o.font, o.width, data, false);
+    const BarcodeShape shape = buildBarcode(request);
+    if (!shape.error.isEmpty()) {
+        // This object alone shows what is wrong; the rest of the report prints.
+        PreparedItem frame = box;
+        frame.kind = PreparedItem::Rect;
+        frame.lineWidthMm = 0.2;
+        items.push_back(frame);
+        for (const QLineF& diagonal : {QLineF(box.rect.topLeft(), box.rect.bottomRight()), QLineF(box.rect.bottomLeft(), box.rect.topRight())}) {
+            PreparedItem line = box;
+            line.kind = PreparedItem::Line;
+            line.line = diagonal;
+            line.lineWidthMm = 0.2;
+            items.push_back(line);
+        }
+        PreparedItem reason = box;
+        reason.kind = PreparedItem::Text;
+        reason.text = shape.error;
+        reason.font = o.font;
+        reason.font.sizePt = std::min(o.font.sizePt, 6.0);
+        reason.hAlign = HAlign::Center;
+        reason.vAlign = VAlign::Center;
+        reason.backColor = Qt::white;
+        reason.rect = QRectF(box.rect.left(), box.rect.center().y() - 2.5, box.rect.width(), 5);
+        items.push_back(reason);
+        return;
+    }
+    PreparedItem bars = box;
+    bars.kind = PreparedItem::Bars;
+    bars.bars = shape.bars;
+    items.push_back(bars);
+    for (const BarcodeText& line : shape.texts) {
+        PreparedItem text = box;
+        text.kind = PreparedItem::Text;
+        text.rect = line.rect;
+        text.text = line.text;
+        text.font = o.font;
+        if (line.sizePt > 0)
+            text.font.sizePt = line.sizePt;
+        text.hAlign = line.align;
+        text.vAlign = line.sizePt > 0 ? VAlign::Bottom : VAlign::Top;
+        text.wordWrap = false;
+        items.push_back(text);
+    }
 }
 
 }  // namespace report

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the pages of a report: walks the data bands through their data sets,
-// stretches bands to their content, breaks pages and, on continuous receipt
-// paper, makes one page as long as its content.
+// opens and closes groups, stretches bands to their content, lays rows out in
+// columns, breaks pages and, on continuous receipt paper, makes one page as
+// long as its content.
 
 #include "report/ExpressionEvaluator.h"
 #include "report/PreparedReport.h"
@@ -16,29 +17,104 @@ public:
     // Relative picture paths are read from templateFolder.
     PageBuilder(const ReportTemplate& report, ExpressionEnvironment environment, QString templateFolder);
 
-    // Throws ReportError when an expression or a bar code fails.
+    // Throws ReportError when an expression fails. A bar code whose value its
+    // symbology cannot hold prints as a crossed box instead.
     PreparedReport build();
 
 private:
-    PreparedReport buildPass(int pageCount, bool* usedPageCount);
+    // A data band with the group bands around it and the detail bands under it.
+    struct DataBlock {
+        size_t master = 0;
+        std::vector<size_t> groupHeaders;  // outermost first
+        std::vector<size_t> groupFooters;  // paired with groupHeaders by depth; npos: none
+        std::vector<size_t> details;
+    };
+    // Where the body's bands go: one column of the page, or of a band laid
+    // out down then across.
+    struct ColumnFlow {
+        ColumnLayout layout;
+        double left = 0;   // mm from the left margin
+        double width = 0;  // of one column
+        int column = 0;
+        double top = 0;     // where the columns start on this page
+        double lowest = 0;  // lowest bottom any column reached
+        bool isPage = true;
+    };
+    // Data rows across then down: the row of cells being filled.
+    struct CellRow {
+        int cell = 0;
+        double top = 0;
+        double height = 0;
+        bool open = false;
+    };
+    // Where the rows of an aggregate come from.
+    enum class Scope { Report, Page, Group };
+
+    PreparedReport buildPass(int pageCount, bool* needsPageCount);
+    void analyseBands();
     void startPage();
     void finishPage();
-    void placeOnPage(std::vector<PreparedItem>& items, double top);
+    void newPage();
+    void printPageBand(BandKind kind);
+    void printColumnHeader();
+    void printColumnFooter();
+    void placeOnPage(std::vector<PreparedItem>& items, double left, double top);
+    bool fits(double height) const;
+    // Prints a band and its child bands, breaking the column or page first
+    // when they do not fit.
     void emitBand(const Band& band);
-    void walkDataBand(size_t index);
-    double layoutBand(const Band& band, std::vector<PreparedItem>& items);
-    void layoutObject(const ReportObject& object, std::vector<PreparedItem>& items, double* bottom);
+    void emitCell(const Band& band, const ColumnLayout& columns);
+    void closeCellRow();
+    void advanceColumn();
+    void walkDataBand(const DataBlock& block);
+    void walkDetails(const DataBlock& block, ReportDataSet* master);
+    void recordRow(const Band& band, ReportDataSet* ds, int row);
+    std::vector<std::vector<QString>> groupKeys(const DataBlock& block, ReportDataSet* ds);
+    void openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row,
+                   const std::vector<std::vector<QString>>& keys);
+    void skipCells(const Band& band, bool across);
+    void closeGroup(const DataBlock& block, size_t level);
+    double measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow);
+    double layoutChain(const Band& band, std::vector<PreparedItem>& items);
+    double layoutBand(const Band& band, const Band& place, std::vector<PreparedItem>& items);
+    double layoutObject(const Band& place, const ReportObject& object, std::vector<PreparedItem>& items);
+    void layoutMemo(const ReportObject& o, PreparedItem& item);
+    void layoutPicture(const ReportObject& o, PreparedItem& item, std::vector<PreparedItem>& items);
+    void layoutBarcode(const ReportObject& o, const PreparedItem& box, std::vector<PreparedItem>& items);
+    bool bandRows(const QString& name, BandRows& rows) const;
     double bottomLimit() const;
+    double pageBandHeight(BandKind kind) const;
+    bool pageBandPrints(const Band& band) const;
     bool shown(const QString& visibleIf);
+    int groupLevelOf(const Band& band) const;
 
     const ReportTemplate& report_;
     ExpressionEnvironment environment_;
     QString templateFolder_;
     std::unique_ptr<ExpressionEvaluator> evaluator_;
+    std::vector<DataBlock> blocks_;
     QHash<ReportDataSet*, int> rows_;
     PreparedReport result_;
+    int knownPages_ = 0;  // 0 until a first pass has counted them
     double y_ = 0;
     bool pageHasBody_ = false;
+    ColumnFlow flow_;
+    ColumnFlow outerFlow_;  // the page's flow while a band's own columns are filled
+    bool bandFlowActive_ = false;
+    bool finishingLast_ = false;
+    CellRow cells_;
+
+    // Rows each data band has printed, and where the current page and each
+    // open group started among them.
+    QHash<QString, BandRows> printed_;
+    QHash<QString, int> pageMarks_;
+    std::vector<QHash<QString, int>> groupMarks_;
+    // The band a row is being printed for, so a page break leaves that row to
+    // the next page's totals.
+    const Band* pendingRowBand_ = nullptr;
+    // Aggregates of the object being laid out.
+    Scope scope_ = Scope::Report;
+    int scopeLevel_ = -1;
 };
 
 }  // namespace report

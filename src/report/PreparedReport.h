@@ -20,6 +20,11 @@ struct PreparedItem {
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
+    bool clip = false;
+    int rotation = 0;  // degrees, counter-clockwise
+    double lineSpacing = 1;
+    QColor textColor = Qt::black;
+    QColor backColor;  // invalid: none
     FrameStyle frame;
     QLineF line;    // mm, Line items
     double lineWidthMm = 0.2;

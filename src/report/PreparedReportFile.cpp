@@ -41,6 +41,55 @@ QString qstr(const Json& j, const char* key)
     return (it != j.end() && it->is_string()) ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
+// What a text has beyond its font, box and sides, left out while it has
+// the look every text had before.
+void writeTextLook(const PreparedItem& item, Json& j)
+{
+    if (item.font.underline) j["underline"] = true;
+    if (item.clip) j["clip"] = true;
+    if (item.rotation) j["rotation"] = item.rotation;
+    if (item.lineSpacing != 1) j["lineSpacing"] = item.lineSpacing;
+    if (item.textColor != QColor(Qt::black)) j["textColor"] = str(item.textColor.name(QColor::HexArgb));
+    if (item.backColor.isValid()) j["backColor"] = str(item.backColor.name(QColor::HexArgb));
+    const FrameStyle& f = item.frame;
+    if (f.style != LineStyle::Solid || f.color != QColor(Qt::black) || f.sideWidthMm != FrameStyle().sideWidthMm ||
+        f.sideStyle != FrameStyle().sideStyle) {
+        Json sides = Json::array();
+        for (int side = 0; side < 4; ++side)
+            sides.push_back({f.sideWidthMm[size_t(side)], f.sideStyle[size_t(side)]});
+        j["frameLook"] = {{"style", int(f.style)}, {"color", str(f.color.name(QColor::HexArgb))}, {"sides", sides}};
+    }
+}
+
+// A small whole number from the file, clamped before it is converted.
+int smallWhole(const Json& value, int lowest, int highest)
+{
+    const double number = value.is_number() ? value.get<double>() : 0;
+    return int(std::clamp(number, double(lowest), double(highest)));
+}
+
+void readTextLook(const Json& j, PreparedItem& item)
+{
+    item.font.underline = j.value("underline", false);
+    item.clip = j.value("clip", false);
+    item.rotation = (smallWhole(j.value("rotation", Json(0)), 0, 270) / 90) * 90;
+    item.lineSpacing = j.value("lineSpacing", 1.0);
+    if (j.contains("textColor"))
+        item.textColor = QColor(qstr(j, "textColor"));
+    if (j.contains("backColor"))
+        item.backColor = QColor(qstr(j, "backColor"));
+    const Json look = j.value("frameLook", Json::object());
+    if (!look.is_object() || look.empty())
+        return;
+    item.frame.style = LineStyle(smallWhole(look.value("style", Json(0)), 0, int(LineStyle::Double)));
+    item.frame.color = QColor(qstr(look, "color"));
+    const Json sides = look.value("sides", Json::array());
+    for (size_t side = 0; side < 4 && side < sides.size(); ++side) {
+        item.frame.sideWidthMm[side] = sides.at(side).at(0).get<double>();
+        item.frame.sideStyle[side] = smallWhole(sides.at(side).at(1), -1, int(LineStyle::Double));
+    }
+}
+
 Json itemJson(const PreparedItem& item)
 {
     Json j;
@@ -55,6 +104,7 @@ Json itemJson(const PreparedItem& item)
         j["align"] = {int(item.hAlign), int(item.vAlign)};
         j["wordWrap"] = item.wordWrap;
         j["frame"] = {item.frame.left, item.frame.top, item.frame.right, item.frame.bottom, item.frame.widthMm};
+        writeTextLook(item, j);
         break;
     case PreparedItem::Line:
         j["line"] = {item.line.x1(), item.line.y1(), item.line.x2(), item.line.y2()};
@@ -108,6 +158,7 @@ PreparedItem readItem(const Json& j)
         item.frame.right = frame.at(2).get<bool>();
         item.frame.bottom = frame.at(3).get<bool>();
         item.frame.widthMm = frame.at(4).get<double>();
+        readTextLook(j, item);
         break;
     }
     case PreparedItem::Line: {

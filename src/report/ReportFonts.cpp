@@ -3,6 +3,11 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace report {
 
@@ -51,6 +56,7 @@ QFont makeFont(const FontStyle& style)
     font.setPointSizeF(style.sizePt > 0 ? style.sizePt : 9);
     font.setBold(style.bold);
     font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -64,8 +70,80 @@ int textFlags(HAlign h, VAlign v, bool wordWrap)
     return flags;
 }
 
-double textHeightMm(const FontStyle& style, double widthMm, const QString& text, bool wordWrap)
+namespace {
+
+// The lines of a text as QTextLayout breaks them, each paragraph its own layout.
+struct SpacedLines {
+    std::vector<std::unique_ptr<QTextLayout>> paragraphs;
+    double lineHeight = 0;  // device units, spacing applied
+    int lines = 0;
+};
+
+SpacedLines breakLines(const QFont& font, QPaintDevice* device, const QString& text, double width, bool wordWrap,
+                       double lineSpacing)
 {
+    SpacedLines result;
+    const QFontMetricsF metrics(font, device);
+    result.lineHeight = metrics.height() * lineSpacing;
+    QTextOption option;
+    option.setWrapMode(wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    for (const QString& paragraph : text.split('\n')) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, font, device);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(wordWrap ? width : 1e7);
+            ++result.lines;
+        }
+        layout->endLayout();
+        result.paragraphs.push_back(std::move(layout));
+    }
+    return result;
+}
+
+}  // namespace
+
+double textWidthMm(const FontStyle& style, const QString& text)
+{
+    const double pxPerMm = kMeasureDpi / 25.4;
+    const QFontMetricsF metrics(makeFont(style), &measureDevice());
+    double widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest / pxPerMm;
+}
+
+void drawSpacedText(QPainter& painter, const QRectF& box, int flags, const QString& text, double lineSpacing)
+{
+    const SpacedLines lines =
+        breakLines(painter.font(), painter.device(), text, box.width(), flags & Qt::TextWordWrap, lineSpacing);
+    const double total = lines.lineHeight * lines.lines;
+    double y = box.top();
+    if (flags & Qt::AlignVCenter)
+        y += (box.height() - total) / 2;
+    else if (flags & Qt::AlignBottom)
+        y += box.height() - total;
+    for (const auto& paragraph : lines.paragraphs)
+        for (int i = 0; i < paragraph->lineCount(); ++i) {
+            const QTextLine line = paragraph->lineAt(i);
+            double x = box.left();
+            if (flags & Qt::AlignHCenter)
+                x += (box.width() - line.naturalTextWidth()) / 2;
+            else if (flags & Qt::AlignRight)
+                x += box.width() - line.naturalTextWidth();
+            line.draw(&painter, QPointF(x - line.x(), y - line.y()));
+            y += lines.lineHeight;
+        }
+}
+
+double textHeightMm(const FontStyle& style, double widthMm, const QString& text, bool wordWrap, double lineSpacing)
+{
+    if (lineSpacing != 1 && !text.isEmpty()) {
+        const double pxPerMm = kMeasureDpi / 25.4;
+        const SpacedLines lines =
+            breakLines(makeFont(style), &measureDevice(), text, widthMm * pxPerMm, wordWrap, lineSpacing);
+        return lines.lineHeight * lines.lines / pxPerMm;
+    }
     const double pxPerMm = kMeasureDpi / 25.4;
     const QFontMetricsF metrics(makeFont(style), &measureDevice());
     if (text.isEmpty())

@@ -16,16 +16,77 @@ struct Scale {
     double width(double mm) const { return std::max(1.0, mm * x); }
 };
 
+Qt::PenStyle penStyle(LineStyle style)
+{
+    switch (style) {
+    case LineStyle::Dash: return Qt::DashLine;
+    case LineStyle::Dot: return Qt::DotLine;
+    case LineStyle::DashDot: return Qt::DashDotLine;
+    case LineStyle::Solid:
+    case LineStyle::Double: break;
+    }
+    return Qt::SolidLine;
+}
+
+// One side of a frame; a double line is two lines, each a third of the width,
+// the outer on the box's edge and the inner a third further in.
+void drawFrameSide(QPainter& p, const Scale& s, const QLineF& edge, const QPointF& inward, const FrameStyle& frame, FrameSide side)
+{
+    const double width = frame.widthOf(side);
+    const LineStyle style = frame.styleOf(side);
+    if (style != LineStyle::Double) {
+        p.setPen(QPen(frame.color, s.width(width), penStyle(style)));
+        p.drawLine(QLineF(s.point(edge.p1()), s.point(edge.p2())));
+        return;
+    }
+    p.setPen(QPen(frame.color, s.width(width / 3)));
+    p.drawLine(QLineF(s.point(edge.p1()), s.point(edge.p2())));
+    const QPointF in = inward * (width * 2 / 3);
+    p.drawLine(QLineF(s.point(edge.p1() + in), s.point(edge.p2() + in)));
+}
+
 void drawFrame(QPainter& p, const Scale& s, const QRectF& r, const FrameStyle& frame)
 {
     if (!frame.any())
         return;
-    p.setPen(QPen(Qt::black, s.width(frame.widthMm)));
-    const QRectF d = s.rect(r);
-    if (frame.left) p.drawLine(d.topLeft(), d.bottomLeft());
-    if (frame.top) p.drawLine(d.topLeft(), d.topRight());
-    if (frame.right) p.drawLine(d.topRight(), d.bottomRight());
-    if (frame.bottom) p.drawLine(d.bottomLeft(), d.bottomRight());
+    if (frame.has(FrameLeft)) drawFrameSide(p, s, QLineF(r.topLeft(), r.bottomLeft()), {1, 0}, frame, FrameLeft);
+    if (frame.has(FrameTop)) drawFrameSide(p, s, QLineF(r.topLeft(), r.topRight()), {0, 1}, frame, FrameTop);
+    if (frame.has(FrameRight)) drawFrameSide(p, s, QLineF(r.topRight(), r.bottomRight()), {-1, 0}, frame, FrameRight);
+    if (frame.has(FrameBottom)) drawFrameSide(p, s, QLineF(r.bottomLeft(), r.bottomRight()), {0, -1}, frame, FrameBottom);
+}
+
+void drawText(QPainter& p, const Scale& s, const PreparedItem& item)
+{
+    QRectF box = s.rect(item.rect);
+    if (item.backColor.isValid())
+        p.fillRect(box, item.backColor);
+    p.setFont(makeFont(item.font));
+    p.setPen(item.textColor.isValid() ? item.textColor : QColor(Qt::black));
+    // Most texts are neither clipped nor turned: they skip saving the
+    // painter, which costs a PDF a state change per text.
+    const bool ownState = item.clip || item.rotation;
+    if (ownState) {
+        p.save();
+        if (item.clip)
+            p.setClipRect(box, Qt::IntersectClip);
+    }
+    if (item.rotation) {
+        // Turned about the box's centre; a quarter turn swaps its sides.
+        const QPointF centre = box.center();
+        p.translate(centre);
+        p.rotate(-item.rotation);
+        const bool sideways = item.rotation == 90 || item.rotation == 270;
+        const QSizeF size = sideways ? box.size().transposed() : box.size();
+        box = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+    }
+    const int flags = textFlags(item.hAlign, item.vAlign, item.wordWrap) | (item.clip ? 0 : Qt::TextDontClip);
+    if (item.lineSpacing != 1)
+        drawSpacedText(p, box, flags, item.text, item.lineSpacing);
+    else
+        p.drawText(box, flags, item.text);
+    if (ownState)
+        p.restore();
+    drawFrame(p, s, item.rect, item.frame);
 }
 
 }  // namespace
@@ -38,14 +99,9 @@ void paintPage(QPainter& p, const PreparedPage& page, double dpiX, double dpiY)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     for (const PreparedItem& item : page.items) {
         switch (item.kind) {
-        case PreparedItem::Text: {
-            QFont font = makeFont(item.font);
-            p.setFont(font);
-            p.setPen(Qt::black);
-            p.drawText(s.rect(item.rect), textFlags(item.hAlign, item.vAlign, item.wordWrap) | Qt::TextDontClip, item.text);
-            drawFrame(p, s, item.rect, item.frame);
+        case PreparedItem::Text:
+            drawText(p, s, item);
             break;
-        }
         case PreparedItem::Line:
             p.setPen(QPen(Qt::black, s.width(item.lineWidthMm), Qt::SolidLine, Qt::FlatCap));
             p.drawLine(s.point(item.line.p1()), s.point(item.line.p2()));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 
 namespace report {
 
@@ -16,8 +17,18 @@ const std::pair<BandKind, const char*> kBandNames[] = {
     {BandKind::ReportTitle, "reportTitle"},   {BandKind::PageHeader, "pageHeader"},
     {BandKind::MasterData, "masterData"},     {BandKind::DetailData, "detailData"},
     {BandKind::MasterFooter, "masterFooter"}, {BandKind::PageFooter, "pageFooter"},
-    {BandKind::ReportSummary, "reportSummary"},
+    {BandKind::ReportSummary, "reportSummary"}, {BandKind::ColumnHeader, "columnHeader"},
+    {BandKind::ColumnFooter, "columnFooter"},   {BandKind::GroupHeader, "groupHeader"},
+    {BandKind::GroupFooter, "groupFooter"},     {BandKind::Child, "child"},
 };
+// Bounds that keep a damaged file from making a page of millions of empty cells.
+constexpr int kMostColumns = 100;
+constexpr int kMostSkippedCells = 10000;
+const char* const kLineStyles[] = {"solid", "dash", "dot", "dashDot", "double"};
+const char* const kFormatKinds[] = {"", "number", "date", "currency"};
+const char* const kTotalsResets[] = {"", "group", "page", "report"};
+const char* const kColumnOrders[] = {"acrossThenDown", "downThenAcross"};
+const char* const kSideNames[] = {"left", "top", "right", "bottom"};
 const std::pair<ObjectKind, const char*> kObjectNames[] = {
     {ObjectKind::Memo, "memo"},       {ObjectKind::Line, "line"},       {ObjectKind::Rectangle, "rectangle"},
     {ObjectKind::Picture, "picture"}, {ObjectKind::Barcode, "barcode"},
@@ -45,6 +56,50 @@ bool flag(const Json& j, const char* key, bool fallback)
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
+// A whole number within [lowest, highest]; clamped as a double first, since
+// converting one past the int range is undefined.
+int whole(const Json& j, const char* key, int fallback, int lowest, int highest)
+{
+    const double value = number(j, key, fallback);
+    return int(std::clamp(value, double(lowest), double(highest)));
+}
+
+// Position of the member's text in `names`, else the fallback.
+template <size_t N>
+int choice(const Json& j, const char* key, const char* const (&names)[N], int fallback)
+{
+    const QString value = text(j, key);
+    for (size_t i = 0; i < N; ++i)
+        if (value == QLatin1String(names[i]))
+            return int(i);
+    return fallback;
+}
+
+QColor color(const Json& j, const char* key, const QColor& fallback)
+{
+    const QColor c(text(j, key));
+    return c.isValid() ? c : fallback;
+}
+
+std::string colorText(const QColor& c) { return utf8(c.name(c.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb)); }
+
+ColumnLayout readColumns(const Json& j)
+{
+    ColumnLayout columns;
+    if (!j.is_object())
+        return columns;
+    columns.count = whole(j, "count", 1, 1, kMostColumns);
+    columns.gapMm = number(j, "gap", 0);
+    columns.widthMm = number(j, "width", 0);
+    columns.order = ColumnOrder(choice(j, "order", kColumnOrders, 0));
+    return columns;
+}
+
+Json writeColumns(const ColumnLayout& c)
+{
+    return {{"count", c.count}, {"gap", c.gapMm}, {"width", c.widthMm}, {"order", kColumnOrders[int(c.order)]}};
+}
+
 FontStyle readFont(const Json& j)
 {
     FontStyle font;
@@ -54,6 +109,7 @@ FontStyle readFont(const Json& j)
     font.sizePt = number(j, "size", font.sizePt);
     font.bold = flag(j, "bold", false);
     font.italic = flag(j, "italic", false);
+    font.underline = flag(j, "underline", false);
     return font;
 }
 
@@ -66,6 +122,15 @@ FrameStyle readFrame(const Json& j)
     else if (j.is_object()) {
         sides = text(j, "sides");
         frame.widthMm = number(j, "width", frame.widthMm);
+        frame.style = LineStyle(choice(j, "style", kLineStyles, 0));
+        frame.color = color(j, "color", frame.color);
+        for (int side = 0; side < 4; ++side) {
+            auto it = j.find(kSideNames[side]);
+            if (it == j.end() || !it->is_object())
+                continue;
+            frame.sideWidthMm[size_t(side)] = number(*it, "width", -1);
+            frame.sideStyle[size_t(side)] = choice(*it, "style", kLineStyles, -1);
+        }
     }
     frame.left = sides.contains('l');
     frame.top = sides.contains('t');
@@ -113,6 +178,21 @@ ReportObject readObject(const Json& j)
     o.vAlign = readVAlign(text(j, "valign"));
     o.wordWrap = flag(j, "wordWrap", true);
     o.stretch = flag(j, "stretch", false);
+    o.autoHeight = flag(j, "autoHeight", false);
+    o.shrinkToFit = flag(j, "shrinkToFit", false);
+    o.clip = flag(j, "clip", false);
+    o.rotation = ((whole(j, "rotation", 0, -3600, 3600) / 90 % 4 + 4) % 4) * 90;
+    o.lineSpacing = number(j, "lineSpacing", 1);
+    if (o.lineSpacing <= 0)
+        o.lineSpacing = 1;
+    o.textColor = color(j, "textColor", o.textColor);
+    o.backColor = color(j, "backColor", QColor());
+    o.shiftWithStretch = flag(j, "shiftWithStretch", true);
+    if (auto f = j.find("format"); f != j.end() && f->is_object()) {
+        o.format.kind = DisplayFormat::Kind(choice(*f, "kind", kFormatKinds, 0));
+        o.format.pattern = text(*f, "pattern");
+    }
+    o.totalsReset = TotalsReset(choice(j, "totalsReset", kTotalsResets, 0));
     if (j.contains("frame"))
         o.frame = readFrame(j["frame"]);
     o.lineWidthMm = number(j, "lineWidth", o.lineWidthMm);
@@ -120,9 +200,14 @@ ReportObject readObject(const Json& j)
     if (!fill.isEmpty())
         o.fill = QColor(fill);
     o.source = text(j, "source");
+    o.pictureData = QByteArray::fromBase64(text(j, "picture").toLatin1());
     o.keepAspect = flag(j, "keepAspect", true);
     o.barcodeType = text(j, "barcodeType", o.barcodeType).toLower();
     o.showText = flag(j, "showText", true);
+    // Files from before these members printed one centred line and no quiet zones.
+    o.textLayout = text(j, "textLayout") == QLatin1String("standard") ? BarcodeTextLayout::Standard
+                                                                       : BarcodeTextLayout::Centered;
+    o.quietZones = flag(j, "quietZones", false);
     return o;
 }
 
@@ -143,10 +228,62 @@ Band readBand(const Json& j)
     band.dataSet = text(j, "dataSet");
     band.stretch = flag(j, "stretch", false);
     band.visibleIf = text(j, "visibleIf");
+    band.printOnFirstPage = flag(j, "printOnFirstPage", true);
+    band.printOnLastPage = flag(j, "printOnLastPage", true);
+    band.startNewPage = flag(j, "startNewPage", false);
+    band.condition = text(j, "condition");
+    band.keepTogether = flag(j, "keepTogether", false);
+    band.child = text(j, "child");
+    band.keyField = text(j, "keyField");
+    band.masterKeyField = text(j, "masterKeyField");
+    if (j.contains("columns"))
+        band.columns = readColumns(j["columns"]);
+    band.skipCells = whole(j, "skipCells", 0, 0, kMostSkippedCells);
     if (auto it = j.find("objects"); it != j.end() && it->is_array())
         for (const Json& o : *it)
             band.objects.push_back(readObject(o));
     return band;
+}
+
+Json writeFrame(const FrameStyle& frame)
+{
+    std::string sides;
+    if (frame.left) sides += 'l';
+    if (frame.top) sides += 't';
+    if (frame.right) sides += 'r';
+    if (frame.bottom) sides += 'b';
+    Json j = {{"sides", sides}, {"width", frame.widthMm}};
+    if (frame.style != LineStyle::Solid)
+        j["style"] = kLineStyles[int(frame.style)];
+    if (frame.color != QColor(Qt::black))
+        j["color"] = colorText(frame.color);
+    for (int side = 0; side < 4; ++side) {
+        Json own = Json::object();
+        if (frame.sideWidthMm[size_t(side)] >= 0)
+            own["width"] = frame.sideWidthMm[size_t(side)];
+        if (frame.sideStyle[size_t(side)] >= 0)
+            own["style"] = kLineStyles[frame.sideStyle[size_t(side)]];
+        if (!own.empty())
+            j[kSideNames[side]] = own;
+    }
+    return j;
+}
+
+// The memo members a file leaves out while they hold their defaults.
+void writeMemoOptions(const ReportObject& o, Json& j)
+{
+    if (o.autoHeight) j["autoHeight"] = true;
+    if (o.shrinkToFit) j["shrinkToFit"] = true;
+    if (o.clip) j["clip"] = true;
+    if (o.rotation) j["rotation"] = o.rotation;
+    if (o.lineSpacing != 1) j["lineSpacing"] = o.lineSpacing;
+    if (o.textColor != QColor(Qt::black)) j["textColor"] = colorText(o.textColor);
+    if (o.backColor.isValid()) j["backColor"] = colorText(o.backColor);
+    if (o.format.kind != DisplayFormat::None)
+        j["format"] = {{"kind", kFormatKinds[int(o.format.kind)]}, {"pattern", utf8(o.format.pattern)}};
+    if (o.totalsReset != TotalsReset::ByPlace) j["totalsReset"] = kTotalsResets[int(o.totalsReset)];
+    if (o.frame.any() || o.frame.style != LineStyle::Solid)
+        j["frame"] = writeFrame(o.frame);
 }
 
 Json writeObject(const ReportObject& o)
@@ -160,14 +297,20 @@ Json writeObject(const ReportObject& o)
     j["height"] = o.height;
     if (!o.visibleIf.isEmpty())
         j["visibleIf"] = utf8(o.visibleIf);
+    if (!o.shiftWithStretch)
+        j["shiftWithStretch"] = false;
     switch (o.kind) {
     case ObjectKind::Memo:
     case ObjectKind::Barcode: {
         j["text"] = utf8(o.text);
         j["font"] = {{"family", utf8(o.font.family)}, {"size", o.font.sizePt}, {"bold", o.font.bold}, {"italic", o.font.italic}};
+        if (o.font.underline)
+            j["font"]["underline"] = true;
         if (o.kind == ObjectKind::Barcode) {
             j["barcodeType"] = utf8(o.barcodeType);
             j["showText"] = o.showText;
+            j["textLayout"] = o.textLayout == BarcodeTextLayout::Standard ? "standard" : "centered";
+            j["quietZones"] = o.quietZones;
             break;
         }
         const char* h[] = {"left", "center", "right"};
@@ -176,14 +319,7 @@ Json writeObject(const ReportObject& o)
         j["valign"] = v[int(o.vAlign)];
         j["wordWrap"] = o.wordWrap;
         j["stretch"] = o.stretch;
-        if (o.frame.any()) {
-            std::string sides;
-            if (o.frame.left) sides += 'l';
-            if (o.frame.top) sides += 't';
-            if (o.frame.right) sides += 'r';
-            if (o.frame.bottom) sides += 'b';
-            j["frame"] = {{"sides", sides}, {"width", o.frame.widthMm}};
-        }
+        writeMemoOptions(o, j);
         break;
     }
     case ObjectKind::Line:
@@ -194,10 +330,26 @@ Json writeObject(const ReportObject& o)
         break;
     case ObjectKind::Picture:
         j["source"] = utf8(o.source);
+        if (!o.pictureData.isEmpty())
+            j["picture"] = o.pictureData.toBase64().toStdString();
         j["keepAspect"] = o.keepAspect;
         break;
     }
     return j;
+}
+
+void writeBandOptions(const Band& b, Json& band)
+{
+    if (!b.printOnFirstPage) band["printOnFirstPage"] = false;
+    if (!b.printOnLastPage) band["printOnLastPage"] = false;
+    if (b.startNewPage) band["startNewPage"] = true;
+    if (!b.condition.isEmpty()) band["condition"] = utf8(b.condition);
+    if (b.keepTogether) band["keepTogether"] = true;
+    if (!b.child.isEmpty()) band["child"] = utf8(b.child);
+    if (!b.keyField.isEmpty()) band["keyField"] = utf8(b.keyField);
+    if (!b.masterKeyField.isEmpty()) band["masterKeyField"] = utf8(b.masterKeyField);
+    if (b.columns.used()) band["columns"] = writeColumns(b.columns);
+    if (b.skipCells) band["skipCells"] = b.skipCells;
 }
 
 }  // namespace
@@ -245,6 +397,8 @@ ReportTemplate parseTemplate(const QByteArray& utf8Json)
             page.marginRight = margin(2, page.marginRight);
             page.marginBottom = margin(3, page.marginBottom);
         }
+        if (p.contains("columns"))
+            page.columns = readColumns(p["columns"]);
         if (page.width <= 0 || (!page.continuous && page.height <= 0) || page.contentWidth() <= 0)
             throw ReportError(QStringLiteral("the template's page size is not usable"));
     }
@@ -265,6 +419,8 @@ QByteArray serializeTemplate(const ReportTemplate& report)
                    {"margins", {p.marginLeft, p.marginTop, p.marginRight, p.marginBottom}},
                    {"orientation", p.landscape ? "landscape" : "portrait"},
                    {"continuous", p.continuous}};
+    if (p.columns.used())
+        doc["page"]["columns"] = writeColumns(p.columns);
     Json bands = Json::array();
     for (const Band& b : report.bands) {
         Json band;
@@ -276,6 +432,7 @@ QByteArray serializeTemplate(const ReportTemplate& report)
         band["stretch"] = b.stretch;
         if (!b.visibleIf.isEmpty())
             band["visibleIf"] = utf8(b.visibleIf);
+        writeBandOptions(b, band);
         Json objects = Json::array();
         for (const ReportObject& o : b.objects)
             objects.push_back(writeObject(o));
@@ -308,6 +465,22 @@ ReportObject* ReportTemplate::findObject(const QString& name)
             if (o.name == name)
                 return &o;
     return nullptr;
+}
+
+const Band* ReportTemplate::findBandNamed(const QString& name) const
+{
+    for (const Band& b : bands)
+        if (!name.isEmpty() && b.name == name)
+            return &b;
+    return nullptr;
+}
+
+double columnWidth(const ColumnLayout& columns, double available)
+{
+    if (columns.widthMm > 0)
+        return columns.widthMm;
+    const int n = std::max(1, columns.count);
+    return std::max(1.0, (available - columns.gapMm * (n - 1)) / n);
 }
 
 const Band* ReportTemplate::findBand(BandKind kind) const

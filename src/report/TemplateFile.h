@@ -13,7 +13,12 @@
 //                                 "stretch": true, "frame": { "sides": "ltrb", "width": 0.2 } } ] } ] }
 //
 // Band kinds: reportTitle, pageHeader, masterData, detailData, masterFooter,
-// pageFooter, reportSummary. Object types: memo, line, rectangle, picture, barcode.
+// pageFooter, reportSummary, columnHeader, columnFooter, groupHeader,
+// groupFooter, child. Object types: memo, line, rectangle, picture, barcode.
+// Members added since the first files (group conditions, columns, memo
+// colours and formats, bar code layouts...) are left out while they hold
+// their defaults, and a file without them loads as it printed before: the
+// version changes only for a change older engines would misread.
 // Bands and objects may carry "visibleIf": an expression (no brackets) that
 // leaves them out when false. Unknown members are ignored so newer files still open.
 
