@@ -21,7 +21,15 @@ QString sampleBarcodeData(const ReportObject& o)
 {
     if (!o.text.contains('[') && !o.text.isEmpty())
         return o.text;
-    return o.barcodeType == QLatin1String("ean13") ? QStringLiteral("690123456789") : QStringLiteral("12345678");
+    static const std::pair<const char*, const char*> samples[] = {
+        {"ean13", "690123456789"}, {"ean8", "1234567"},          {"upca", "01234567890"},
+        {"upce", "0123456"},       {"itf14", "1234567890123"},   {"codabar", "A123456B"},
+        {"gs1-128", "(01)09501101530003"},
+    };
+    for (const auto& [type, sample] : samples)
+        if (o.barcodeType == QLatin1String(type))
+            return QString::fromLatin1(sample);
+    return QStringLiteral("12345678");
 }
 
 PreparedItem textItem(const ReportObject& o, const QRectF& rect, const QString& text)
@@ -40,21 +48,30 @@ PreparedItem textItem(const ReportObject& o, const QRectF& rect, const QString& 
 void addBarcode(const ReportObject& o, const QRectF& box, std::vector<PreparedItem>& items)
 {
     const QString data = sampleBarcodeData(o);
-    try {
-        const double textHeight = textHeightMm(o.font, o.width, data, false);
-        const BarcodeShape shape = buildBarcode(o.barcodeType, data, box, o.showText, textHeight);
-        PreparedItem bars;
-        bars.kind = PreparedItem::Bars;
-        bars.bars = shape.bars;
-        items.push_back(bars);
-        if (!shape.textBox.isEmpty()) {
-            PreparedItem text = textItem(o, shape.textBox, shape.text);
-            text.hAlign = HAlign::Center;
-            text.wordWrap = false;
-            items.push_back(text);
-        }
-    } catch (const ReportError& e) {
-        items.push_back(textItem(o, box, e.text));
+    BarcodeRequest request;
+    request.type = o.barcodeType;
+    request.data = data;
+    request.boxMm = box;
+    request.showText = o.showText;
+    request.layout = o.textLayout;
+    request.quietZones = o.quietZones;
+    request.centeredTextHeightMm = textHeightMm(o.font, o.width, data, false);
+    const BarcodeShape shape = buildBarcode(request);
+    if (!shape.error.isEmpty()) {
+        items.push_back(textItem(o, box, shape.error));
+        return;
+    }
+    PreparedItem bars;
+    bars.kind = PreparedItem::Bars;
+    bars.bars = shape.bars;
+    items.push_back(bars);
+    for (const BarcodeText& line : shape.texts) {
+        PreparedItem text = textItem(o, line.rect, line.text);
+        if (line.sizePt > 0)
+            text.font.sizePt = line.sizePt;
+        text.hAlign = line.align;
+        text.wordWrap = false;
+        items.push_back(text);
     }
 }
 
