@@ -3,6 +3,7 @@
 // template back byte for byte, and the market's hooks are in place.
 
 #include "BodyReport.h"
+#include "report/BarcodeBuilder.h"
 #include "report/ReportDesigner.h"
 #include "report/ReportLanguage.h"
 #include "report/TemplateFile.h"
@@ -461,4 +462,125 @@ TEST(ReportDesigner, KeepsAnUntitledTemplatesNameInsideTheTemplateFolder)
     EXPECT_TRUE(report.isUntitled());
     EXPECT_TRUE(QDir(folder).isEmpty());
     d.designer.setModified(false);
+}
+
+namespace {
+
+const Band* lastBandOf(const ReportTemplate& t, BandKind kind)
+{
+    const Band* found = nullptr;
+    for (const Band& band : t.bands)
+        if (band.kind == kind)
+            found = &band;
+    return found;
+}
+
+const ReportObject* lastObjectOf(const ReportTemplate& t, ObjectKind kind)
+{
+    const ReportObject* found = nullptr;
+    for (const Band& band : t.bands)
+        for (const ReportObject& o : band.objects)
+            if (o.kind == kind)
+                found = &o;
+    return found;
+}
+
+// Sets an inspector editor the way a click or typing would.
+void setThroughEditor(ReportDesigner& designer, const char* property, const QVariant& value)
+{
+    QWidget* w = designer.findChild<QWidget*>(QStringLiteral("property_") + QLatin1String(property));
+    ASSERT_NE(w, nullptr) << property;
+    if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        box->setChecked(value.toBool());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        const int at = value.typeId() == QMetaType::QString ? combo->findText(value.toString()) : value.toInt();
+        ASSERT_GE(at, 0) << property << " has no " << value.toString().toStdString();
+        combo->setCurrentIndex(at);
+    } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(w)) {
+        spin->setValue(value.toDouble());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        edit->setText(value.toString());
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        FAIL() << property << " has an editor the test does not know";
+    }
+}
+
+}  // namespace
+
+TEST(ReportDesigner, InspectorEditsEveryKindOfNewPropertyAndUndoTakesItBack)
+{
+    QTemporaryDir dir;
+    test_report::BodyReport body(dir.path());
+    body.fill(sampleBody());
+    Report& report = body.report();
+    DesignerDriver d(report);
+    d.trigger("new");
+    QUndoStack& undo = d.designer.undoStack();
+    const int start = undo.index();
+    const QByteArray original = serializeTemplate(report.reportTemplate());
+
+    using Check = std::function<bool(const ReportTemplate&)>;
+    const auto memo = [](const ReportTemplate& t) { return *lastObjectOf(t, ObjectKind::Memo); };
+    const auto barcode = [](const ReportTemplate& t) { return *lastObjectOf(t, ObjectKind::Barcode); };
+    struct Edit {
+        const char* actionFirst;  // picks what the inspector shows; empty: keep the selection
+        const char* property;
+        QVariant value;
+        Check holds;
+    };
+    const Edit edits[] = {
+        // Nothing selected: the page.
+        {"", "pageColumnCount", 2, [](const ReportTemplate& t) { return t.page.columns.count == 2; }},
+        {"", "pageColumnGap", 3.5, [](const ReportTemplate& t) { return t.page.columns.gapMm == 3.5; }},
+        {"", "pageColumnOrder", 1, [](const ReportTemplate& t) { return t.page.columns.order == ColumnOrder::DownThenAcross; }},
+        // Bands.
+        {"addBand_groupHeader", "condition", QStringLiteral("[goods.name]"),
+         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->condition == QStringLiteral("[goods.name]"); }},
+        {"", "keepTogether", true, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->keepTogether; }},
+        {"", "startNewPage", true, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->startNewPage; }},
+        {"addBand_pageHeader", "printOnFirstPage", false,
+         [](const ReportTemplate& t) { return !lastBandOf(t, BandKind::PageHeader)->printOnFirstPage; }},
+        {"addBand_detailData", "bandColumnCount", 3, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->columns.count == 3; }},
+        {"", "skipCells", 2, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->skipCells == 2; }},
+        {"", "masterKeyField", QStringLiteral("id"),
+         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->masterKeyField == QStringLiteral("id"); }},
+        {"addBand_child", "bandName", QStringLiteral("Notes"),
+         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::Child)->name == QStringLiteral("Notes"); }},
+        // A memo.
+        {"addMemo", "rotation", 1, [=](const ReportTemplate& t) { return memo(t).rotation == 90; }},
+        {"", "formatKind", 3, [=](const ReportTemplate& t) { return memo(t).format.kind == DisplayFormat::Currency; }},
+        {"", "formatPattern", QStringLiteral("#,##0.00"), [=](const ReportTemplate& t) { return memo(t).format.pattern == QStringLiteral("#,##0.00"); }},
+        {"", "totalsReset", 1, [=](const ReportTemplate& t) { return memo(t).totalsReset == TotalsReset::Group; }},
+        {"", "textColor", QStringLiteral("#ff0000"), [=](const ReportTemplate& t) { return memo(t).textColor == QColor(Qt::red); }},
+        {"", "backColor", QStringLiteral("#ffff00"), [=](const ReportTemplate& t) { return memo(t).backColor == QColor(Qt::yellow); }},
+        {"", "underline", true, [=](const ReportTemplate& t) { return memo(t).font.underline; }},
+        {"", "autoHeight", true, [=](const ReportTemplate& t) { return memo(t).autoHeight; }},
+        {"", "lineSpacing", 1.5, [=](const ReportTemplate& t) { return memo(t).lineSpacing == 1.5; }},
+        {"", "frameTopWidth", 0.5, [=](const ReportTemplate& t) { return memo(t).frame.sideWidthMm[FrameTop] == 0.5; }},
+        {"", "frameBottomStyle", 2, [=](const ReportTemplate& t) { return memo(t).frame.sideStyle[FrameBottom] == int(LineStyle::Dash); }},
+        {"", "shiftWithStretch", false, [=](const ReportTemplate& t) { return !memo(t).shiftWithStretch; }},
+        // A bar code: every kind the engine draws can be picked.
+        {"addBarcode", "barcodeType", QStringLiteral("gs1-128"), [=](const ReportTemplate& t) { return barcode(t).barcodeType == QStringLiteral("gs1-128"); }},
+        {"", "textLayout", 1, [=](const ReportTemplate& t) { return barcode(t).textLayout == BarcodeTextLayout::Centered; }},
+        {"", "quietZones", false, [=](const ReportTemplate& t) { return !barcode(t).quietZones; }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.property);
+        if (*edit.actionFirst)
+            d.trigger(edit.actionFirst);
+        setThroughEditor(d.designer, edit.property, edit.value);
+        EXPECT_TRUE(edit.holds(report.reportTemplate())) << serializeTemplate(report.reportTemplate()).toStdString();
+    }
+    // What the inspector set is what a saved file keeps.
+    const QByteArray edited = serializeTemplate(report.reportTemplate());
+    EXPECT_EQ(serializeTemplate(parseTemplate(edited)), edited);
+
+    auto* types = d.designer.findChild<QComboBox*>(QStringLiteral("property_barcodeType"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->count(), int(barcodeTypes().size()));
+
+    while (undo.index() > start)
+        d.trigger("undo");
+    EXPECT_EQ(serializeTemplate(report.reportTemplate()), original);
 }

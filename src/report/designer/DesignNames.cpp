@@ -14,6 +14,11 @@ QString DesignNames::bandCaption(BandKind kind)
     case BandKind::MasterFooter: return QStringLiteral("主数据脚");
     case BandKind::PageFooter: return QStringLiteral("页脚");
     case BandKind::ReportSummary: return QStringLiteral("报表合计");
+    case BandKind::ColumnHeader: return QStringLiteral("栏头");
+    case BandKind::ColumnFooter: return QStringLiteral("栏脚");
+    case BandKind::GroupHeader: return QStringLiteral("分组头");
+    case BandKind::GroupFooter: return QStringLiteral("分组脚");
+    case BandKind::Child: return QStringLiteral("子带");
     default: return bandKindName(kind);  // a kind the engine gained: its file name until it has a caption
     }
 }
@@ -32,9 +37,11 @@ QString DesignNames::objectCaption(ObjectKind kind)
 
 const std::vector<BandKind>& DesignNames::bandKinds()
 {
-    static const std::vector<BandKind> kinds = {BandKind::ReportTitle,  BandKind::PageHeader,    BandKind::MasterData,
-                                                BandKind::DetailData,   BandKind::MasterFooter,  BandKind::ReportSummary,
-                                                BandKind::PageFooter};
+    // The order a new band is placed in among the others: groups wrap their data band.
+    static const std::vector<BandKind> kinds = {
+        BandKind::ReportTitle,  BandKind::PageHeader,   BandKind::ColumnHeader, BandKind::GroupHeader,
+        BandKind::MasterData,   BandKind::DetailData,   BandKind::Child,        BandKind::GroupFooter,
+        BandKind::MasterFooter, BandKind::ReportSummary, BandKind::ColumnFooter, BandKind::PageFooter};
     return kinds;
 }
 

@@ -1,7 +1,9 @@
 #include "PropertyTable.h"
 
 #include "DesignNames.h"
+#include "report/BarcodeBuilder.h"
 
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 
@@ -13,7 +15,15 @@ using ObjectRow = PropertyRow<ReportObject>;
 using BandRow = PropertyRow<Band>;
 using PageRow = PropertyRow<PageSetup>;
 
-const QStringList kBarcodeTypes = {QStringLiteral("code128"), QStringLiteral("ean13"), QStringLiteral("qr")};
+const QStringList& barcodeTypeNames()
+{
+    static const QStringList names = barcodeTypes();
+    return names;
+}
+
+const QStringList kLineStyles = {QStringLiteral("实线"), QStringLiteral("虚线"), QStringLiteral("点线"),
+                                 QStringLiteral("点划线"), QStringLiteral("双线")};
+const int kRotations[] = {0, 90, 180, 270};
 
 bool isText(const ReportObject& o) { return o.kind == ObjectKind::Memo; }
 bool hasFont(const ReportObject& o) { return o.kind == ObjectKind::Memo || o.kind == ObjectKind::Barcode; }
@@ -47,6 +57,75 @@ PropertyRow<Model> text(const char* key, const QString& caption, QString Model::
             [member](Model& m, const QVariant& v) { m.*member = v.toString(); }, std::move(appliesTo), {}, {}};
 }
 
+// A whole number shown in the number editor.
+template <class Model, class Int>
+PropertyRow<Model> whole(const char* key, const QString& caption, Int Model::*member,
+                         std::common_type_t<std::function<bool(const Model&)>> appliesTo = {})
+{
+    return {QLatin1String(key), caption, PropertyKind::Number, [member](const Model& m) { return QVariant(double(m.*member)); },
+            [member](Model& m, const QVariant& v) { m.*member = Int(qRound(v.toDouble())); }, std::move(appliesTo), {}, {}};
+}
+
+// An enum member picked from captions in the enum's order.
+template <class Model, class Enum>
+PropertyRow<Model> choice(const char* key, const QString& caption, Enum Model::*member, const QStringList& captions,
+                          std::common_type_t<std::function<bool(const Model&)>> appliesTo = {})
+{
+    return {QLatin1String(key), caption, PropertyKind::Choice, [member](const Model& m) { return QVariant(int(m.*member)); },
+            [member](Model& m, const QVariant& v) { m.*member = Enum(v.toInt()); }, std::move(appliesTo), captions, {}};
+}
+
+// A colour member; an invalid colour is written as an empty name.
+template <class Model>
+PropertyRow<Model> colour(const char* key, const QString& caption, QColor Model::*member,
+                          std::common_type_t<std::function<bool(const Model&)>> appliesTo = {})
+{
+    return {QLatin1String(key), caption, PropertyKind::Colour,
+            [member](const Model& m) { return QVariant((m.*member).isValid() ? (m.*member).name() : QString()); },
+            [member](Model& m, const QVariant& v) { m.*member = v.toString().isEmpty() ? QColor() : QColor(v.toString()); },
+            std::move(appliesTo), {}, {}};
+}
+
+// The column layout of a band or of the page.
+template <class Model>
+std::vector<PropertyRow<Model>> columnRows(const char* prefix, ColumnLayout Model::*member,
+                                           std::common_type_t<std::function<bool(const Model&)>> appliesTo = {})
+{
+    const auto key = [prefix](const char* name) { return QLatin1String(prefix) + QLatin1String(name); };
+    return {
+        {key("ColumnCount"), QStringLiteral("列数"), PropertyKind::Number,
+         [member](const Model& m) { return QVariant(double((m.*member).count)); },
+         [member](Model& m, const QVariant& v) { (m.*member).count = std::max(1, int(qRound(v.toDouble()))); }, appliesTo, {}, {}},
+        {key("ColumnGap"), QStringLiteral("列间距"), PropertyKind::Number,
+         [member](const Model& m) { return QVariant((m.*member).gapMm); },
+         [member](Model& m, const QVariant& v) { (m.*member).gapMm = v.toDouble(); }, appliesTo, {}, QStringLiteral(" mm")},
+        {key("ColumnWidth"), QStringLiteral("列宽(0 为平分)"), PropertyKind::Number,
+         [member](const Model& m) { return QVariant((m.*member).widthMm); },
+         [member](Model& m, const QVariant& v) { (m.*member).widthMm = std::max(0.0, v.toDouble()); }, appliesTo, {},
+         QStringLiteral(" mm")},
+        {key("ColumnOrder"), QStringLiteral("排列顺序"), PropertyKind::Choice,
+         [member](const Model& m) { return QVariant(int((m.*member).order)); },
+         [member](Model& m, const QVariant& v) { (m.*member).order = ColumnOrder(v.toInt()); }, appliesTo,
+         {QStringLiteral("先横后竖"), QStringLiteral("先竖后横")}, {}},
+    };
+}
+
+ObjectRow sideWidth(const char* key, const QString& caption, FrameSide side, const std::function<bool(const ReportObject&)>& appliesTo)
+{
+    return {QLatin1String(key), caption, PropertyKind::Number,
+            [side](const ReportObject& o) { return QVariant(o.frame.sideWidthMm[side]); },
+            [side](ReportObject& o, const QVariant& v) { o.frame.sideWidthMm[side] = v.toDouble() < 0 ? -1 : v.toDouble(); },
+            appliesTo, {}, QStringLiteral(" mm")};
+}
+
+ObjectRow sideStyle(const char* key, const QString& caption, FrameSide side, const std::function<bool(const ReportObject&)>& appliesTo)
+{
+    return {QLatin1String(key), caption, PropertyKind::Choice,
+            [side](const ReportObject& o) { return QVariant(o.frame.sideStyle[side] + 1); },
+            [side](ReportObject& o, const QVariant& v) { o.frame.sideStyle[side] = v.toInt() - 1; }, appliesTo,
+            QStringList{QStringLiteral("同框线样式")} + kLineStyles, {}};
+}
+
 ObjectRow frameSide(const char* key, const QString& caption, bool FrameStyle::*side)
 {
     return {QLatin1String(key), caption, PropertyKind::Flag,
@@ -56,6 +135,7 @@ ObjectRow frameSide(const char* key, const QString& caption, bool FrameStyle::*s
 
 std::vector<ObjectRow> makeObjectRows()
 {
+    const std::function<bool(const ReportObject&)> memo = isText, barcode = isBarcode;
     std::vector<ObjectRow> rows = {
         text("name", QStringLiteral("名称"), &ReportObject::name),
         millimetres("x", QStringLiteral("左"), &ReportObject::x),
@@ -76,6 +156,9 @@ std::vector<ObjectRow> makeObjectRows()
         {QStringLiteral("italic"), QStringLiteral("斜体"), PropertyKind::Flag,
          [](const ReportObject& o) { return QVariant(o.font.italic); },
          [](ReportObject& o, const QVariant& v) { o.font.italic = v.toBool(); }, hasFont, {}, {}},
+        {QStringLiteral("underline"), QStringLiteral("下划线"), PropertyKind::Flag,
+         [](const ReportObject& o) { return QVariant(o.font.underline); },
+         [](ReportObject& o, const QVariant& v) { o.font.underline = v.toBool(); }, isText, {}, {}},
         {QStringLiteral("align"), QStringLiteral("水平对齐"), PropertyKind::Choice,
          [](const ReportObject& o) { return QVariant(int(o.hAlign)); },
          [](ReportObject& o, const QVariant& v) { o.hAlign = HAlign(v.toInt()); }, isText,
@@ -84,8 +167,30 @@ std::vector<ObjectRow> makeObjectRows()
          [](const ReportObject& o) { return QVariant(int(o.vAlign)); },
          [](ReportObject& o, const QVariant& v) { o.vAlign = VAlign(v.toInt()); }, isText,
          {QStringLiteral("上"), QStringLiteral("居中"), QStringLiteral("下")}, {}},
-        flag("wordWrap", QStringLiteral("自动换行"), &ReportObject::wordWrap, std::function<bool(const ReportObject&)>(isText)),
-        flag("stretch", QStringLiteral("自动伸展"), &ReportObject::stretch, std::function<bool(const ReportObject&)>(isText)),
+        flag("wordWrap", QStringLiteral("自动换行"), &ReportObject::wordWrap, memo),
+        flag("stretch", QStringLiteral("自动伸展"), &ReportObject::stretch, memo),
+        flag("autoHeight", QStringLiteral("自动高度"), &ReportObject::autoHeight, memo),
+        flag("shrinkToFit", QStringLiteral("缩小字体填充"), &ReportObject::shrinkToFit, memo),
+        flag("clip", QStringLiteral("裁切超出部分"), &ReportObject::clip, memo),
+        {QStringLiteral("rotation"), QStringLiteral("旋转"), PropertyKind::Choice,
+         [](const ReportObject& o) { return QVariant(std::max(0, int(std::find(std::begin(kRotations), std::end(kRotations), o.rotation) - std::begin(kRotations)) % 4)); },
+         [](ReportObject& o, const QVariant& v) { o.rotation = kRotations[std::clamp(v.toInt(), 0, 3)]; }, isText,
+         {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°")}, {}},
+        {QStringLiteral("lineSpacing"), QStringLiteral("行距(倍)"), PropertyKind::Number,
+         [](const ReportObject& o) { return QVariant(o.lineSpacing); },
+         [](ReportObject& o, const QVariant& v) { o.lineSpacing = std::max(0.1, v.toDouble()); }, isText, {}, {}},
+        colour("textColor", QStringLiteral("文字颜色"), &ReportObject::textColor, memo),
+        colour("backColor", QStringLiteral("背景颜色"), &ReportObject::backColor, memo),
+        {QStringLiteral("formatKind"), QStringLiteral("显示格式"), PropertyKind::Choice,
+         [](const ReportObject& o) { return QVariant(int(o.format.kind)); },
+         [](ReportObject& o, const QVariant& v) { o.format.kind = DisplayFormat::Kind(v.toInt()); }, isText,
+         {QStringLiteral("原样"), QStringLiteral("数字"), QStringLiteral("日期时间"), QStringLiteral("货币")}, {}},
+        {QStringLiteral("formatPattern"), QStringLiteral("格式串"), PropertyKind::Text,
+         [](const ReportObject& o) { return QVariant(o.format.pattern); },
+         [](ReportObject& o, const QVariant& v) { o.format.pattern = v.toString(); }, isText, {}, {}},
+        choice("totalsReset", QStringLiteral("合计范围"), &ReportObject::totalsReset,
+               {QStringLiteral("按所在栏"), QStringLiteral("分组"), QStringLiteral("页"), QStringLiteral("整个报表")}, memo),
+        flag("shiftWithStretch", QStringLiteral("随上方伸展下移"), &ReportObject::shiftWithStretch),
         frameSide("frameLeft", QStringLiteral("左框线"), &FrameStyle::left),
         frameSide("frameTop", QStringLiteral("上框线"), &FrameStyle::top),
         frameSide("frameRight", QStringLiteral("右框线"), &FrameStyle::right),
@@ -93,6 +198,21 @@ std::vector<ObjectRow> makeObjectRows()
         {QStringLiteral("frameWidth"), QStringLiteral("框线宽度"), PropertyKind::Number,
          [](const ReportObject& o) { return QVariant(o.frame.widthMm); },
          [](ReportObject& o, const QVariant& v) { o.frame.widthMm = v.toDouble(); }, isText, {}, QStringLiteral(" mm")},
+        {QStringLiteral("frameStyle"), QStringLiteral("框线样式"), PropertyKind::Choice,
+         [](const ReportObject& o) { return QVariant(int(o.frame.style)); },
+         [](ReportObject& o, const QVariant& v) { o.frame.style = LineStyle(v.toInt()); }, isText, kLineStyles, {}},
+        {QStringLiteral("frameColor"), QStringLiteral("框线颜色"), PropertyKind::Colour,
+         [](const ReportObject& o) { return QVariant(o.frame.color.name()); },
+         [](ReportObject& o, const QVariant& v) { o.frame.color = v.toString().isEmpty() ? QColor(Qt::black) : QColor(v.toString()); },
+         isText, {}, {}},
+        sideWidth("frameLeftWidth", QStringLiteral("左框线宽度(-1 同框线)"), FrameLeft, isText),
+        sideWidth("frameTopWidth", QStringLiteral("上框线宽度(-1 同框线)"), FrameTop, isText),
+        sideWidth("frameRightWidth", QStringLiteral("右框线宽度(-1 同框线)"), FrameRight, isText),
+        sideWidth("frameBottomWidth", QStringLiteral("下框线宽度(-1 同框线)"), FrameBottom, isText),
+        sideStyle("frameLeftStyle", QStringLiteral("左框线样式"), FrameLeft, isText),
+        sideStyle("frameTopStyle", QStringLiteral("上框线样式"), FrameTop, isText),
+        sideStyle("frameRightStyle", QStringLiteral("右框线样式"), FrameRight, isText),
+        sideStyle("frameBottomStyle", QStringLiteral("下框线样式"), FrameBottom, isText),
         {QStringLiteral("lineWidth"), QStringLiteral("线宽"), PropertyKind::Number,
          [](const ReportObject& o) { return QVariant(o.lineWidthMm); },
          [](ReportObject& o, const QVariant& v) { o.lineWidthMm = v.toDouble(); }, isShape, {}, QStringLiteral(" mm")},
@@ -102,11 +222,18 @@ std::vector<ObjectRow> makeObjectRows()
          [](const ReportObject& o) { return o.kind == ObjectKind::Rectangle; }, {}, {}},
         text("source", QStringLiteral("图片来源"), &ReportObject::source, std::function<bool(const ReportObject&)>(isPicture)),
         flag("keepAspect", QStringLiteral("保持比例"), &ReportObject::keepAspect, std::function<bool(const ReportObject&)>(isPicture)),
+        {QStringLiteral("pictureData"), QStringLiteral("内嵌图片"), PropertyKind::Text,
+         [](const ReportObject& o) { return QVariant(QString::fromLatin1(o.pictureData.toBase64())); },
+         [](ReportObject& o, const QVariant& v) { o.pictureData = QByteArray::fromBase64(v.toString().toLatin1()); }, isPicture,
+         {}, {}},
         {QStringLiteral("barcodeType"), QStringLiteral("条码类型"), PropertyKind::Choice,
-         [](const ReportObject& o) { return QVariant(std::max(0, int(kBarcodeTypes.indexOf(o.barcodeType)))); },
-         [](ReportObject& o, const QVariant& v) { o.barcodeType = kBarcodeTypes.value(v.toInt(), kBarcodeTypes[0]); },
-         isBarcode, kBarcodeTypes, {}},
-        flag("showText", QStringLiteral("显示文字"), &ReportObject::showText, std::function<bool(const ReportObject&)>(isBarcode)),
+         [](const ReportObject& o) { return QVariant(std::max(0, int(barcodeTypeNames().indexOf(o.barcodeType)))); },
+         [](ReportObject& o, const QVariant& v) { o.barcodeType = barcodeTypeNames().value(v.toInt(), barcodeTypeNames().first()); },
+         isBarcode, barcodeTypeNames(), {}},
+        flag("showText", QStringLiteral("显示文字"), &ReportObject::showText, barcode),
+        choice("textLayout", QStringLiteral("文字排列"), &ReportObject::textLayout,
+               {QStringLiteral("标准"), QStringLiteral("居中一行")}, barcode),
+        flag("quietZones", QStringLiteral("静区"), &ReportObject::quietZones, barcode),
     };
     return rows;
 }
@@ -116,8 +243,16 @@ std::vector<BandRow> makeBandRows()
     QStringList kinds;
     for (BandKind kind : DesignNames::bandKinds())
         kinds << DesignNames::bandCaption(kind);
-    const auto walks = [](const Band& b) { return b.kind == BandKind::MasterData || b.kind == BandKind::DetailData; };
-    return {
+    const std::function<bool(const Band&)> walks = [](const Band& b) {
+        return b.kind == BandKind::MasterData || b.kind == BandKind::DetailData;
+    };
+    const std::function<bool(const Band&)> pageBand = [](const Band& b) {
+        return b.kind == BandKind::PageHeader || b.kind == BandKind::PageFooter || b.kind == BandKind::ColumnHeader ||
+               b.kind == BandKind::ColumnFooter;
+    };
+    const std::function<bool(const Band&)> groupHeader = [](const Band& b) { return b.kind == BandKind::GroupHeader; };
+    const std::function<bool(const Band&)> detail = [](const Band& b) { return b.kind == BandKind::DetailData; };
+    std::vector<BandRow> rows = {
         text("bandName", QStringLiteral("名称"), &Band::name),
         {QStringLiteral("bandKind"), QStringLiteral("类型"), PropertyKind::Choice,
          [](const Band& b) { return QVariant(DesignNames::bandRank(b.kind)); },
@@ -128,7 +263,19 @@ std::vector<BandRow> makeBandRows()
          [](Band& b, const QVariant& v) { b.dataSet = v.toString(); }, walks, {}, {}},
         flag("bandStretch", QStringLiteral("自动伸展"), &Band::stretch),
         text("bandVisibleIf", QStringLiteral("显示条件"), &Band::visibleIf),
+        flag("printOnFirstPage", QStringLiteral("首页打印"), &Band::printOnFirstPage, pageBand),
+        flag("printOnLastPage", QStringLiteral("末页打印"), &Band::printOnLastPage, pageBand),
+        flag("startNewPage", QStringLiteral("新起一页"), &Band::startNewPage),
+        text("condition", QStringLiteral("分组条件"), &Band::condition, groupHeader),
+        flag("keepTogether", QStringLiteral("整组同页"), &Band::keepTogether, groupHeader),
+        text("child", QStringLiteral("子带"), &Band::child),
+        text("keyField", QStringLiteral("明细关联字段"), &Band::keyField, detail),
+        text("masterKeyField", QStringLiteral("主数据关联字段"), &Band::masterKeyField, detail),
     };
+    for (BandRow& row : columnRows("band", &Band::columns, walks))
+        rows.push_back(std::move(row));
+    rows.push_back(whole("skipCells", QStringLiteral("跳过格数"), &Band::skipCells, walks));
+    return rows;
 }
 
 // Paper the shops use; choosing one sets the size and whether it is a roll.
@@ -166,7 +313,7 @@ PageRow paperRow()
 
 std::vector<PageRow> makePageRows()
 {
-    return {
+    std::vector<PageRow> rows = {
         paperRow(),
         millimetres("pageWidth", QStringLiteral("纸张宽度"), &PageSetup::width),
         millimetres("pageHeight", QStringLiteral("纸张高度"), &PageSetup::height),
@@ -180,6 +327,9 @@ std::vector<PageRow> makePageRows()
         millimetres("marginBottom", QStringLiteral("下边距"), &PageSetup::marginBottom),
         flag("continuous", QStringLiteral("连续纸"), &PageSetup::continuous),
     };
+    for (PageRow& row : columnRows("page", &PageSetup::columns))
+        rows.push_back(std::move(row));
+    return rows;
 }
 
 }  // namespace
