@@ -63,7 +63,7 @@ TEST(ReportRendering, SampleTemplatesPrintTheirData)
          {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "7.00", "NO20231201-0001"}},
         {"receipt80.rmf", "receipt80.sample.json",
          {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "现金", "20.00", "7.50", "件数：3"}},
-        {"label40x30.rmf", "label40x30.sample.json", {"有机苹果", "12.50", "香蕉", "6.80"}},
+        {"label40x30.rmf", "label40x30.sample.json", {"有机苹果", "12.50", "香蕉", "6.80", "矿泉水", "2.00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.templateName);
@@ -82,8 +82,11 @@ TEST(ReportRendering, ReceiptQrCodeAndLabelBarcodeDecode)
 
     Printing label(examplesTemplatesFolder() + QStringLiteral("label40x30.rmf"), sampleBody("label40x30.sample.json"));
     const QString pdf = label.pdf();
-    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("2"));  // one label per row
-    EXPECT_EQ(decodeSymbols(pdf, label.dir.path()), QStringLiteral("6901234567892"));
+    // Three labels across the roll: four labels are two rows, the first row full.
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("2"));
+    QStringList firstRow = decodeSymbols(pdf, label.dir.path()).split('\n');
+    firstRow.sort();
+    EXPECT_EQ(firstRow, QStringList({"6901028075862", "6901234567892", "6920202888883"}));
     // Twelve digits: the symbol adds the check digit, and so does the text under it.
     Printing twelve(examplesTemplatesFolder() + QStringLiteral("label40x30.rmf"),
                     QByteArray(R"({"labels":[{"name":"梨","price":3,"barcode":"690123456789"}]})"));

@@ -104,23 +104,43 @@ TEST(TemplateRoundTrip, AFileWrittenLoadsBackEqual)
     EXPECT_EQ(data.objects[2].textLayout, BarcodeTextLayout::Centered);
 }
 
+// A price label as files were written before bands, memos and bar codes gained their new members.
+const QByteArray kOlderLabel = R"({"format": "tillhost-report", "version": 1,
+ "page": {"width": 40, "height": 30, "margins": [1.5, 1.5, 1.5, 1.5], "orientation": "portrait", "continuous": false},
+ "bands": [{"kind": "masterData", "name": "MasterData1", "height": 27, "dataSet": "labels", "objects": [
+  {"type": "memo", "name": "Memo1", "x": 0, "y": 0, "width": 37, "height": 4.5, "text": "[labels.name]",
+   "font": {"family": "WenQuanYi Micro Hei", "size": 9, "bold": true}, "align": "center", "valign": "top", "wordWrap": false, "stretch": false},
+  {"type": "barcode", "name": "Barcode1", "x": 2, "y": 12, "width": 33, "height": 14, "text": "[labels.barcode]",
+   "barcodeType": "ean13", "showText": true, "font": {"family": "WenQuanYi Micro Hei", "size": 7, "bold": false}}]}]})";
+
 TEST(TemplateRoundTrip, FilesFromBeforeTheNewMembersKeepTheirLook)
 {
-    for (const char* sample : {"receipt58.rmf", "receipt80.rmf", "label40x30.rmf"}) {
-        const QByteArray old = test_support::readFile(test_support::examplesTemplatesFolder() + QLatin1String(sample));
-        const ReportTemplate t = parseTemplate(old);
-        for (const Band& band : t.bands) {
-            EXPECT_TRUE(band.printOnFirstPage && band.printOnLastPage && !band.columns.used()) << sample;
-            for (const ReportObject& o : band.objects) {
-                EXPECT_FALSE(o.clip || o.autoHeight || o.shrinkToFit || o.backColor.isValid()) << sample;
-                EXPECT_EQ(o.format.kind, DisplayFormat::None) << sample;
-                if (o.kind == ObjectKind::Barcode) {
-                    // One centred line, no quiet zones: as labels printed before.
-                    EXPECT_EQ(o.textLayout, BarcodeTextLayout::Centered) << sample;
-                    EXPECT_FALSE(o.quietZones) << sample;
-                }
-            }
+    const ReportTemplate t = parseTemplate(kOlderLabel);
+    ASSERT_EQ(t.bands.size(), 1u);
+    for (const Band& band : t.bands) {
+        EXPECT_TRUE(band.printOnFirstPage && band.printOnLastPage && !band.columns.used());
+        ASSERT_EQ(band.objects.size(), 2u);
+        for (const ReportObject& o : band.objects) {
+            EXPECT_FALSE(o.clip || o.autoHeight || o.shrinkToFit || o.backColor.isValid());
+            EXPECT_EQ(o.format.kind, DisplayFormat::None);
         }
-        EXPECT_EQ(serializeTemplate(parseTemplate(serializeTemplate(t))), serializeTemplate(t)) << sample;
+        // One centred line, no quiet zones: as labels printed before.
+        EXPECT_EQ(band.objects[1].textLayout, BarcodeTextLayout::Centered);
+        EXPECT_FALSE(band.objects[1].quietZones);
+    }
+    EXPECT_EQ(serializeTemplate(parseTemplate(serializeTemplate(t))), serializeTemplate(t));
+}
+
+// The example templates are the writer's own output: opening and saving one in the designer changes nothing.
+TEST(TemplateRoundTrip, ExampleTemplatesAreWhatTheWriterWrites)
+{
+    for (const char* sample : {"receipt58.rmf", "receipt80.rmf", "label40x30.rmf", "saleslist-a4.rmf"}) {
+        const QByteArray file = test_support::readFile(test_support::examplesTemplatesFolder() + QLatin1String(sample));
+        ASSERT_FALSE(file.isEmpty()) << sample;
+        EXPECT_EQ(serializeTemplate(parseTemplate(file)), file) << sample;
+        for (const Band& band : parseTemplate(file).bands)
+            for (const ReportObject& o : band.objects)
+                if (o.kind == ObjectKind::Barcode)
+                    EXPECT_TRUE(o.textLayout == BarcodeTextLayout::Standard && o.quietZones) << sample;
     }
 }
