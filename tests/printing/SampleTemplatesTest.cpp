@@ -92,7 +92,9 @@ TEST(ReportRendering, ReceiptQrCodeAndLabelBarcodeDecode)
                     QByteArray(R"({"labels":[{"name":"梨","price":3,"barcode":"690123456789"}]})"));
     const QString twelvePdf = twelve.pdf();
     EXPECT_EQ(decodeSymbols(twelvePdf, twelve.dir.path()), QStringLiteral("6901234567892"));
-    EXPECT_TRUE(pdfText(twelvePdf).contains(QStringLiteral("6901234567892"))) << pdfText(twelvePdf).toStdString();
+    // The text is laid out as EAN prints it: the digit groups under the guards, the last ending in the check digit.
+    const QString twelveText = pdfText(twelvePdf);
+    EXPECT_TRUE(twelveText.contains(QStringLiteral("901234")) && twelveText.contains(QStringLiteral("567892"))) << twelveText.toStdString();
 
     Printing wide(examplesTemplatesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
     const QStringList symbols = decodeSymbols(wide.pdf(), wide.dir.path()).split('\n');

@@ -508,7 +508,7 @@ void setThroughEditor(ReportDesigner& designer, const char* property, const QVar
 
 }  // namespace
 
-TEST(ReportDesigner, InspectorEditsEveryKindOfNewPropertyAndUndoTakesItBack)
+TEST(ReportDesigner, InspectorEditsPageBandMemoAndBarcodeMembersAndUndoTakesThemBack)
 {
     QTemporaryDir dir;
     test_report::BodyReport body(dir.path());
