@@ -140,7 +140,8 @@ TEST(TemplateRoundTrip, ExampleTemplatesAreWhatTheWriterWrites)
         EXPECT_EQ(serializeTemplate(parseTemplate(file)), file) << sample;
         for (const Band& band : parseTemplate(file).bands)
             for (const ReportObject& o : band.objects)
-                if (o.kind == ObjectKind::Barcode)
+                if (o.kind == ObjectKind::Barcode) {
                     EXPECT_TRUE(o.textLayout == BarcodeTextLayout::Standard && o.quietZones) << sample;
+                }
     }
 }
