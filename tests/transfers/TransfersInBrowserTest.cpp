@@ -25,6 +25,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 using namespace test_support;
@@ -46,11 +47,49 @@ function onRelay(answer, body) {
 }
 </script></body></html>)";
 
+// A page of another site that tries every way a browser page can reach a port.
+const char* kOtherSitePage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
+window.outcomes = [];
+function finish(what) { outcomes.push(String(what)); }
+function viaImage(url) {
+  const image = new Image();
+  image.onload = image.onerror = () => finish('image done');
+  image.src = url + '?body=x';
+}
+function viaNoCorsFetch(url) {
+  fetch(url, {method: 'POST', mode: 'no-cors', headers: {'Content-Type': 'application/x-www-form-urlencoded'},
+              body: 'body=x'}).then(() => finish('fetch done'), () => finish('fetch failed'));
+}
+function viaForm(url) {
+  const frame = document.createElement('iframe');
+  frame.name = 'sink';
+  document.body.appendChild(frame);
+  frame.onload = () => finish('form done');
+  const form = document.createElement('form');
+  form.method = 'POST';
+  form.action = url;
+  form.target = 'sink';
+  const field = document.createElement('input');
+  field.name = 'body';
+  field.value = 'x';
+  form.appendChild(field);
+  document.body.appendChild(form);
+  form.submit();
+}
+function viaFetch(url) {
+  fetch(url, {method: 'POST', headers: {'Content-Type': 'application/x-www-form-urlencoded'}, body: 'body=x'})
+    .then(reply => reply.text()).then(finish, () => finish('fetch failed'));
+}
+</script></body></html>)";
+
+std::atomic<int> forwards{0};  // requests that reached the shop's service
+
 class DownloadInBrowser : public ::testing::Test {
 protected:
     LocalHttpServer site{[](httplib::Server& routes) {
         routes.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
         routes.Post("/mst/api.php", [](const httplib::Request& req, httplib::Response& res) {
+            ++forwards;
             res.set_content("got " + req.get_param_value("body"), "text/plain");
         });
         // Slowly, so the browser has progress to report between start and end.
@@ -147,4 +186,33 @@ TEST_F(DownloadInBrowser, ARelayedBodyWithQuotesReachesThePageTemplateIntact)
     EXPECT_EQ(answer, "got " + body);
     EXPECT_EQ(evaluate(page, "relayed[0][1]").toString().toStdString(), body);
     EXPECT_EQ(evaluate(page, "relayed[0][0]").toString().toStdString(), "got " + body);
+}
+
+TEST_F(DownloadInBrowser, APageOfAnotherSiteReachesNeitherTheServiceNorThePage)
+{
+    LocalHttpServer elsewhere{[](httplib::Server& routes) {
+        routes.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kOtherSitePage, "text/html"); });
+    }};
+    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{
+        {"端口", "0"}, {"回传URL", site.base() + "mst/api.php"}, {"接收事件", "onRelay('[return]','[val]')"}}));
+    ASSERT_TRUE(transfers.relayServer().isRunning());
+    QWebEnginePage other{&profile};
+    ASSERT_TRUE(loadAndWait(other, QUrl(QString::fromStdString(elsewhere.base()))));
+    const QString relay = QStringLiteral("http://127.0.0.1:%1/").arg(transfers.relayServer().port());
+    const struct {
+        const char* call;
+        const char* outcome;
+    } cases[] = {{"viaImage('%1')", "image done"},
+                 {"viaNoCorsFetch('%1')", "fetch done"},
+                 {"viaForm('%1')", "form done"},
+                 {"viaFetch('%1')", "fetch failed"}};
+    forwards = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        evaluate(other, "outcomes = []; " + QString::fromUtf8(c.call).arg(relay));
+        ASSERT_TRUE(waitForPage(other, "outcomes.length === 1"));
+        EXPECT_EQ(evaluate(other, "outcomes[0]").toString(), QString::fromUtf8(c.outcome));
+    }
+    EXPECT_EQ(forwards, 0) << "nothing reached the shop's service";
+    EXPECT_EQ(evaluate(page, "relayed.length").toInt(), 0) << "the page's relay script never ran";
 }

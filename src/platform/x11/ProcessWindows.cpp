@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <xcb/res.h>
 
 namespace x11_windows {
@@ -56,15 +57,21 @@ bool isProgramWindow(xcb_connection_t* c, const Atoms& atoms, xcb_window_t windo
     return attributes->map_state != XCB_MAP_STATE_UNMAPPED || hasProperty(c, window, atoms.wmProtocols);
 }
 
+// The record the client-id query takes, named through the query itself.
+template <typename Result, typename Connection, typename Count, typename Record>
+Record queryRecord(Result (*)(Connection, Count, Record));
+using ClientIdQuery = std::remove_cv_t<std::remove_pointer_t<decltype(queryRecord(&xcb_res_query_client_ids))>>;
+
 pid_t clientProcessOf(xcb_connection_t* c, xcb_window_t window)
 {
-    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const ClientIdQuery wanted{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     std::unique_ptr<xcb_res_query_client_ids_reply_t, decltype(&std::free)> reply(
-        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr), &std::free);
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &wanted), nullptr), &std::free);
     if (!reply)
         return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length >= 4)
+        const auto& [id, length] = *it.data;
+        if ((id.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && length >= 4)
             return static_cast<pid_t>(*xcb_res_client_id_value_value(it.data));
     }
     return 0;
