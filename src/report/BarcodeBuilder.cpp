@@ -1,5 +1,7 @@
 #include "report/BarcodeBuilder.h"
 
+#include "report/ReportFonts.h"
+
 #include "report/ReportError.h"
 
 #include <QStringList>
@@ -197,6 +199,19 @@ BarcodeShape buildBarcode(const QString& type, const QString& data, const QRectF
     if (!shape.error.isEmpty())
         throw ReportError(QStringLiteral("bar code \"%1\": %2").arg(data, shape.error));
     return shape;
+}
+
+BarcodeRequest barcodeRequestFor(const ReportObject& o, const QString& data, const QRectF& boxMm)
+{
+    BarcodeRequest request;
+    request.type = o.barcodeType;
+    request.data = data;
+    request.boxMm = boxMm;
+    request.showText = o.showText;
+    request.layout = o.textLayout;
+    request.quietZones = o.quietZones;
+    request.centeredTextHeightMm = textHeightMm(o.font, o.width, data, false);
+    return request;
 }
 
 }  // namespace report

@@ -37,6 +37,8 @@ struct BarcodeShape {
     QString error;
 };
 
+// The request for a template's bar-code object showing `data` in `boxMm`.
+BarcodeRequest barcodeRequestFor(const ReportObject& object, const QString& data, const QRectF& boxMm);
 BarcodeShape buildBarcode(const BarcodeRequest& request);
 // The first form: no quiet zones, one centred line of text; throws
 // ReportError where the request form sets `error`.

@@ -761,15 +761,7 @@ void PageBuilder::layoutBarcode(const ReportObject& o, const PreparedItem& box, 
     const QString data = evaluator_->expandText(o.text);
     if (data.isEmpty())
         return;
-    BarcodeRequest request;
-    request.type = o.barcodeType;
-    request.data = data;
-    request.boxMm = box.rect;
-    request.showText = o.showText;
-    request.layout = o.textLayout;
-    request.quietZones = o.quietZones;
-    request.centeredTextHeightMm = textHeightMm(o.font, o.width, data, false);
-    const BarcodeShape shape = buildBarcode(request);
+    const BarcodeShape shape = buildBarcode(barcodeRequestFor(o, data, box.rect));
     if (!shape.error.isEmpty()) {
         // This object alone shows what is wrong; the rest of the report prints.
         PreparedItem frame = box;

@@ -1,5 +1,7 @@
 #include "templates/MarketText.h"
 
+#include "platform/http/PostForm.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -18,26 +20,7 @@ std::string TextMd5Hex(const std::string& ansiText)
         .toStdString();
 }
 
-std::string HttpFormEncode(const std::string& ansiText)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char byte : ansiText) {
-        const auto c = static_cast<unsigned char>(byte);
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           std::string_view("@!$'()*-._").find(char(c)) != std::string_view::npos;
-        if (plain) {
-            encoded += char(c);
-        } else if (c == ' ') {
-            encoded += '+';
-        } else {
-            encoded += '%';
-            encoded += digits[c >> 4];
-            encoded += digits[c & 0x0F];
-        }
-    }
-    return encoded;
-}
+std::string HttpFormEncode(const std::string& ansiText) { return http_fetch::formEncodeBytes(ansiText, "@!$'()*-._", true); }
 
 namespace {
 

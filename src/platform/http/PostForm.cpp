@@ -6,18 +6,6 @@ namespace http_fetch {
 
 namespace {
 
-bool standsForItself(unsigned char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '*': case '@': case '.': case '_': case '-': case '$': case '!': case '(': case ')':
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::string encodedFields(const std::vector<FormField>& fields)
 {
     std::string form;
@@ -45,14 +33,16 @@ int askToGoOn(void* options, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 }  // namespace
 
-std::string formEncode(std::string_view utf8)
+std::string formEncodeBytes(std::string_view bytes, std::string_view plainPunctuation, bool upperCaseHex)
 {
-    static const char digits[] = "0123456789abcdef";
+    const char* digits = upperCaseHex ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string encoded;
-    encoded.reserve(utf8.size() * 3);
-    for (const char byte : utf8) {
+    encoded.reserve(bytes.size() * 3);
+    for (const char byte : bytes) {
         const auto c = static_cast<unsigned char>(byte);
-        if (standsForItself(c)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           (c != 0 && plainPunctuation.find(char(c)) != std::string_view::npos);
+        if (plain) {
             encoded += byte;
         } else if (c == ' ') {
             encoded += '+';
@@ -64,6 +54,8 @@ std::string formEncode(std::string_view utf8)
     }
     return encoded;
 }
+
+std::string formEncode(std::string_view utf8) { return formEncodeBytes(utf8, "*@._-$!()", false); }
 
 std::string PostForm(const std::string& address, const std::vector<FormField>& fields, const PostOptions& options)
 {

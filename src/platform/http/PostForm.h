@@ -19,6 +19,11 @@ using FormField = std::pair<std::string, std::string>;
 // text can stand between single quotes in page script.
 std::string formEncode(std::string_view utf8);
 
+// The same rule for any bytes: ASCII letters, digits and the punctuation given
+// stand for themselves, a space becomes "+", every other byte "%" and two
+// hexadecimal digits in the case asked for.
+std::string formEncodeBytes(std::string_view bytes, std::string_view plainPunctuation, bool upperCaseHex);
+
 struct PostOptions {
     std::string userAgent;  // none sent when empty
     // Asked about once a second while the request waits; false gives up.

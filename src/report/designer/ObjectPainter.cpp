@@ -48,15 +48,7 @@ PreparedItem textItem(const ReportObject& o, const QRectF& rect, const QString& 
 void addBarcode(const ReportObject& o, const QRectF& box, std::vector<PreparedItem>& items)
 {
     const QString data = sampleBarcodeData(o);
-    BarcodeRequest request;
-    request.type = o.barcodeType;
-    request.data = data;
-    request.boxMm = box;
-    request.showText = o.showText;
-    request.layout = o.textLayout;
-    request.quietZones = o.quietZones;
-    request.centeredTextHeightMm = textHeightMm(o.font, o.width, data, false);
-    const BarcodeShape shape = buildBarcode(request);
+    const BarcodeShape shape = buildBarcode(barcodeRequestFor(o, data, box));
     if (!shape.error.isEmpty()) {
         items.push_back(textItem(o, box, shape.error));
         return;
