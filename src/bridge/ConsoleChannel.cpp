@@ -38,6 +38,15 @@ const std::vector<std::string>& ConsoleChannel::mqttCommandNames()
     return names;
 }
 
+std::vector<std::string> ConsoleChannel::commandNames()
+{
+    std::vector<std::string> names = endingCommandNames();
+    names.push_back("执行SQL");
+    names.insert(names.end(), mqttCommandNames().begin(), mqttCommandNames().end());
+    names.push_back("初始化");
+    return names;
+}
+
 void ConsoleChannel::setHandler(const std::string& utf8Name, Handler handler)
 {
     const std::string name = codec::utf8ToAnsi(utf8Name);

@@ -38,6 +38,9 @@ public:
     static const std::vector<std::string>& endingCommandNames();
     // The MQTT commands, tried after "执行SQL", in order, as UTF-8.
     static const std::vector<std::string>& mqttCommandNames();
+    // Every name the channel recognises, as UTF-8: the ending commands, "执行SQL",
+    // the MQTT commands and "初始化".
+    static std::vector<std::string> commandNames();
 
 private:
     struct Row {

@@ -29,6 +29,23 @@ TerminalCommands::TerminalCommands(ScriptBridge& bridge, TerminalState& state, S
 {
 }
 
+const std::vector<std::string>& TerminalCommands::commandNames()
+{
+    static const std::vector<std::string> names = {
+        "close", "还原窗口", "最大化窗口", "最小化窗口", "复制", "启动服务器",                  // window stage
+        "初始化", "打印", "下载", "连接价格显示器", "写价格显示器", "断开价格显示器", "连接电子秤",  // device stage
+        "断开电子秤", "开钱箱",
+        "写DIY_ini", "读DIY_ini", "写ini", "读ini", "设置热键", "清空热键", "打开文件", "显示面板",  // trailing group
+        "隐藏面板"};
+    return names;
+}
+
+const std::vector<std::string>& TerminalCommands::riderKeys()
+{
+    static const std::vector<std::string> keys = {"文本框赋值", "提示", "写电子秤", "读电子秤", "设置终端号", "获取终端号"};
+    return keys;
+}
+
 void TerminalCommands::ExecuteTerminalCommand(const nlohmann::ordered_json& object)
 {
     const CommandObject command(object);

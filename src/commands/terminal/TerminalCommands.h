@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 class CommandObject;
 class ScriptBridge;
@@ -26,6 +27,12 @@ public:
                      TerminalWindow& window, std::string programFolder);
 
     TerminalHandOffs& handOffs() { return handOffs_; }
+
+    // The "cmd" values the dispatch below acts on, and the rider keys it reads
+    // from any command, as UTF-8; kept beside the dispatch so that a command
+    // added there is added here too (the page guide is checked against these).
+    static const std::vector<std::string>& commandNames();
+    static const std::vector<std::string>& riderKeys();
 
     // No download progress function survives from before the start.
     void startUp() override;
