@@ -44,12 +44,22 @@ const demo = {
     const list = document.getElementById('log');
     list.prepend(item);
   },
-  // A card in the host area; returns its element.
-  addPanel(title, html) {
+  // A card in the host area; returns its element. `guideSection` is the anchor of
+  // the panel's family in docs/page-guide.md, which the demo service serves at
+  // /docs/page-guide; the card's "说明" link opens it in a window of its own.
+  addPanel(title, html, guideSection) {
     const panel = document.createElement('section');
     panel.className = 'card panel';
     panel.innerHTML = '<h2></h2>' + html;
     panel.querySelector('h2').textContent = title;
+    if (guideSection) {
+      const link = document.createElement('a');
+      link.className = 'guide';
+      link.href = '/docs/page-guide#' + guideSection;
+      link.target = '_blank';
+      link.textContent = '说明';
+      panel.querySelector('h2').append(' ', link);
+    }
     document.getElementById('panels').append(panel);
     return panel;
   },
@@ -144,7 +154,7 @@ function initialiseHost(extra = {}) {
 function windowPanel() {
   const panel = demo.addPanel('窗口', `
     <label><input type="checkbox" id="keepOpen" style="width:auto"> 拒绝关闭 (caNone)</label>
-    <div><button id="grow">1024×700</button> <button id="shrink">800×600</button></div>`);
+    <div><button id="grow">1024×700</button> <button id="shrink">800×600</button></div>`, 'window-and-system');
   panel.querySelector('#keepOpen').onchange = (e) => initialiseHost({ CloseAction: e.target.checked ? 'caNone' : 'caFree' });
   panel.querySelector('#grow').onclick = () => host.console({ cmd: '初始化', Width: 1024, Height: 700 });
   panel.querySelector('#shrink').onclick = () => host.console({ cmd: '初始化', Width: 800, Height: 600 });

@@ -1,9 +1,11 @@
 // The start page, the demo page's files, the list of its feature scripts, the
-// sample templates, and the place the page reports its self-check to.
+// sample templates, the page guide its panels link to, and the place the page
+// reports its self-check to.
 
 #include "DemoService.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,6 +37,58 @@ std::string featureList(const fs::path& folder)
     return json + "]";
 }
 
+std::string escapeHtml(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The anchor a Markdown renderer gives a heading, so "#printing" finds the
+// same section here as in the repository's view of the file.
+std::string headingAnchor(const std::string& heading)
+{
+    std::string anchor;
+    for (unsigned char c : heading) {
+        if (c >= 0x80 || std::isalnum(c) || c == '-' || c == '_')
+            anchor += static_cast<char>(std::tolower(c));
+        else if (c == ' ')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+// docs/page-guide.md as a page: headings become anchored headings, the rest
+// stays as written, so a panel's link lands on its section.
+std::string guidePage(const fs::path& markdown)
+{
+    std::istringstream lines(readWhole(markdown));
+    std::string html = "<!doctype html><meta charset=\"utf-8\"><title>Page guide</title><style>"
+                       "body{font:14px/1.5 sans-serif;max-width:60em;margin:auto;padding:1em}"
+                       "pre{white-space:pre-wrap;margin:0}h2{border-bottom:1px solid #ccc}</style>\n<pre>";
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t level = line.rfind("### ", 0) == 0 ? 3 : line.rfind("## ", 0) == 0 ? 2 : 0;
+        if (level == 0) {
+            html += escapeHtml(line) + "\n";
+            continue;
+        }
+        const std::string heading = line.substr(level + 1);
+        const std::string tag = "h" + std::to_string(level);
+        html += "</pre><" + tag + " id=\"" + escapeHtml(headingAnchor(heading)) + "\">" + escapeHtml(heading) + "</" +
+                tag + "><pre>";
+    }
+    return html + "</pre>";
+}
+
 }  // namespace
 
 void registerPageRoutes(httplib::Server& server, const DemoConfig& config)
@@ -45,6 +99,10 @@ void registerPageRoutes(httplib::Server& server, const DemoConfig& config)
     });
     server.Get("/features/index.json", [page](const httplib::Request&, httplib::Response& res) {
         res.set_content(featureList(page / "features"), "application/json");
+    });
+    const fs::path guide = (fs::path(config.examplesDir) / ".." / "docs" / "page-guide.md").lexically_normal();
+    server.Get("/docs/page-guide", [guide](const httplib::Request&, httplib::Response& res) {
+        res.set_content(guidePage(guide), "text/html; charset=utf-8");
     });
     server.set_mount_point("/", page.string());
     server.set_mount_point("/templates", (fs::path(config.examplesDir) / "templates").string());

@@ -7,6 +7,7 @@
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalCommands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -113,6 +114,12 @@ const Guide& guide()
     return read;
 }
 
+std::string readSource(const QString& relativePath)
+{
+    QFile file(QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QLatin1Char('/') + relativePath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
 std::string missingHeadings(const std::vector<std::string>& names, const char* kind)
 {
     std::string missing;
@@ -190,4 +197,29 @@ process.exit(failed ? 1 : 0);)")};
     ASSERT_TRUE(check.waitForFinished(60000)) << "node did not finish";
     EXPECT_EQ(check.exitCode(), 0) << "docs/page-guide.md: examples that do not parse:\n"
                                    << check.readAllStandardError().toStdString();
+}
+
+// The demo page's panels link to their family's section: addPanel(title, html, 'anchor').
+TEST(PageGuide, HasTheSectionEveryDemoPanelLinksTo)
+{
+    std::set<std::string> anchors;
+    for (const std::string& heading : guide().familyHeadings)
+        anchors.insert(anchorOf(heading));
+    QStringList sources = {QStringLiteral("examples/demo-page/app.js")};
+    const QDir features(QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/demo-page/features"));
+    for (const QString& name : features.entryList({QStringLiteral("*.js")}, QDir::Files))
+        sources << QStringLiteral("examples/demo-page/features/") + name;
+    for (const QString& source : sources) {
+        const std::string text = readSource(source);
+        for (size_t at = text.find("demo.addPanel("); at != std::string::npos; at = text.find("demo.addPanel(", at + 1)) {
+            // The html is a template literal, which may nest others: its end is the one a section follows.
+            const size_t htmlEnd = text.find("`, '", at);
+            const size_t open = htmlEnd == std::string::npos ? htmlEnd : htmlEnd + 3;
+            const size_t close = open == std::string::npos ? open : text.find('\'', open + 1);
+            ASSERT_NE(close, std::string::npos) << source.toStdString() << ": a panel without its guide section";
+            const std::string anchor = text.substr(open + 1, close - open - 1);
+            EXPECT_TRUE(anchors.count(anchor))
+                << source.toStdString() << ": the panel links to #" << anchor << ", which docs/page-guide.md lacks";
+        }
+    }
 }

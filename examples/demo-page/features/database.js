@@ -43,7 +43,7 @@
     <div><button id="dbRefresh">刷新</button> <button id="dbOdbc">ODBC 查询</button>
       <span id="dbTotal" style="float:right"></span></div>
     <table><thead><tr><th>时间</th><th>商品</th><th>数量</th><th>金额</th></tr></thead><tbody id="dbSales"></tbody></table>
-    <pre id="dbOdbcRows"></pre>`);
+    <pre id="dbOdbcRows"></pre>`, 'databases');
   const $ = (id) => panel.querySelector('#' + id);
   const todaysSales = "select time, name, qty, amount from sale where day = date('now', 'localtime') order by id desc";
 

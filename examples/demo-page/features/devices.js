@@ -60,7 +60,7 @@
     <div><label>电子秤串口 <input id="devScalePort" placeholder="COM1" style="width:12em"></label></div>
     <div><button id="devConnect">连接</button> <button id="devDisconnect">断开</button></div>
     <div><button id="devRead">读重</button> <b id="devWeight">—</b></div>
-    <div><label>实收 <input id="devCash" placeholder="自动" style="width:6em"></label> <button id="devDrawer">开钱箱</button></div>`);
+    <div><label>实收 <input id="devCash" placeholder="自动" style="width:6em"></label> <button id="devDrawer">开钱箱</button></div>`, 'price-display-scale-and-cash-drawer');
   const $ = (id) => panel.querySelector('#' + id);
   $('devConnect').onclick = () => devices.connect();
   $('devDisconnect').onclick = () => devices.disconnect();

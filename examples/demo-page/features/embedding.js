@@ -13,7 +13,7 @@
       <button id="embedClose">关闭</button></div>
     <div><input id="msgName" value="Quillmoor.Till.Ping"> <button id="msgRegister">注册消息</button>
       <button id="msgSend">广播</button></div>
-    <pre id="embedAnswer" style="white-space:pre-wrap"></pre>`);
+    <pre id="embedAnswer" style="white-space:pre-wrap"></pre>`, 'embedded-programs-and-window-messages');
   const $ = (id) => panel.querySelector('#' + id);
   const show = (label, value) => {
     $('embedAnswer').textContent = label + ': ' + value;

@@ -32,7 +32,7 @@
   const panel = demo.addPanel('店铺消息 (MQTT)', `
     <div>状态：<b id="mqttState">未连接</b></div>
     <div><input id="mqttText" value="今日特价：鲜牛奶 9.9"> <button id="mqttSend">发送到 ${TOPIC}</button></div>
-    <ol id="mqttMessages"></ol>`);
+    <ol id="mqttMessages"></ol>`, 'mqtt');
   const $ = (id) => panel.querySelector('#' + id);
 
   function send(text) { host.console({ cmd: '推送MQTT', ClientID: TOPIC, Body: text }); }

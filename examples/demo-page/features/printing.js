@@ -60,7 +60,7 @@
     <div>最近一单打印进度 (PrintStage)：<b id="printStage">—</b></div>
     <div><button id="printPreview">预览上一张小票</button> <button id="printPdf">保存为 PDF</button>
       <button id="printDesign">设计小票模板（含模板市场）</button></div>
-    <div id="printSaved"></div>`);
+    <div id="printSaved"></div>`, 'printing');
   const $ = (id) => panel.querySelector('#' + id);
   const sampleSale = { lines: [{ name: '示例商品', qty: 1, price: 1 }], total: 1 };
 

@@ -13,7 +13,7 @@
       <button id="sysWrite">写入文件</button> <button id="sysRead">读取文件</button></div>
     <div><input id="sysRegName" value="lastTill"> <input id="sysRegValue" value="收银台 1">
       <button id="sysRegWrite">写注册表</button> <button id="sysRegRead">读注册表</button></div>
-    <pre id="sysAnswer" style="white-space:pre-wrap;max-height:10em;overflow:auto"></pre>`);
+    <pre id="sysAnswer" style="white-space:pre-wrap;max-height:10em;overflow:auto"></pre>`, 'processes');
   const $ = (id) => panel.querySelector('#' + id);
   const show = (label, value) => {
     $('sysAnswer').textContent = label + ': ' + JSON.stringify(value);

@@ -101,7 +101,7 @@
     </div>
     <div><button id="termShow">显示输入框 (F9)</button> <button id="termHide">收起 (Esc)</button></div>
     <div><input id="termNumber" value="01" style="width:5em"> <button id="termSetNumber">设置终端号</button></div>
-    <div><button id="termCopy">复制小票</button></div>`);
+    <div><button id="termCopy">复制小票</button></div>`, 'hotkeys-and-the-input-panel');
   const $ = (id) => panel.querySelector('#' + id);
 
   // The keypad types into the host's text box; "↵" acts like Enter there.

@@ -15,7 +15,7 @@ const transfersDemo = (function () {
     <div id="trStatus"></div>
     <div><input id="trPort" value="8770" style="width:6em"> <input id="trType" value="order" style="width:8em">
       <button id="trRelay">启动转发</button></div>
-    <pre id="trRelayLog"></pre>`);
+    <pre id="trRelayLog"></pre>`, 'downloads-and-the-relay');
   const $ = (id) => panel.querySelector('#' + id);
   const waiting = {};
   let next = 0;
