@@ -1,5 +1,6 @@
 #include "common/LogRedaction.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace log_redaction {
@@ -34,6 +35,13 @@ QString address(const QString& url)
     if (parsed.hasFragment())
         masked += QLatin1Char('#') + kMask;
     return masked;
+}
+
+QString proxyRules(const QString& rules)
+{
+    static const QRegularExpression userInfo(QStringLiteral("[^=;,\\s/@]+@"));
+    QString masked = rules;
+    return masked.replace(userInfo, kMask + QLatin1Char('@'));
 }
 
 QString failure(const char* utf8Reason)

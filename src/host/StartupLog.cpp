@@ -26,7 +26,12 @@ std::string setting(const SettingsFile& settings, const char* utf8Key)
     return settings.ReadText(ANSI("系统设置"), codec::utf8ToAnsi(utf8Key), "");
 }
 
-QString text(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
+QString text(const std::string& ansi) { return ansi.empty() ? QStringLiteral("(not set)") : codec::ansiToUtf16(ansi); }
+
+QString address(const std::string& ansi)
+{
+    return ansi.empty() ? text(ansi) : log_redaction::address(codec::ansiToUtf16(ansi));
+}
 
 }  // namespace
 
@@ -43,14 +48,14 @@ void logSettings(const SettingsFile& settings)
 {
     const bool debug = settings.ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
     log_categories::setDebug(debug);
-    qCInfo(lcHost).noquote() << "settings read from" << text(settings.path()) << "| 服务地址"
-                             << log_redaction::address(text(setting(settings, "服务地址"))) << "| url"
-                             << log_redaction::address(text(setting(settings, "url"))) << "| 调试模式" << debug
-                             << "| 代理" << log_redaction::address(text(setting(settings, "代理"))) << "| 本地命令服务"
+    qCInfo(lcHost).noquote() << "settings read from" << codec::ansiToUtf16(settings.path()) << "| 服务地址"
+                             << address(setting(settings, "服务地址")) << "| url"
+                             << address(setting(settings, "url")) << "| 调试模式" << debug
+                             << "| 代理" << log_redaction::proxyRules(text(setting(settings, "代理"))) << "| 本地命令服务"
                              << text(setting(settings, "本地命令服务")) << "| 本地命令端口"
                              << text(setting(settings, "本地命令端口")) << "| 本地命令令牌"
                              << log_redaction::presence(setting(settings, "本地命令令牌")) << "| 模板市场地址"
-                             << log_redaction::address(text(setting(settings, "模板市场地址"))) << "| 模板市场签名"
+                             << address(setting(settings, "模板市场地址")) << "| 模板市场签名"
                              << log_redaction::presence(setting(settings, "模板市场签名")) << "| 可信来源"
                              << text(setting(settings, "可信来源"));
     qCDebug(lcHost) << "debug lines on (调试模式)";

@@ -59,7 +59,7 @@ TEST_F(TheLog, NamesTheSettingsReadWithAddressesMaskedAndSecretsOnlyAsSet)
     startup_log::logSettings(posIni("[系统设置]\r\n"
                                     "服务地址=http://shop.example:8765/\r\n"
                                     "url=http://clerk:pw123@shop.example/pos.php?token=tok456#frag789\r\n"
-                                    "代理=http://proxyuser:proxypw@10.0.0.1:3128\r\n"
+                                    "代理=http=proxyuser:proxypw@10.0.0.1:3128;https=10.0.0.2:3129\r\n"
                                     "本地命令服务=1\r\n"
                                     "本地命令令牌=localtoken\r\n"
                                     "模板市场签名=marketsigning\r\n"));
@@ -67,7 +67,7 @@ TEST_F(TheLog, NamesTheSettingsReadWithAddressesMaskedAndSecretsOnlyAsSet)
     EXPECT_TRUE(text.contains(QStringLiteral("info till.host: settings read from"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("服务地址 http://shop.example:8765/")));
     EXPECT_TRUE(text.contains(QStringLiteral("url http://***@shop.example/pos.php?***#***")));
-    EXPECT_TRUE(text.contains(QStringLiteral("代理 http://***@10.0.0.1:3128")));
+    EXPECT_TRUE(text.contains(QStringLiteral("代理 http=***@10.0.0.1:3128;https=10.0.0.2:3129")));
     EXPECT_TRUE(text.contains(QStringLiteral("本地命令服务 1")));
     EXPECT_TRUE(text.contains(QStringLiteral("本地命令令牌 set")));
     EXPECT_TRUE(text.contains(QStringLiteral("模板市场签名 set")));
