@@ -47,8 +47,14 @@ QString proxyRules(const QString& rules)
 QString failure(const char* utf8Reason)
 {
     constexpr int kLongest = 120;
-    const QString reason = QString::fromUtf8(utf8Reason);
-    return reason.size() > kLongest ? reason.left(kLongest) + QStringLiteral("…") : reason;
+    QString reason = QString::fromUtf8(utf8Reason);
+    // The JSON reader quotes what it read last: the page's data.
+    const int quote = reason.indexOf(QStringLiteral("; last read:"));
+    if (quote >= 0)
+        reason.truncate(quote);
+    if (reason.size() > kLongest)
+        reason = reason.left(kLongest) + QStringLiteral("…");
+    return quote >= 0 ? reason + QStringLiteral("; last read: ***") : reason;
 }
 
 QString presence(const std::string& value)

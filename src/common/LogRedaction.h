@@ -19,8 +19,9 @@ QString address(const QString& url);
 // Proxy rules ("http=u:p@a:80;https=b:443") with every user name and password masked.
 QString proxyRules(const QString& rules);
 
-// A failure's own text, cut to its first 120 characters: the host's failure
-// texts name what failed, but a library's may quote part of what it was given.
+// A failure's own text, cut to its first 120 characters and without what the
+// JSON reader quotes of its input: the host's failure texts name what failed,
+// but a library's may quote part of what it was given.
 QString failure(const char* utf8Reason);
 
 // "set" or "not set": for secrets whose presence is what matters.

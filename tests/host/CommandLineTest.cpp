@@ -1,44 +1,32 @@
 // The host's --version and --help, run as the built program without a display.
 
-#include <QProcess>
+#include "support/TestSupport.h"
+
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+using namespace test_support;
+
 namespace {
 
-struct HostRun {
-    int exitCode = -1;
-    QString output;
-};
-
-HostRun runHost(const QString& argument)
+ProgramRun runHostWithoutDisplay(const QString& argument)
 {
-    QProcess host;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    host.setProcessEnvironment(environment);
-    host.start(qEnvironmentVariable("TILL_BINARY_DIR") + QStringLiteral("/bin/tillhost"), {argument});
-    if (!host.waitForFinished(30000)) {
-        host.kill();
-        host.waitForFinished(5000);
-        return {};
-    }
-    return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
-            QString::fromUtf8(host.readAllStandardOutput())};
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    return runBuiltProgram(QStringLiteral("tillhost"), {argument}, environment, 30000);
 }
 
 TEST(TheHostsCommandLine, PrintsItsVersionAndExitsWithoutADisplay)
 {
-    const HostRun run = runHost(QStringLiteral("--version"));
+    const ProgramRun run = runHostWithoutDisplay(QStringLiteral("--version"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, QStringLiteral("tillhost " TILL_VERSION "\n"));
 }
 
 TEST(TheHostsCommandLine, PrintsWhatItReadsWritesAndHonoursAndExitsWithoutADisplay)
 {
-    const HostRun run = runHost(QStringLiteral("--help"));
+    const ProgramRun run = runHostWithoutDisplay(QStringLiteral("--help"));
     EXPECT_EQ(run.exitCode, 0);
     for (const char* text : {"tillhost " TILL_VERSION, "pos.ini", "调试模式", "配置.ini", "registry.db",
                              "tillhost.log", "journalctl --user -u tillhost", "quillmoor/", "Report/<FileID>/",

@@ -125,6 +125,21 @@ TEST_F(TheLog, NamesAFailedConsoleCommandWithoutItsValues)
     EXPECT_FALSE(text.contains(QStringLiteral("cardpin4711")));
 }
 
+TEST_F(TheLog, KeepsOnlyTheStartOfAFailuresTextAndNothingTheJsonReaderQuotes)
+{
+    try {
+        const auto parsed = nlohmann::json::parse(R"({"密码":"hunter4secret)");
+        ADD_FAILURE() << "the text is no JSON: " << parsed.dump();
+    } catch (const nlohmann::json::exception& broken) {
+        const QString text = log_redaction::failure(broken.what());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("[json.exception.parse_error.101]"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("; last read: ***"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("hunter")));
+    }
+    const std::string longText(300, 'x');
+    EXPECT_EQ(log_redaction::failure(longText.c_str()), QString(120, QLatin1Char('x')) + QStringLiteral("…"));
+}
+
 TEST_F(TheLog, MasksWhatOfAnAddressMayCarryASecret)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <atomic>
-#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -64,19 +63,6 @@ std::string oneLine(const char* category, const QString& message)
     return std::string(category) + ": " + text.toStdString();
 }
 
-void writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        done += static_cast<size_t>(written);
-    }
-}
-
 }  // namespace
 
 bool LogSink::underSystemd()
@@ -119,9 +105,9 @@ void LogSink::write(QtMsgType type, const char* category, const QString& message
 void LogSink::writeToStandardError(QtMsgType type, const std::string& text)
 {
     if (journal_)
-        writeAll(STDERR_FILENO, "<" + std::to_string(priorityOf(type)) + ">" + text + "\n");
+        RotatingLogFile::writeWhole(STDERR_FILENO, "<" + std::to_string(priorityOf(type)) + ">" + text + "\n");
     else
-        writeAll(STDERR_FILENO, std::string("tillhost ") + levelName(type) + " " + text + "\n");
+        RotatingLogFile::writeWhole(STDERR_FILENO, std::string("tillhost ") + levelName(type) + " " + text + "\n");
 }
 
 // Called with the lock held or from the constructor.

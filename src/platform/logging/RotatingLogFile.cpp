@@ -45,18 +45,23 @@ bool RotatingLogFile::write(const std::string& line)
         return false;
     if (size_ > 0 && size_ + static_cast<long>(line.size()) > capBytes_)
         rotate();
-    if (fd_ < 0)
+    if (fd_ < 0 || !writeWhole(fd_, line))
         return false;
+    size_ += static_cast<long>(line.size());
+    return true;
+}
+
+bool RotatingLogFile::writeWhole(int fd, const std::string& text)
+{
     size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t written = ::write(fd_, line.data() + done, line.size() - done);
+    while (done < text.size()) {
+        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return false;
         done += static_cast<size_t>(written);
     }
-    size_ += static_cast<long>(done);
     return true;
 }
 

@@ -20,6 +20,9 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Writes all of `text` to `fd` unless it fails; false then.
+    static bool writeWhole(int fd, const std::string& text);
+
 private:
     void rotate();
     std::string numbered(int number) const;
