@@ -7,11 +7,14 @@
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
+#include "commands/terminal/TerminalCommands.h"
+#include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
 #include "common/LogCategories.h"
 #include "common/LogRedaction.h"
 #include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingScriptTarget.h"
+#include "doubles/RecordingTerminalWindow.h"
 #include "host/StartupLog.h"
 #include "platform/logging/LogSink.h"
 #include "settings/SettingsFile.h"
@@ -109,6 +112,25 @@ TEST_F(TheLog, NamesAFailedTerminalCommandWithoutTheValuesSentWithIt)
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("hunter2secret")));
     EXPECT_FALSE(text.contains(QStringLiteral("hunter3secret")));
+}
+
+TEST_F(TheLog, NamesARefusedSettingsWriteByCommandAndKeyWithoutTheValue)
+{
+    RecordingScriptTarget target;
+    ScriptBridge bridge(target);
+    TerminalState state;
+    SettingsFile mainSettings(codec::utf16ToAnsi(folder.filePath(QStringLiteral("pos.ini"))));
+    SettingsFile tempSettings(codec::utf16ToAnsi(folder.filePath(QStringLiteral("qv.ini"))));
+    RecordingTerminalWindow window;
+    TerminalCommands commands(bridge, state, mainSettings, tempSettings, window, folder.path().toStdString() + "/");
+    commands.ExecuteTerminalCommand(
+        nlohmann::ordered_json::parse(R"j({"cmd":"写ini","节点":"系统设置","键":"url","值":"pin9911\r\nb=c"})j"));
+
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("warning till.command: terminal command 写ini: 写 ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("失败 (section 系统设置, key url)")));
+    EXPECT_FALSE(text.contains(QStringLiteral("pin9911")));
 }
 
 TEST_F(TheLog, NamesAFailedConsoleCommandWithoutItsValues)
