@@ -3,6 +3,8 @@
 #include "bridge/ScriptBridge.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "common/LogCategories.h"
+#include "common/LogRedaction.h"
 
 #include <stdexcept>
 
@@ -67,16 +69,30 @@ void ConsoleChannel::setHandler(const std::string& utf8Name, Handler handler)
 
 void ConsoleChannel::HandleConsoleMessage(const QString& message)
 {
+    const ConsoleMessage parsed{codec::utf16ToAnsi(message)};
     try {
-        dispatch(ConsoleMessage{codec::utf16ToAnsi(message)});
+        dispatch(parsed);
+    } catch (const std::exception& failure) {
+        logFailure(parsed, failure.what());
     } catch (...) {
         // A failure the command did not expect ends this message only.
+        logFailure(parsed, "unexpected failure");
     }
+}
+
+// The command's name and the failure only: the message's other values may be
+// anything the page sends, passwords included.
+void ConsoleChannel::logFailure(const ConsoleMessage& message, const char* reason)
+{
+    qCWarning(lcCommand).noquote() << "console command" << QString::fromStdString(codec::ansiToUtf8(message.command()))
+                                   << "failed:" << log_redaction::failure(reason);
 }
 
 void ConsoleChannel::dispatch(const ConsoleMessage& message)
 {
     const std::string command = message.command();
+    if (!command.empty())
+        qCDebug(lcCommand).noquote() << "console command" << QString::fromStdString(codec::ansiToUtf8(command));
     for (const auto& row : endingRows_) {
         if (command == row.ansiName) {
             if (row.handler)

@@ -49,6 +49,7 @@ private:
     };
 
     void dispatch(const ConsoleMessage& message);
+    static void logFailure(const ConsoleMessage& message, const char* reason);
     void answerStartRequest();
 
     ScriptBridge& bridge_;

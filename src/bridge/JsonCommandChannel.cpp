@@ -2,6 +2,8 @@
 
 #include "bridge/CommandBuffer.h"
 #include "common/Codec.h"
+#include "common/LogCategories.h"
+#include "common/LogRedaction.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace {
@@ -15,6 +17,13 @@ constexpr std::string_view kBody = "cmd_body=";
 std::string_view afterKeyword(std::string_view text, std::string_view keyword)
 {
     return text.size() > keyword.size() ? text.substr(keyword.size()) : std::string_view();
+}
+
+QString commandName(const nlohmann::ordered_json& object)
+{
+    const auto name = object.find("cmd");
+    return name != object.end() && name->is_string() ? QString::fromStdString(name->get<std::string>())
+                                                     : QStringLiteral("(no cmd)");
 }
 
 }  // namespace
@@ -54,13 +63,27 @@ void JsonCommandChannel::runCommandText(const std::string& ansiText)
         dialogs_.message(codec::ansiToUtf16(ansiText), QStringLiteral("系统提示"), Dialogs::Icon::Information);
         return;
     }
+    // A broken or failing command is dropped without a word to the page, which
+    // learns outcomes only through the callbacks a command runs; the log names it.
+    const std::string_view body = afterKeyword(ansiText, kBody);
+    nlohmann::ordered_json object;
     try {
-        const auto object = nlohmann::ordered_json::parse(codec::ansiToUtf8(afterKeyword(ansiText, kBody)));
-        if (!object.is_object())
-            return;
+        object = nlohmann::ordered_json::parse(codec::ansiToUtf8(body));
+    } catch (const nlohmann::json::exception& broken) {
+        // The parser's text quotes the command, so only its number goes in.
+        qCWarning(lcCommand).noquote() << QStringLiteral("terminal command is no JSON (error %1),").arg(broken.id)
+                                       << log_redaction::sizeOf(std::string(body));
+        return;
+    }
+    if (!object.is_object())
+        return;
+    qCDebug(lcCommand).noquote() << "terminal command" << commandName(object);
+    try {
         executor_(object);
+    } catch (const std::exception& failure) {
+        qCWarning(lcCommand).noquote() << "terminal command" << commandName(object)
+                                       << "failed:" << log_redaction::failure(failure.what());
     } catch (...) {
-        // A broken or failing command is dropped without a word: the page learns
-        // outcomes only through the callbacks a command runs.
+        qCWarning(lcCommand).noquote() << "terminal command" << commandName(object) << "failed";
     }
 }

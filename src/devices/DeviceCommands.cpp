@@ -6,6 +6,7 @@
 #include "commands/terminal/TerminalState.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "common/LogCategories.h"
 #include "devices/CashDrawer.h"
 #include "devices/DisplayDriver.h"
 #include "devices/ScaleCallback.h"
@@ -83,6 +84,8 @@ void DeviceCommands::connectLine(serial::SerialLine& line, const CommandObject& 
     }
     if (opened)
         return;
+    qCWarning(lcDevice).noquote() << QStringLiteral("%1: serial port %2 could not be opened")
+                                         .arg(QString::fromUtf8(utf8Caption), codec::ansiToUtf16(command.text("串口")));
     const std::string text = ANSI("串口") + command.text("串口") + ANSI("连接失败，请确认该串口有效且未被其他程序占用！");
     dialogs_.message(codec::ansiToUtf16(text), QString::fromUtf8(utf8Caption), Dialogs::Icon::Information);
 }
@@ -99,7 +102,11 @@ void DeviceCommands::writeScale(const std::string& ansiBytes)
     scaleLine_->write(QByteArray(ansiBytes.data(), static_cast<qsizetype>(ansiBytes.size())));
 }
 
-void DeviceCommands::openCashDrawer() { OpenCashDrawer(); }
+void DeviceCommands::openCashDrawer()
+{
+    if (!OpenCashDrawer())
+        qCWarning(lcDevice) << "the cash drawer could not be opened: no default printer, or its job failed";
+}
 
 // A block that arrives before the page registered a template is lost, as the page expects.
 void DeviceCommands::onScaleData(const QByteArray& block)

@@ -11,16 +11,20 @@
 #include "commands/terminal/InputPanel.h"
 #include "host/MainWindowTerminal.h"
 #include "common/Codec.h"
+#include "common/LogCategories.h"
+#include "common/LogRedaction.h"
 #include "host/DebugConsole.h"
 #include "host/CloseOutcome.h"
 #include "settings/HostPaths.h"
 #include "host/ServiceEndpoints.h"
+#include "host/StartupLog.h"
 #include "settings/SettingsFile.h"
 #include "host/TextTrayIcon.h"
 #include "platform/browser/BrowserDownloads.h"
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScriptTarget.h"
+#include "platform/browser/RendererRecovery.h"
 #include "platform/dialogs/QtDialogs.h"
 #include "platform/dialogs/QtSaveFileDialog.h"
 #include "platform/process/IdleHeapTrimmer.h"
@@ -153,6 +157,12 @@ void MainWindow::createControls()
     panelFont.setPixelSize(12);
     startupPanel->setFont(panelFont);
     auto* panel3Layout = new QVBoxLayout(startupPanel);
+    // How the host runs, when that is unsafe (root, no sandbox): for whoever sets the till up.
+    startupWarning = new QLabel(startupPanel);
+    startupWarning->setObjectName(QStringLiteral("startupWarning"));
+    startupWarning->setAlignment(Qt::AlignCenter);
+    startupWarning->setStyleSheet(QStringLiteral("color: red;"));
+    panel3Layout->addWidget(startupWarning);
     panel3Layout->addStretch(1);
     startupHint = new QLabel(startupPanel);
     startupHint->setWordWrap(true);
@@ -197,6 +207,11 @@ void MainWindow::createBrowser()
     saveFileDialog_ = std::make_unique<QtSaveFileDialog>(this);
     browserDownloads_ = new BrowserDownloads(profile_, *saveFileDialog_, this);
     browserView->setPage(page_);
+    new RendererRecovery(page_);
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok)
+            qCWarning(lcBrowser).noquote() << "the page failed to load:" << log_redaction::address(page_->url().toString());
+    });
     scriptTarget_ = std::make_unique<BrowserScriptTarget>(*page_);
     bridge_ = std::make_unique<ScriptBridge>(*scriptTarget_);
     console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.HostVersion, environment_.executablePath,
@@ -218,6 +233,9 @@ void MainWindow::startUp()
     state_.HostVersion = HostState::kHostVersion;
     tempSettings_ = std::make_unique<SettingsFile>(environment_.tempFolder + "qv.ini");
     mainSettings_ = std::make_unique<SettingsFile>(environment_.programFolder + "pos.ini");
+    startup_log::logSettings(*mainSettings_);
+    startupWarning->setText(startup_log::logRunWarnings(
+        startup_log::runWarnings(startup_log::RunConditions::forThisProcess())));
     createCommandFamilies();
     const ServiceEndpoints endpoints(*mainSettings_);
     state_.StartAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.HostVersion));
@@ -227,7 +245,9 @@ void MainWindow::startUp()
     if (state_.DebugMode)
         openDevTools();
     page_->acceptCommandsFrom(trustedOrigins_);
-    browserView->setUrl(QUrl::fromUserInput(u16(state_.StartAddress)));
+    const QUrl startAddress = QUrl::fromUserInput(u16(state_.StartAddress));
+    qCInfo(lcBrowser).noquote() << "loading" << log_redaction::address(startAddress.toString());
+    browserView->setUrl(startAddress);
     hotkeyActions_->ApplyHotkeys();
 }
 

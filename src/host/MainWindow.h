@@ -71,6 +71,7 @@ public:
     QLineEdit* focusSink = nullptr;
     QLabel* startupPanel = nullptr;
     QLabel* startupHint = nullptr;
+    QLabel* startupWarning = nullptr;  // root, sandbox off
     TextTrayIcon* trayIcon = nullptr;
     QMenu* trayMenu = nullptr;
     QAction* exitAction = nullptr;

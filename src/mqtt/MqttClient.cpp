@@ -1,5 +1,8 @@
 #include "mqtt/MqttClient.h"
 
+#include "common/LogCategories.h"
+#include "common/LogRedaction.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QStringDecoder>
@@ -61,6 +64,14 @@ void MqttClient::setSettings(const Settings& settings)
 
 void MqttClient::setActive(bool active) { activate(active, false); }
 
+bool MqttClient::linkBecomes(Link link) { return link_.exchange(link) != link; }
+
+QString MqttClient::brokerAddress() const
+{
+    const Settings s = settings();
+    return QString::fromLocal8Bit(s.host.c_str()) + QLatin1Char(':') + QString::number(s.port);
+}
+
 void MqttClient::activate(bool active, bool byReader)
 {
     std::lock_guard<std::mutex> lock(activation_);
@@ -71,6 +82,8 @@ void MqttClient::activate(bool active, bool byReader)
     connAccepted_ = false;
     if (!active) {
         tcp_.close();
+        if (link_.exchange(Link::Unknown) != Link::Unknown)
+            qCInfo(lcMqtt).noquote() << "disconnected from" << brokerAddress() << "as the page asked";
         return;
     }
     try {
@@ -79,8 +92,11 @@ void MqttClient::activate(bool active, bool byReader)
         const Settings s = settings();
         tcp_.connect(s.host, s.port, kConnectTimeoutMs);
         onTcpConnected();
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         tcp_.close();
+        if (linkBecomes(Link::Down))
+            qCWarning(lcMqtt).noquote() << QStringLiteral("cannot reach the broker at %1: %2; retrying while the page wants it")
+                                               .arg(brokerAddress(), log_redaction::failure(failure.what()));
     }
 }
 
@@ -182,6 +198,10 @@ void MqttClient::dispatchPacket(const mqtt::Message& m)
             text = connAckText(m.body);
             if (m.body[1] == 0)
                 connAccepted_ = true;
+            if (m.body[1] == 0 && linkBecomes(Link::Up))
+                qCInfo(lcMqtt).noquote() << "connected to" << brokerAddress();
+            else if (m.body[1] != 0 && linkBecomes(Link::Down))
+                qCWarning(lcMqtt).noquote() << "the broker at" << brokerAddress() << "refused the connection:" << text;
         }
         raise(events.connAck, text);
         break;
@@ -249,6 +269,8 @@ void MqttClient::readerLoop()
     while (!stopping_) {
         const int keepAlive = settings().keepAliveSeconds;
         if (!tcp_.connected() || idleTicks_ > keepAlive) {
+            if (wantActive_ && link_ == Link::Up && linkBecomes(Link::Down))
+                qCWarning(lcMqtt).noquote() << "connection to" << brokerAddress() << "lost; reconnecting";
             if (sleepFor(100) && wantActive_)
                 activate(true, true);
             continue;

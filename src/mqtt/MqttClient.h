@@ -92,6 +92,10 @@ private:
     // Sleeps unless the client is being destroyed; false then.
     bool sleepFor(int ms);
     void runOnMainThread(const std::function<void()>& work);
+    // The log tells changes of the link only, not every attempt of a reconnect loop.
+    enum class Link { Unknown, Up, Down };
+    bool linkBecomes(Link link);
+    QString brokerAddress() const;
 
     TcpClient tcp_;
     mutable std::mutex settingsLock_;
@@ -102,6 +106,7 @@ private:
     std::atomic<bool> wantActive_{false};
     std::atomic<bool> connAccepted_{false};
     std::atomic<int> idleTicks_{-1};
+    std::atomic<Link> link_{Link::Unknown};
     std::atomic<int> readTimeoutMs_{10000};
     uint32_t nextPacketId_ = 1;  // main thread only
 

@@ -4,6 +4,8 @@
 #include "commands/MainWindowControl.h"
 #include "commands/TerminalHandOffs.h"
 #include "common/Codec.h"
+#include "common/LogCategories.h"
+#include "common/LogRedaction.h"
 #include "platform/dialogs/Dialogs.h"
 #include "printing/ReportHost.h"
 #include "printing/ReportUserFunctions.h"
@@ -111,6 +113,10 @@ void PrintCommands::ExecutePrintCommand(const CommandObject& command)
     } catch (const std::exception& failure) {
         const std::string message = codec::utf8ToAnsi(failure.what());
         printStage_ += ":" + message;
+        qCWarning(lcPrint).noquote() << QStringLiteral("打印失败: template %1 of %2 at stage %3: %4")
+                                            .arg(codec::ansiToUtf16(keys.templateName), codec::ansiToUtf16(keys.fileId),
+                                                 QString::fromStdString(printStage_.substr(0, 3)),
+                                                 log_redaction::failure(failure.what()));
         information("打印失败", printStage_ + ansi("：") + message);
     }
     if (!finished)

@@ -91,6 +91,10 @@ TEST_F(TheMainWindow, StartsOnTheConfiguredAddressBehindTheStartupPanel)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("..."));
     EXPECT_EQ(form->browserView->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_EQ(form->state().HostVersion, "20230605");
+    // The tests run as root with the sandbox off, which the panel tells whoever sets the till up.
+    EXPECT_TRUE(form->startupWarning->isVisible());
+    EXPECT_TRUE(form->startupWarning->text().contains(QStringLiteral("root")));
+    EXPECT_TRUE(form->startupWarning->text().contains(QStringLiteral("浏览器沙箱已关闭")));
 }
 
 TEST_F(TheMainWindow, WithoutPosIniLoadsTheDefaultStartPage)

@@ -54,6 +54,20 @@ void stopProcess(QProcess& process)
     }
 }
 
+ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
+                           const QProcessEnvironment& environment, int limitMs)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("TILL_BINARY_DIR") + QStringLiteral("/bin/") + name, arguments);
+    if (!process.waitForFinished(limitMs)) {
+        stopProcess(process);
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
 std::string gbk(const char* utf8) { return codec::utf8ToAnsi(utf8); }
 
 }  // namespace test_support

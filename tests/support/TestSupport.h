@@ -23,6 +23,16 @@ QByteArray readFile(const QString& path);
 // Ends a peer the test started: SIGTERM, a bounded wait, then SIGKILL.
 void stopProcess(QProcess& process);
 
+// What a program of the build's bin/ folder did when run to its end.
+struct ProgramRun {
+    int exitCode = -1;  // -1: it crashed or did not end within the limit
+    QString output;
+    QString errors;
+};
+ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
+                           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                           int limitMs = 60000);
+
 // UTF-8 literal to code page, for expectations.
 std::string gbk(const char* utf8);
 

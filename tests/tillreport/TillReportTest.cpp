@@ -19,11 +19,8 @@ struct Outcome {
 
 Outcome tillreport(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(QString::fromUtf8(qgetenv("TILL_BINARY_DIR")) + "/bin/tillreport", arguments);
-    process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+    const test_support::ProgramRun run = test_support::runBuiltProgram(QStringLiteral("tillreport"), arguments);
+    return {run.exitCode, run.errors};
 }
 
 QString sample(const QString& name) { return test_support::examplesTemplatesFolder() + name; }

@@ -6,6 +6,7 @@
 #include "commands/terminal/TerminalWindow.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "common/LogCategories.h"
 #include "commands/terminal/TerminalState.h"
 #include "settings/SettingsFile.h"
 
@@ -15,6 +16,16 @@ QString u16(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
 
 const std::string& terminalSection() { return ANSI("终端设置"); }
 const std::string& terminalNumberKey() { return ANSI("终端号"); }
+
+// The page hears nothing of a refused write; the log names the command and
+// the key, never the value.
+void logRefusedWrite(const char* utf8Command, const SettingsWriteError& refused, const std::string& ansiSection,
+                     const std::string& ansiKey)
+{
+    qCWarning(lcCommand).noquote() << QStringLiteral("terminal command %1: %2 (section %3, key %4)")
+                                          .arg(QString::fromUtf8(utf8Command), codec::ansiToUtf16(refused.what()),
+                                               codec::ansiToUtf16(ansiSection), codec::ansiToUtf16(ansiKey));
+}
 
 }  // namespace
 
@@ -143,7 +154,8 @@ void TerminalCommands::runTrailingGroup(const CommandObject& command, const std:
     if (const std::string number = command.text("设置终端号"); !number.empty()) {
         try {
             tempSettings_.WriteText(terminalSection(), terminalNumberKey(), number);
-        } catch (const SettingsWriteError&) {
+        } catch (const SettingsWriteError& refused) {
+            logRefusedWrite("设置终端号", refused, terminalSection(), terminalNumberKey());
         }
     }
     if (const std::string callback = command.text("获取终端号"); !callback.empty()) {
@@ -179,7 +191,8 @@ void TerminalCommands::writeDiyIni(const CommandObject& command)
     const std::string value = command.text("值");
     try {
         SettingsFile(settingsPath(file)).WriteText(section, key, value);
-    } catch (const SettingsWriteError&) {
+    } catch (const SettingsWriteError& refused) {
+        logRefusedWrite("写DIY_ini", refused, section, key);
     }
 }
 
@@ -200,7 +213,8 @@ void TerminalCommands::writeIni(const CommandObject& command)
     const std::string value = command.text("值");
     try {
         mainSettings_.WriteText(section, key, value);
-    } catch (const SettingsWriteError&) {
+    } catch (const SettingsWriteError& refused) {
+        logRefusedWrite("写ini", refused, section, key);
     }
 }
 
