@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -55,6 +56,9 @@ class PageLibraryInHost : public ::testing::Test {
 protected:
     LocalHttpServer site{[](httplib::Server& routes) {
         routes.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
+        routes.Get("/files/price-list.csv", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(200000, 'x'), "text/csv");
+        });
         routes.Get("/sdk/till.js", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(sourceFile("sdk/till.js"), "text/javascript");
         });
@@ -221,4 +225,57 @@ TEST_F(PageLibraryInHost, ARefusedMqttConnectionRejects)
     EXPECT_FALSE(refused["ok"].toBool());
     EXPECT_TRUE(refused["tillError"].toBool());
     EXPECT_NE(refused["answer"].toString(), QStringLiteral("连接已接受"));
+}
+
+TEST_F(PageLibraryInHost, TemplateCallbacksOfTerminalAndWindowCommandsSettleTheirPromises)
+{
+    const QString saved = scratch("价目.csv");
+    const QString lock = "sdk-test-" + QString::number(QCoreApplication::applicationPid());
+    const struct {
+        const char* name;
+        QString call;
+        QJsonValue expected;  // null: not compared; false with ok false: a rejection
+        bool ok;
+    } cases[] = {
+        {"terminal number", "till.setTerminalNumber('T-7').then(() => till.readTerminalNumber())", QStringLiteral("T-7"), true},
+        {"clipboard", "till.copyToClipboard('合计 ￥1')", QJsonValue(), true},
+        {"start request", "till.requestStart().then((start) => start.version + ' ' + start.args.p0)",
+         QStringLiteral("20230605 /opt/till/tillhost"), true},
+        {"download", "till.download(location.origin + '/files/price-list.csv', " + jsString(saved) +
+                         ", {onProgress: (p) => { window.lastProgress = p; }})", saved, true},
+        {"failed download", "till.download(location.origin + '/files/none', " + jsString(scratch("none.csv")) + ")",
+         QJsonValue(), false},
+        {"lock", "till.acquireMutex(" + jsString(lock) + ")", true, true},
+        {"lock held", "till.acquireMutex(" + jsString(lock) + ")", false, true},
+        {"missing template", "till.print({template: 'none', fileId: 'sdk', userKey: 'k', body: {a: 1}})", QJsonValue(), false},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject result = settled(c.name, c.call);
+        EXPECT_EQ(result["ok"].toBool(), c.ok) << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+        if (!c.expected.isNull()) {
+            EXPECT_EQ(result["value"], c.expected) << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+        }
+    }
+    EXPECT_EQ(readFile(saved).size(), 200000);
+    EXPECT_EQ(page("lastProgress.received").toInt(), 200000);
+    EXPECT_EQ(page("results['failed download'].answer").toInt(), -1);
+    EXPECT_EQ(page("results['missing template'].answer").toString(), QStringLiteral("001"));
+}
+
+TEST_F(PageLibraryInHost, AWindowMessageReachesSubscribersUntilTheyUnsubscribe)
+{
+    const QJsonObject registered = settled("register", "till.registerWindowMessage('Quillmoor.Sdk.Test')");
+    ASSERT_TRUE(registered["ok"].toBool());
+    const QString id = registered["value"].toString();
+    ASSERT_GT(id.toLongLong(), 0) << id.toStdString();
+
+    page("window.heard = []; window.all = [];"
+         "till.on('windowMessage', (id) => all.push(id));"
+         "window.stopHearing = till.on('windowMessage', (id) => heard.push(id));"
+         "till.sendWindowMessage(" + id + ")");
+    ASSERT_TRUE(waitForPage(form->page(), "heard.length === 1 && all.length === 1"));
+    EXPECT_EQ(page("heard[0]").toString(), id);
+    page("stopHearing(); till.sendWindowMessage(" + id + ")");
+    ASSERT_TRUE(waitForPage(form->page(), "all.length === 2"));
+    EXPECT_EQ(page("heard.length").toInt(), 1);
 }
