@@ -104,6 +104,13 @@ TEST_F(PageLibraryInHost, RegistryFilesAndSettingsResolveWithTheHostsAnswers)
         {"registry write", R"(till.registryWrite('SOFTWARE\\Quillmoor\\Sdk', 'till', '收银台 1\r\n"二"'))", QJsonValue()},
         {"registry read", R"(till.registryRead('software\\quillmoor\\sdk', 'TILL'))", QStringLiteral("收银台 1\r\n\"二\"")},
         {"registry delete", R"(till.registryDeleteValue('SOFTWARE\\Quillmoor\\Sdk', 'till'))", true},
+        // The host takes the first "name=" of the message: a key holding one must not hide the real one.
+        {"key naming a key", R"(till.registryWrite('SOFTWARE\\Quillmoor\\a name=b', 'n', 'v'))", true},
+        // Read back with "name" first, the one order the host reads right whatever the library does.
+        {"key naming a key read", R"(till.console('reg_Read', {name: 'n', key: 'SOFTWARE\\Quillmoor\\a name=b'}, {answer: true}))",
+         QStringLiteral("v")},
+        {"sub key", R"(till.registryDeleteKey('SOFTWARE\\Quillmoor', 'a name=b'))", true},
+        {"sub key gone", R"(till.registryRead('SOFTWARE\\Quillmoor\\a name=b', 'n'))", QString()},
         {"file write", "till.writeFile(" + jsString(scratch("小票.txt")) + ", '合计\\r\\n￥12.80')", QJsonValue()},
         {"file read", "till.readFile(" + jsString(scratch("小票.txt")) + ")", QStringLiteral("合计\r\n￥12.80")},
         {"ini write", R"(till.writeIni('演示', '路径', 'C:\\new "x"'))", QJsonValue()},
