@@ -105,6 +105,8 @@ void registerPageRoutes(httplib::Server& server, const DemoConfig& config)
         res.set_content(guidePage(guide), "text/html; charset=utf-8");
     });
     server.set_mount_point("/", page.string());
+    // The page library, for pages that import it as an ES module.
+    server.set_mount_point("/sdk", (fs::path(config.examplesDir).parent_path() / "sdk").string());
     server.set_mount_point("/templates", (fs::path(config.examplesDir) / "templates").string());
     // What the demo page needs to know about this demo: the broker for shop messages.
     server.Get("/demo/settings.json", [config](const httplib::Request&, httplib::Response& res) {
