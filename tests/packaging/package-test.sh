@@ -149,6 +149,8 @@ pids+=($!)
 user_ctl() { chroot "$R" env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR="/run/user/$uid" systemctl --user "$@"; }
 service() { user_ctl show -P "$1" tillhost.service; }
 polls() { grep -c 'GET /quit?' "$WORK/page.log" || true; }
+polled_since() { test "$(polls)" -gt "$1"; }
+service_is() { test "$(service "$1")" = "$2"; }
 wait_for 100 test -S "$R/run/user/$uid/systemd/private" || { cat "$WORK/manager.log"; fail "no user manager"; }
 user_ctl set-environment DISPLAY="$DISPLAY" \
   QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
@@ -156,23 +158,24 @@ user_ctl start tillhost.service
 first=$(service MainPID)
 [ "$first" != 0 ] || fail "the service did not start"
 seen=$(polls)
-wait_for 300 test "$(polls)" -gt "$seen" || { tail -3 "$WORK/shared/service-host.log"; iconv -f GBK -t UTF-8 "$R/opt/tillhost/pos.ini" | grep -v "^;"; fail "the page did not load in the service"; }
+wait_for 300 polled_since "$seen" || { grep -av "^ *[*]" "$WORK/shared/service-host.log" | tail; cat "$WORK/page.log"; fail "the page did not load in the service"; }
 kill -KILL "$first"
-restarts() { test "$(service NRestarts)" = 1; }
-wait_for 200 restarts ||
+wait_for 200 service_is NRestarts 1 ||
   fail "no restart after a kill"
-wait_for 100 test "$(service ActiveState)" = active || fail "not active again after the restart"
+wait_for 100 service_is ActiveState active || fail "not active again after the restart"
 second=$(service MainPID)
 [ "$second" != "$first" ] || fail "the same process after a restart"
 seen=$(polls)
-wait_for 300 test "$(polls)" -gt "$seen" || fail "the page did not load after the restart"
+wait_for 300 polled_since "$seen" || fail "the page did not load after the restart"
 touch "$WORK/shared/quit"
-wait_for 300 test "$(service ActiveState)" = inactive || fail "the page's close did not end the service"
+wait_for 300 service_is ActiveState inactive || fail "the page's close did not end the service"
 [ "$(service SubState)" = dead ] || fail "the service is $(service SubState) after the page's close"
 [ "$(service ExecMainStatus)" = 0 ] || fail "the host ended with $(service ExecMainStatus) after the page's close"
-[ "$(service NRestarts)" = 1 ] || fail "restarted after the page's close"
+# Dead, not waiting to restart ("auto-restart"), and ended well.
+[ "$(service Result)" = success ] || fail "the service's result is $(service Result) after the page's close"
 
 in_root sed -i 's/^TILL_USER=.*/TILL_USER=till/' /etc/default/tillhost
+rm -r "$R/etc/systemd/user/tillhost.service.d"
 
 step "the installed host as the till user: demo self-check"
 set_setting 服务地址 "http://127.0.0.1:$port/"
