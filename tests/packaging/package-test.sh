@@ -193,7 +193,8 @@ for r in result["results"]:
         print(f"  FAIL {r['name']}: {r.get('detail', '')}")
 sys.exit(0 if result["passed"] else 1)
 PY
-[ -s "$R/var/lib/tillhost/registry.db" ] || echo "package-test: (the self-check left no registry store)"
+grep -q 'Init Parameters' "$WORK/host.log" || fail "the host did not list Chromium's switches"
+! grep -q 'no-sandbox' "$WORK/host.log" || fail "the till user's host runs without Chromium's sandbox"
 kill "$host"; wait "$host" 2>/dev/null || true
 
 step "remove, then purge"
