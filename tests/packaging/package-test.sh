@@ -5,8 +5,8 @@
 # root (an overlay over /, in a mount namespace of its own), where the
 # installed host runs as the till user and passes the demo page's self-check,
 # the systemd user service brings it back after a kill but not after the
-# page's close, and an upgrade over itself, a remove and a purge leave what
-# they should.
+# page's close, and upgrades (the same version again, then the next one), a
+# remove and a purge leave what they should.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 SRC=${TILL_SOURCE_DIR:-$(cd "$HERE/../.." && pwd)}
@@ -57,6 +57,11 @@ if [ "${1:-}" != --in-namespace ]; then
   grep -v '^running with root' "$WORK/lintian.log" || true
 
   cp "$deb" "$WORK/tillhost.deb"
+  # The same programs as a later version, for an upgrade that is one.
+  version=$(dpkg-deb -f "$deb" Version)
+  (cd "$BIN" && cpack -G DEB -B "$WORK/cpack-next" -D CPACK_PACKAGE_VERSION="$version.1") >>"$WORK/cpack.log" 2>&1 ||
+    { cat "$WORK/cpack.log"; fail "cpack of the next version"; }
+  cp "$WORK"/cpack-next/tillhost_*_amd64.deb "$WORK/tillhost-next.deb"
   unshare -m --propagation private "$0" --in-namespace "$WORK"
   step "passed"
   exit 0
@@ -67,7 +72,7 @@ WORK=$2
 R=$WORK/root
 SHARED=/till-test
 mkdir -p "$WORK"/{upper,overlay-work,root,shared}
-cp "$WORK/tillhost.deb" "$HERE/quit-page.html" "$WORK/shared/"
+cp "$WORK/tillhost.deb" "$WORK/tillhost-next.deb" "$HERE/quit-page.html" "$WORK/shared/"
 mount -t overlay overlay -o "lowerdir=/,upperdir=$WORK/upper,workdir=$WORK/overlay-work" "$R"
 mount --rbind /dev "$R/dev"
 mount -t proc proc "$R/proc"
@@ -196,6 +201,14 @@ PY
 grep -q 'Init Parameters' "$WORK/host.log" || fail "the host did not list Chromium's switches"
 ! grep -q 'no-sandbox' "$WORK/host.log" || fail "the till user's host runs without Chromium's sandbox"
 kill "$host"; wait "$host" 2>/dev/null || true
+
+step "upgrade to the next version"
+cp "$R/opt/tillhost/pos.ini" "$WORK/pos.ini.before-upgrade"
+in_root dpkg -i "$SHARED/tillhost-next.deb" >"$WORK/upgrade-next.log" 2>&1 || { cat "$WORK/upgrade-next.log"; fail "upgrade"; }
+[ "$(in_root dpkg-query -W -f '${Version}' tillhost)" = "$(dpkg-deb -f "$WORK/tillhost-next.deb" Version)" ] || fail "not upgraded"
+cmp -s "$R/opt/tillhost/pos.ini" "$WORK/pos.ini.before-upgrade" || fail "the upgrade changed pos.ini"
+[ "$(owner_mode /opt/tillhost)" = "root:tillhost 1775" ] || fail "after the upgrade the program folder is $(owner_mode /opt/tillhost)"
+[ "$(in_root stat -c %U /opt/tillhost/pos.ini)" = till ] || fail "after the upgrade pos.ini does not belong to the till user"
 
 step "remove, then purge"
 in_root dpkg -r tillhost >"$WORK/remove.log" 2>&1 || { cat "$WORK/remove.log"; fail "dpkg -r"; }
