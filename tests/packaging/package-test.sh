@@ -62,6 +62,12 @@ if [ "${1:-}" != --in-namespace ]; then
   (cd "$BIN" && cpack -G DEB -B "$WORK/cpack-next" -D CPACK_PACKAGE_VERSION="$version.1") >>"$WORK/cpack.log" 2>&1 ||
     { cat "$WORK/cpack.log"; fail "cpack of the next version"; }
   cp "$WORK"/cpack-next/tillhost_*_amd64.deb "$WORK/tillhost-next.deb"
+  mkdir -p "$WORK/probe"/{lower,upper,work,merged}
+  if ! unshare -m --propagation private mount -t overlay overlay \
+      -o "lowerdir=$WORK/probe/lower,upperdir=$WORK/probe/upper,workdir=$WORK/probe/work" "$WORK/probe/merged" 2>/dev/null; then
+    echo "package-test: no mount namespace with overlays here; the install in a scratch root is skipped"
+    exit 77
+  fi
   unshare -m --propagation private "$0" --in-namespace "$WORK"
   step "passed"
   exit 0
@@ -165,8 +171,7 @@ first=$(service MainPID)
 seen=$(polls)
 wait_for 300 polled_since "$seen" || { grep -av "^ *[*]" "$WORK/shared/service-host.log" | tail; cat "$WORK/page.log"; fail "the page did not load in the service"; }
 kill -KILL "$first"
-wait_for 200 service_is NRestarts 1 ||
-  fail "no restart after a kill"
+wait_for 200 service_is NRestarts 1 || fail "no restart after a kill"
 wait_for 100 service_is ActiveState active || fail "not active again after the restart"
 second=$(service MainPID)
 [ "$second" != "$first" ] || fail "the same process after a restart"
