@@ -203,6 +203,9 @@ for r in result["results"]:
         print(f"  FAIL {r['name']}: {r.get('detail', '')}")
 sys.exit(0 if result["passed"] else 1)
 PY
+# The self-check writes a registry value: the store is the machine's, in the package's folder.
+[ "$(owner_mode /var/lib/tillhost/registry.db | cut -d' ' -f1)" = till:tillhost ] ||
+  fail "the registry store is not the till user's in /var/lib/tillhost"
 grep -q 'Init Parameters' "$WORK/host.log" || fail "the host did not list Chromium's switches"
 ! grep -q 'no-sandbox' "$WORK/host.log" || fail "the till user's host runs without Chromium's sandbox"
 kill "$host"; wait "$host" 2>/dev/null || true
