@@ -254,42 +254,38 @@ std::vector<double> PageBuilder::columnBandLefts() const
     return {pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm)};
 }
 
-void PageBuilder::printColumnHeader()
+// Prints the column headers or footers over or under each column they go
+// with, from `top` down; returns the lowest bottom they reach.
+double PageBuilder::printColumnBands(BandKind kind, double top)
 {
-    const double top = y_;
+    double lowest = top;
     for (double left : columnBandLefts()) {
         double y = top;
         for (const Band& band : report_.bands) {
-            if (band.kind != BandKind::ColumnHeader || !pageBandPrints(band))
+            if (band.kind != kind || !pageBandPrints(band))
                 continue;
             std::vector<PreparedItem> items;
             const double h = layoutChain(band, items);
             placeOnPage(items, left, y);
             y += h;
         }
-        y_ = std::max(y_, y);
+        lowest = std::max(lowest, y);
     }
+    return lowest;
+}
+
+void PageBuilder::printColumnHeader()
+{
+    y_ = printColumnBands(BandKind::ColumnHeader, y_);
     flow_.lowest = std::max(flow_.lowest, y_);
 }
 
 void PageBuilder::printColumnFooter()
 {
-    double top = std::max(y_, flow_.lowest);
-    if (!report_.page.continuous)
-        top = bottomLimit();
-    for (double left : columnBandLefts()) {
-        double y = top;
-        for (const Band& band : report_.bands) {
-            if (band.kind != BandKind::ColumnFooter || !pageBandPrints(band))
-                continue;
-            std::vector<PreparedItem> items;
-            const double h = layoutChain(band, items);
-            placeOnPage(items, left, y);
-            y += h;
-        }
-        if (report_.page.continuous)
-            y_ = std::max(y_, y);
-    }
+    if (report_.page.continuous)
+        y_ = printColumnBands(BandKind::ColumnFooter, std::max(y_, flow_.lowest));
+    else
+        printColumnBands(BandKind::ColumnFooter, bottomLimit());
 }
 
 // Band items are laid out from the band's top-left corner; on the page they

@@ -71,6 +71,7 @@ private:
     void printPageBand(BandKind kind);
     void printColumnHeader();
     void printColumnFooter();
+    double printColumnBands(BandKind kind, double top);
     void placeOnPage(std::vector<PreparedItem>& items, double left, double top);
     bool fits(double height) const;
     // Prints a band and its child bands, breaking the column or page first
