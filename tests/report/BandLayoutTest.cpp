@@ -253,6 +253,18 @@ std::vector<LayoutCase> layoutCases()
                       {"order":"2","item":"w"},{"order":"2","item":"v"}]})",
          {"1:0,0:c1", "1:0,5:A", "1:5,10:x", "1:5,15:z", "1:0,20:end c1 2",
           "2:0,0:c2", "2:0,5:B", "2:5,10:y", "2:5,15:w", "2:5,20:v", "2:0,25:end c2 3"}},
+        {"a group kept together counts the headers and footers of the groups inside it",
+         [] {
+             ReportTemplate t = groupedSales(true);
+             t.page = page(100, 50, 0);  // under the first list, the day d1 takes 45 mm: 35 with its inner groups once
+             t.bands[0].keepTogether = true;
+             t.bands.insert(t.bands.begin(), band(BandKind::MasterData, "Intro", 10, {memo("[intro.t]")}, "intro"));
+             return t;
+         },
+         QByteArray(R"({"intro":[{"t":"first"}],)") + kSales.mid(1),
+         {"1:0,0:first", "2:0,0:d1", "2:0,5:a", "2:0,10:1", "2:0,15:2", "2:0,20:kind 3", "2:0,25:b", "2:0,30:4",
+          "2:0,35:kind 4", "2:0,40:day 7 of 3, max 4", "3:0,0:d2", "3:0,5:a", "3:0,10:8", "3:0,15:kind 8",
+          "3:0,20:day 8 of 1, max 8", "3:0,25:total 15 avg 3.75 min 1"}},
         {"page columns across then down: a line of bands fills the columns, after the labels already used",
          [] { return pageInColumns(ColumnOrder::AcrossThenDown, 1); }, numberedRows("rows", 6),
          {"1:5,5:Head", "1:5,10:Cols", "1:35,10:Cols", "1:65,10:Cols", "1:35,15:1", "1:65,15:2",
