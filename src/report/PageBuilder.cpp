@@ -118,11 +118,16 @@ PreparedReport PageBuilder::buildPass(int pageCount, bool* needsPageCount)
     printed_.clear();
     pageMarks_.clear();
     groupMarks_.clear();
+    groupSpans_.clear();
     pendingRowBand_ = nullptr;
     result_ = PreparedReport();
+    // A page filled across lays its body bands out as cells of one flow the
+    // width of the page; down then across, each page column is a flow.
+    const ColumnLayout& pageColumns = report_.page.columns;
+    pageAcross_ = pageColumns.used() && pageColumns.order == ColumnOrder::AcrossThenDown;
     flow_ = ColumnFlow();
-    flow_.layout = report_.page.columns;
-    flow_.width = columnWidth(report_.page.columns, report_.page.contentWidth());
+    flow_.layout = pageAcross_ ? ColumnLayout() : pageColumns;
+    flow_.width = pageAcross_ ? report_.page.contentWidth() : columnWidth(pageColumns, report_.page.contentWidth());
     cells_ = CellRow();
 
     startPage();
@@ -161,7 +166,19 @@ double PageBuilder::pageBandHeight(BandKind kind) const
     double height = 0;
     for (const Band& band : report_.bands)
         if (band.kind == kind && pageBandPrints(band))
-            height += band.height;
+            height += chainHeight(band);
+    return height;
+}
+
+// The designed height of a band and the child bands printed under it.
+double PageBuilder::chainHeight(const Band& band) const
+{
+    double height = band.height;
+    const Band* child = report_.findBandNamed(band.child);
+    for (int depth = 0; child && depth < kMaxChildChain; ++depth) {
+        height += child->height;
+        child = report_.findBandNamed(child->child);
+    }
     return height;
 }
 
@@ -221,36 +238,54 @@ void PageBuilder::printPageBand(BandKind kind)
 }
 
 // Column headers and footers sit over and under each column of the page.
+// Column headers and footers go over and under the page column being filled;
+// on a page filled across, every column is filled at once.
+std::vector<double> PageBuilder::columnBandLefts() const
+{
+    const ColumnLayout& columns = report_.page.columns;
+    if (pageAcross_) {
+        const double width = columnWidth(columns, report_.page.contentWidth());
+        std::vector<double> lefts;
+        for (int c = 0; c < columns.count; ++c)
+            lefts.push_back(c * (width + columns.gapMm));
+        return lefts;
+    }
+    const ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
+    return {pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm)};
+}
+
+// Prints the column headers or footers over or under each column they go
+// with, from `top` down; returns the lowest bottom they reach.
+double PageBuilder::printColumnBands(BandKind kind, double top)
+{
+    double lowest = top;
+    for (double left : columnBandLefts()) {
+        double y = top;
+        for (const Band& band : report_.bands) {
+            if (band.kind != kind || !pageBandPrints(band))
+                continue;
+            std::vector<PreparedItem> items;
+            const double h = layoutChain(band, items);
+            placeOnPage(items, left, y);
+            y += h;
+        }
+        lowest = std::max(lowest, y);
+    }
+    return lowest;
+}
+
 void PageBuilder::printColumnHeader()
 {
-    const ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
-    for (const Band& band : report_.bands) {
-        if (band.kind != BandKind::ColumnHeader || !pageBandPrints(band))
-            continue;
-        std::vector<PreparedItem> items;
-        const double h = layoutChain(band, items);
-        placeOnPage(items, pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm), y_);
-        y_ += h;
-    }
+    y_ = printColumnBands(BandKind::ColumnHeader, y_);
     flow_.lowest = std::max(flow_.lowest, y_);
 }
 
 void PageBuilder::printColumnFooter()
 {
-    const ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
-    double top = std::max(y_, flow_.lowest);
-    if (!report_.page.continuous)
-        top = bottomLimit();
-    for (const Band& band : report_.bands) {
-        if (band.kind != BandKind::ColumnFooter || !pageBandPrints(band))
-            continue;
-        std::vector<PreparedItem> items;
-        const double h = layoutChain(band, items);
-        placeOnPage(items, pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm), top);
-        top += h;
-        if (report_.page.continuous)
-            y_ = std::max(y_, top);
-    }
+    if (report_.page.continuous)
+        y_ = printColumnBands(BandKind::ColumnFooter, std::max(y_, flow_.lowest));
+    else
+        printColumnBands(BandKind::ColumnFooter, bottomLimit());
 }
 
 // Band items are laid out from the band's top-left corner; on the page they
@@ -266,6 +301,7 @@ void PageBuilder::placeOnPage(std::vector<PreparedItem>& items, double left, dou
 
 void PageBuilder::finishPage()
 {
+    closeCellRow();
     y_ = std::max(y_, flow_.lowest);
     printColumnFooter();
     PreparedPage& page = result_.pages.back();
@@ -323,9 +359,13 @@ void PageBuilder::emitBand(const Band& band)
 {
     if (!shown(band.visibleIf))
         return;
-    closeCellRow();
+    closeBandCells();
     if (band.startNewPage && pageHasBody_)
         newPage();
+    if (pageAcross_ && !bandFlowActive_) {
+        emitCell(band, report_.page.columns, true);
+        return;
+    }
     std::vector<PreparedItem> items;
     double h = layoutChain(band, items);
     if (pageHasBody_ && !fits(h)) {
@@ -340,23 +380,24 @@ void PageBuilder::emitBand(const Band& band)
     pageHasBody_ = true;
 }
 
-// A row of a band laid out across then down: the next cell of the current
-// row of cells, or the first of a new row.
-void PageBuilder::emitCell(const Band& band, const ColumnLayout& columns)
+// A band laid out across then down (a row of a band in columns, or any body
+// band of a page filled across): the next cell of the current row of cells,
+// or the first of a new row.
+void PageBuilder::emitCell(const Band& band, const ColumnLayout& columns, bool pageCells)
 {
     if (!shown(band.visibleIf))
         return;
     const double width = columnWidth(columns, flow_.width);
-    if (cells_.open && cells_.cell >= columns.count)
+    if (cellRowFull(columns, pageCells))
         closeCellRow();
     if (!cells_.open)
-        cells_ = CellRow{0, y_, 0, true};
+        cells_ = CellRow{0, y_, 0, true, pageCells};
     std::vector<PreparedItem> items;
     double h = layoutChain(band, items);
     if (pageHasBody_ && cells_.top + h > bottomLimit() + kEpsilonMm) {
         cells_.open = false;
         advanceColumn();
-        cells_ = CellRow{0, y_, 0, true};
+        cells_ = CellRow{0, y_, 0, true, pageCells};
         items.clear();
         h = layoutChain(band, items);
     }
@@ -365,6 +406,12 @@ void PageBuilder::emitCell(const Band& band, const ColumnLayout& columns)
     cells_.height = std::max(cells_.height, h);
     ++cells_.cell;
     pageHasBody_ = true;
+}
+
+// A row of other cells, or one with no cell left, ends before the next cell.
+bool PageBuilder::cellRowFull(const ColumnLayout& columns, bool pageCells) const
+{
+    return cells_.open && (cells_.page != pageCells || cells_.cell >= columns.count);
 }
 
 void PageBuilder::closeCellRow()
@@ -376,18 +423,29 @@ void PageBuilder::closeCellRow()
     cells_.open = false;
 }
 
+// Ends a row of a band's own cells; a row of the page's cells goes on.
+void PageBuilder::closeBandCells()
+{
+    if (!cells_.page)
+        closeCellRow();
+}
+
+// The first labels of a sheet already used: cells left empty in the order
+// the rows fill them, the band's own columns first, else the page's.
 void PageBuilder::skipCells(const Band& band, bool across)
 {
+    const bool pageCells = !across && pageAcross_ && !bandFlowActive_;
+    const ColumnLayout& columns = pageCells ? report_.page.columns : band.columns;
     for (int i = 0; i < band.skipCells; ++i) {
-        if (across) {
-            if (cells_.open && cells_.cell >= band.columns.count)
+        if (across || pageCells) {
+            if (cellRowFull(columns, pageCells))
                 closeCellRow();
             if (!cells_.open)
-                cells_ = CellRow{0, y_, 0, true};
+                cells_ = CellRow{0, y_, 0, true, pageCells};
             if (pageHasBody_ && cells_.top + band.height > bottomLimit() + kEpsilonMm) {
                 cells_.open = false;
                 advanceColumn();
-                cells_ = CellRow{0, y_, 0, true};
+                cells_ = CellRow{0, y_, 0, true, pageCells};
             }
             cells_.height = std::max(cells_.height, band.height);
             ++cells_.cell;
@@ -439,7 +497,12 @@ void PageBuilder::walkDataBand(const DataBlock& block)
 
     const bool across = band.columns.used() && band.columns.order == ColumnOrder::AcrossThenDown;
     const bool down = band.columns.used() && !across;
-    closeCellRow();
+    // A band's own columns start on a line of their own, across the page
+    // column (or the page, when the page is filled across).
+    if (band.columns.used())
+        closeCellRow();
+    else
+        closeBandCells();
     if (down) {  // the band's own columns inside the current page column
         outerFlow_ = flow_;
         bandFlowActive_ = true;
@@ -466,7 +529,7 @@ void PageBuilder::walkDataBand(const DataBlock& block)
         recordRow(band, ds, row);
         pendingRowBand_ = &band;
         if (across)
-            emitCell(band, band.columns);
+            emitCell(band, band.columns, false);
         else
             emitBand(band);
         pendingRowBand_ = nullptr;
@@ -480,7 +543,7 @@ void PageBuilder::walkDataBand(const DataBlock& block)
         for (size_t k = levels; k > closeFrom; --k)
             closeGroup(block, k - 1);
     }
-    closeCellRow();
+    closeBandCells();
     if (down) {
         y_ = std::max(y_, flow_.lowest);
         flow_ = outerFlow_;
@@ -490,6 +553,16 @@ void PageBuilder::walkDataBand(const DataBlock& block)
 }
 
 void PageBuilder::walkDetails(const DataBlock& block, ReportDataSet* master)
+{
+    forEachDetailRow(block, master, [this](const Band& detail, ReportDataSet* dds, int detailRow) {
+        recordRow(detail, dds, detailRow);
+        pendingRowBand_ = &detail;
+        emitBand(detail);
+        pendingRowBand_ = nullptr;
+    });
+}
+
+void PageBuilder::forEachDetailRow(const DataBlock& block, ReportDataSet* master, const DetailRowVisitor& onRow)
 {
     for (size_t d : block.details) {
         const Band& detail = report_.bands[d];
@@ -503,10 +576,7 @@ void PageBuilder::walkDetails(const DataBlock& block, ReportDataSet* master)
             rows_[dds] = detailRow;
             if (linked && compareValues(Value::ofText(fieldText(dds, detail.keyField)), key) != 0)
                 continue;
-            recordRow(detail, dds, detailRow);
-            pendingRowBand_ = &detail;
-            emitBand(detail);
-            pendingRowBand_ = nullptr;
+            onRow(detail, dds, detailRow);
         }
     }
 }
@@ -515,51 +585,109 @@ void PageBuilder::openGroup(const DataBlock& block, size_t level, ReportDataSet*
                             const std::vector<std::vector<QString>>& keys)
 {
     const Band& header = report_.bands[block.groupHeaders[level]];
-    closeCellRow();
+    closeBandCells();
+    int last = row;
+    while (last + 1 < int(keys.size()) &&
+           std::equal(keys[size_t(row)].begin(), keys[size_t(row)].begin() + long(level) + 1, keys[size_t(last + 1)].begin()))
+        ++last;
+    // Open before the header is measured or printed, so its totals see the group.
+    groupMarks_.push_back(markOf(printed_));
+    groupSpans_.push_back(GroupSpan{&block, ds, row, last, false, {}});
     // A header that starts a new page breaks it itself (emitBand).
     if (header.keepTogether && !header.startNewPage && pageHasBody_) {
-        int last = row;
-        while (last + 1 < int(keys.size()) &&
-               std::equal(keys[size_t(row)].begin(), keys[size_t(row)].begin() + long(level) + 1, keys[size_t(last + 1)].begin()))
-            ++last;
-        const double height = measureGroup(block, level, ds, row, last);
+        closeCellRow();  // measured from the start of a line
+        const double height = measureGroup(block, level, ds, row, last, keys);
         if (!fits(height) && height <= bottomLimit() - flow_.top + kEpsilonMm)
             advanceColumn();
     }
-    groupMarks_.push_back(markOf(printed_));
     emitBand(header);
 }
 
 void PageBuilder::closeGroup(const DataBlock& block, size_t level)
 {
-    closeCellRow();
+    closeBandCells();
     if (block.groupFooters[level] != kNoBand)
         emitBand(report_.bands[block.groupFooters[level]]);
     if (!groupMarks_.empty())
         groupMarks_.pop_back();
+    if (!groupSpans_.empty())
+        groupSpans_.pop_back();
 }
 
-// Height of a group from its header to its footer, rows included: what has
-// to fit on the page for the group to stay together.
-double PageBuilder::measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow)
+// Height of a group from its header to its footer, with the rows, their
+// detail bands and the inner groups' headers and footers: what has to fit on
+// the page for the group to stay together.
+double PageBuilder::measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow,
+                                 const std::vector<std::vector<QString>>& keys)
 {
-    std::vector<PreparedItem> scratch;
-    double height = 0;
-    for (size_t k = level; k < block.groupHeaders.size(); ++k)
-        height += layoutChain(report_.bands[block.groupHeaders[k]], scratch);
-    int r = row;
-    for (; r <= lastRow && !ds->eof(); ++r, ds->next()) {
+    std::vector<double> heights;
+    const auto measure = [&](const Band& band) {
+        std::vector<PreparedItem> scratch;
+        heights.push_back(layoutChain(band, scratch));
+    };
+    const size_t levels = block.groupHeaders.size();
+    standOn(ds, row);
+    for (int r = row; r <= lastRow && !ds->eof(); ++r, ds->next()) {
         rows_[ds] = r;
-        height += layoutChain(report_.bands[block.master], scratch);
+        size_t opens = levels;
+        for (size_t k = level; k < levels && opens == levels; ++k)
+            if (r == row || keys[size_t(r)][k] != keys[size_t(r - 1)][k])
+                opens = k;
+        for (size_t k = opens; k < levels; ++k)
+            measure(report_.bands[block.groupHeaders[k]]);
+        measure(report_.bands[block.master]);
+        forEachDetailRow(block, ds, [&](const Band& detail, ReportDataSet*, int) { measure(detail); });
+        size_t closes = levels;
+        for (size_t k = level; k < levels && closes == levels; ++k)
+            if (r == lastRow || keys[size_t(r + 1)][k] != keys[size_t(r)][k])
+                closes = k;
+        for (size_t k = levels; k > closes; --k)
+            if (block.groupFooters[k - 1] != kNoBand)
+                measure(report_.bands[block.groupFooters[k - 1]]);
     }
+    standOn(ds, row);
+    return stackedHeight(heights);
+}
+
+// The height bands take one under another, or N to a line on a page filled across.
+double PageBuilder::stackedHeight(const std::vector<double>& heights) const
+{
+    const size_t perLine = pageAcross_ && !bandFlowActive_ ? size_t(report_.page.columns.count) : 1;
+    double height = 0;
+    for (size_t i = 0; i < heights.size(); i += perLine)
+        height += *std::max_element(heights.begin() + long(i), heights.begin() + long(std::min(i + perLine, heights.size())));
+    return height;
+}
+
+void PageBuilder::standOn(ReportDataSet* ds, int row)
+{
     ds->first();
-    for (int i = 0; i < row; ++i)
+    for (int i = 0; i < row && !ds->eof(); ++i)
         ds->next();
     rows_[ds] = row;
-    for (size_t k = level; k < block.groupFooters.size(); ++k)
-        if (block.groupFooters[k] != kNoBand)
-            height += layoutChain(report_.bands[block.groupFooters[k]], scratch);
-    return height;
+}
+
+// The rows of the group's data band and of its detail bands, walked ahead of
+// printing them; the data set is put back where the pages stand.
+QHash<QString, BandRows> PageBuilder::rowsOfGroup(const GroupSpan& span)
+{
+    QHash<QString, BandRows> rows;
+    ReportDataSet* ds = span.dataSet;
+    const int standing = rows_.value(ds, span.first);
+    BandRows& own = rows[report_.bands[span.block->master].name];
+    own.dataSet = ds;
+    standOn(ds, span.first);
+    for (int r = span.first; r <= span.last && !ds->eof(); ++r, ds->next()) {
+        rows_[ds] = r;
+        own.rows.push_back(r);
+        forEachDetailRow(*span.block, ds, [&rows](const Band& detail, ReportDataSet* dds, int detailRow) {
+            BandRows& printed = rows[detail.name];
+            printed.dataSet = dds;
+            printed.rows.push_back(detailRow);
+        });
+    }
+    standOn(ds, standing);
+    return rows;
 }
 
 int PageBuilder::groupLevelOf(const Band& band) const
@@ -572,8 +700,20 @@ int PageBuilder::groupLevelOf(const Band& band) const
     return -1;
 }
 
-bool PageBuilder::bandRows(const QString& name, BandRows& rows) const
+bool PageBuilder::bandRows(const QString& name, BandRows& rows)
 {
+    if (scope_ == Scope::Group && lookAhead_ && scopeLevel_ >= 0 && size_t(scopeLevel_) < groupSpans_.size()) {
+        GroupSpan& span = groupSpans_[size_t(scopeLevel_)];
+        if (!span.known) {
+            span.rows = rowsOfGroup(span);
+            span.known = true;
+        }
+        const auto ahead = span.rows.constFind(name);
+        if (ahead != span.rows.constEnd()) {
+            rows = *ahead;
+            return true;
+        }
+    }
     const auto it = printed_.constFind(name);
     if (it == printed_.constEnd()) {
         rows = BandRows();
@@ -676,6 +816,7 @@ double PageBuilder::layoutObject(const Band& place, const ReportObject& o, std::
         scope_ = Scope::Report;
         break;
     }
+    lookAhead_ = scope_ == Scope::Group && place.kind == BandKind::GroupHeader;
     PreparedItem item;
     item.name = o.name;
     item.rect = QRectF(o.x, o.y, o.width, o.height);

@@ -9,6 +9,7 @@
 #include "report/ReportTemplate.h"
 
 #include <QHash>
+#include <functional>
 
 namespace report {
 
@@ -40,13 +41,25 @@ private:
         double lowest = 0;  // lowest bottom any column reached
         bool isPage = true;
     };
-    // Data rows across then down: the row of cells being filled.
+    // Bands across then down: the row of cells being filled, by the rows of
+    // a band in columns or, on a page filled across, by every body band.
     struct CellRow {
         int cell = 0;
         double top = 0;
         double height = 0;
         bool open = false;
+        bool page = false;  // the cells are the page's columns
     };
+    // An open group: the rows it spans, and the rows each band of its data
+    // block will print in it, found when a header's totals first ask.
+    struct GroupSpan {
+        const DataBlock* block = nullptr;
+        ReportDataSet* dataSet = nullptr;
+        int first = 0, last = 0;
+        bool known = false;
+        QHash<QString, BandRows> rows;
+    };
+    using DetailRowVisitor = std::function<void(const Band& detail, ReportDataSet* dataSet, int row)>;
     // Where the rows of an aggregate come from.
     enum class Scope { Report, Page, Group };
 
@@ -58,32 +71,43 @@ private:
     void printPageBand(BandKind kind);
     void printColumnHeader();
     void printColumnFooter();
+    double printColumnBands(BandKind kind, double top);
     void placeOnPage(std::vector<PreparedItem>& items, double left, double top);
     bool fits(double height) const;
     // Prints a band and its child bands, breaking the column or page first
     // when they do not fit.
     void emitBand(const Band& band);
-    void emitCell(const Band& band, const ColumnLayout& columns);
+    void emitCell(const Band& band, const ColumnLayout& columns, bool pageCells);
+    bool cellRowFull(const ColumnLayout& columns, bool pageCells) const;
     void closeCellRow();
+    void closeBandCells();
+    std::vector<double> columnBandLefts() const;
     void advanceColumn();
     void walkDataBand(const DataBlock& block);
     void walkDetails(const DataBlock& block, ReportDataSet* master);
+    // Calls onRow for each row each detail band prints under the master's current row.
+    void forEachDetailRow(const DataBlock& block, ReportDataSet* master, const DetailRowVisitor& onRow);
     void recordRow(const Band& band, ReportDataSet* ds, int row);
     std::vector<std::vector<QString>> groupKeys(const DataBlock& block, ReportDataSet* ds);
     void openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row,
                    const std::vector<std::vector<QString>>& keys);
     void skipCells(const Band& band, bool across);
     void closeGroup(const DataBlock& block, size_t level);
-    double measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow);
+    double measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow,
+                        const std::vector<std::vector<QString>>& keys);
+    double stackedHeight(const std::vector<double>& heights) const;
+    QHash<QString, BandRows> rowsOfGroup(const GroupSpan& span);
+    void standOn(ReportDataSet* ds, int row);
     double layoutChain(const Band& band, std::vector<PreparedItem>& items);
     double layoutBand(const Band& band, const Band& place, std::vector<PreparedItem>& items);
     double layoutObject(const Band& place, const ReportObject& object, std::vector<PreparedItem>& items);
     void layoutMemo(const ReportObject& o, PreparedItem& item);
     void layoutPicture(const ReportObject& o, PreparedItem& item, std::vector<PreparedItem>& items);
     void layoutBarcode(const ReportObject& o, const PreparedItem& box, std::vector<PreparedItem>& items);
-    bool bandRows(const QString& name, BandRows& rows) const;
+    bool bandRows(const QString& name, BandRows& rows);
     double bottomLimit() const;
     double pageBandHeight(BandKind kind) const;
+    double chainHeight(const Band& band) const;
     bool pageBandPrints(const Band& band) const;
     bool shown(const QString& visibleIf);
     int groupLevelOf(const Band& band) const;
@@ -102,6 +126,7 @@ private:
     ColumnFlow outerFlow_;  // the page's flow while a band's own columns are filled
     bool bandFlowActive_ = false;
     bool finishingLast_ = false;
+    bool pageAcross_ = false;  // the page's columns fill across then down
     CellRow cells_;
 
     // Rows each data band has printed, and where the current page and each
@@ -109,12 +134,15 @@ private:
     QHash<QString, BandRows> printed_;
     QHash<QString, int> pageMarks_;
     std::vector<QHash<QString, int>> groupMarks_;
+    std::vector<GroupSpan> groupSpans_;  // paired with groupMarks_
     // The band a row is being printed for, so a page break leaves that row to
     // the next page's totals.
     const Band* pendingRowBand_ = nullptr;
     // Aggregates of the object being laid out.
     Scope scope_ = Scope::Report;
     int scopeLevel_ = -1;
+    // A group header's totals: over the rows its group is about to print.
+    bool lookAhead_ = false;
 };
 
 }  // namespace report

@@ -186,9 +186,10 @@ struct PageSetup {
     bool landscape = false;
     // Receipt paper: one page whose length follows its content.
     bool continuous = false;
-    // The body of the page in columns, filled down then across; the report
-    // title, page header and footer span the page.
-    ColumnLayout columns;
+    // The body of the page in columns; the report title, page header and
+    // footer span the page. Down then across unless asked: pages printed in
+    // columns before the order was honoured filled that way.
+    ColumnLayout columns{1, 0, 0, ColumnOrder::DownThenAcross};
 
     double pageWidth() const { return landscape ? height : width; }
     double pageHeight() const { return landscape ? width : height; }

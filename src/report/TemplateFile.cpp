@@ -83,16 +83,21 @@ QColor color(const Json& j, const char* key, const QColor& fallback)
 
 std::string colorText(const QColor& c) { return utf8(c.name(c.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb)); }
 
-ColumnLayout readColumns(const Json& j)
+// `columns` holds the defaults of the band or page the layout belongs to.
+ColumnLayout readColumns(const Json& j, ColumnLayout columns)
 {
-    ColumnLayout columns;
     if (!j.is_object())
         return columns;
     columns.count = whole(j, "count", 1, 1, kMostColumns);
     columns.gapMm = number(j, "gap", 0);
     columns.widthMm = number(j, "width", 0);
-    columns.order = ColumnOrder(choice(j, "order", kColumnOrders, 0));
+    columns.order = ColumnOrder(choice(j, "order", kColumnOrders, int(columns.order)));
     return columns;
+}
+
+bool pageFillsAcross(const PageSetup& page)
+{
+    return page.columns.used() && page.columns.order == ColumnOrder::AcrossThenDown;
 }
 
 Json writeColumns(const ColumnLayout& c)
@@ -237,7 +242,7 @@ Band readBand(const Json& j)
     band.keyField = text(j, "keyField");
     band.masterKeyField = text(j, "masterKeyField");
     if (j.contains("columns"))
-        band.columns = readColumns(j["columns"]);
+        band.columns = readColumns(j["columns"], band.columns);
     band.skipCells = whole(j, "skipCells", 0, 0, kMostSkippedCells);
     if (auto it = j.find("objects"); it != j.end() && it->is_array())
         for (const Json& o : *it)
@@ -398,7 +403,11 @@ ReportTemplate parseTemplate(const QByteArray& utf8Json)
             page.marginBottom = margin(3, page.marginBottom);
         }
         if (p.contains("columns"))
-            page.columns = readColumns(p["columns"]);
+            page.columns = readColumns(p["columns"], page.columns);
+        // Version 1 engines wrote the band's default order for the page too
+        // and filled its columns down then across: print those files as then.
+        if (version < 2)
+            page.columns.order = ColumnOrder::DownThenAcross;
         if (page.width <= 0 || (!page.continuous && page.height <= 0) || page.contentWidth() <= 0)
             throw ReportError(QStringLiteral("the template's page size is not usable"));
     }
@@ -412,7 +421,7 @@ QByteArray serializeTemplate(const ReportTemplate& report)
 {
     Json doc;
     doc["format"] = "tillhost-report";
-    doc["version"] = kTemplateVersion;
+    doc["version"] = pageFillsAcross(report.page) ? 2 : 1;
     const PageSetup& p = report.page;
     doc["page"] = {{"width", p.width},
                    {"height", p.height},

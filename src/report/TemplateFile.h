@@ -18,7 +18,10 @@
 // Members added since the first files (group conditions, columns, memo
 // colours and formats, bar code layouts...) are left out while they hold
 // their defaults, and a file without them loads as it printed before: the
-// version changes only for a change older engines would misread.
+// version changes only for a change older engines would misread, and a file
+// carries the lowest version that holds it: version 2 is written only for a
+// page whose columns fill across then down, which version 1 engines printed
+// down then across whatever the page said.
 // Bands and objects may carry "visibleIf": an expression (no brackets) that
 // leaves them out when false. Unknown members are ignored so newer files still open.
 
@@ -29,7 +32,8 @@
 
 namespace report {
 
-constexpr int kTemplateVersion = 1;
+// The newest version read.
+constexpr int kTemplateVersion = 2;
 
 // Throws ReportError when the text is not a template of a known version.
 ReportTemplate parseTemplate(const QByteArray& utf8Json);

@@ -93,9 +93,41 @@ ReportTemplate groupedSales(bool nested)
     return t;
 }
 
+// Orders grouped by customer, each with its lines as a detail band.
+ReportTemplate ordersByCustomer(const QString& headerText)
+{
+    ReportTemplate t;
+    t.page = page(100, 0, 0, true);
+    Band customer = band(BandKind::GroupHeader, "CustomerHeader", 5, {memo(headerText, 0, 0, 90)});
+    customer.condition = "orders.cust";
+    Band lines = band(BandKind::DetailData, "DetailData1", 5, {memo("[lines.item]", 5)}, "lines");
+    lines.keyField = "order", lines.masterKeyField = "id";
+    t.bands = {customer, band(BandKind::MasterData, "MasterData1", 5, {memo("[orders.no]")}, "orders"), lines,
+               band(BandKind::GroupFooter, "CustomerFooter", 5, {memo("end [orders.cust] [Count(DetailData1)]")})};
+    return t;
+}
+
+ReportTemplate pageInColumns(ColumnOrder order, int skipCells)
+{
+    ReportTemplate t;
+    t.page = page(100, 50, 5);
+    t.page.columns = {3, 0, 0, order};
+    Band rows = band(BandKind::MasterData, "MasterData1", 10, {memo("[rows.n]", 0, 0, 20)}, "rows");
+    rows.skipCells = skipCells;
+    t.bands = {band(BandKind::PageHeader, "PageHeader1", 5, {memo("Head")}),
+               band(BandKind::ColumnHeader, "ColumnHeader1", 5, {memo("Cols", 0, 0, 20)}), rows,
+               band(BandKind::ColumnFooter, "ColumnFooter1", 5, {memo("CF", 0, 0, 20)}),
+               band(BandKind::ReportSummary, "Summary", 5, {memo("end", 0, 0, 20)})};
+    return t;
+}
+
 const QByteArray kSales = R"({"sales":[
     {"day":"d1","kind":"a","amount":"1"}, {"day":"d1","kind":"a","amount":"2"},
     {"day":"d1","kind":"b","amount":"4"}, {"day":"d2","kind":"a","amount":"8"}]})";
+
+const QByteArray kOrders = R"({"orders":[{"id":"1","cust":"c1","no":"A"},{"id":"2","cust":"c1","no":"B"},{"id":"3","cust":"c2","no":"C"}],
+    "lines":[{"order":"1","item":"x","qty":"1"},{"order":"2","item":"y","qty":"2"},{"order":"1","item":"z","qty":"4"},
+             {"order":"3","item":"w","qty":"8"}]})";
 
 struct LayoutCase {
     const char* name;
@@ -190,6 +222,72 @@ std::vector<LayoutCase> layoutCases()
          numberedRows("rows", 4),
          {"1:5,5:Head", "1:5,10:Cols", "1:5,15:1", "1:5,30:CF", "1:55,10:Cols", "1:55,15:2", "1:55,30:CF",
           "2:5,5:Head", "2:5,10:Cols", "2:5,15:3", "2:5,30:CF", "2:55,10:Cols", "2:55,15:4", "2:55,30:CF"}},
+        {"group headers show the totals of the rows their group is about to print",
+         [] {
+             ReportTemplate t = groupedSales(true);
+             t.bands[0].objects = {memo("[sales.day] [Sum(sales.amount, MasterData1)] of [Count(MasterData1)]")};
+             t.bands[1].objects = {memo("[sales.kind] [Sum(sales.amount, MasterData1)]")};
+             return t;
+         },
+         kSales,
+         {"1:0,0:d1 7 of 3", "1:0,5:a 3", "1:0,10:1", "1:0,15:2", "1:0,20:kind 3", "1:0,25:b 4", "1:0,30:4", "1:0,35:kind 4",
+          "1:0,40:day 7 of 3, max 4", "1:0,45:d2 8 of 1", "1:0,50:a 8", "1:0,55:8", "1:0,60:kind 8", "1:0,65:day 8 of 1, max 8",
+          "1:0,70:total 15 avg 3.75 min 1"}},
+        {"a group header counts the detail rows under its group's rows",
+         [] {
+             return ordersByCustomer("[orders.cust]: [Count(MasterData1)] orders, [Count(DetailData1)] lines, "
+                                     "[Sum(lines.qty, DetailData1)] pcs");
+         },
+         kOrders,
+         {"1:0,0:c1: 2 orders, 3 lines, 7 pcs", "1:0,5:A", "1:5,10:x", "1:5,15:z", "1:0,20:B", "1:5,25:y", "1:0,30:end c1 3",
+          "1:0,35:c2: 1 orders, 1 lines, 8 pcs", "1:0,40:C", "1:5,45:w", "1:0,50:end c2 1"}},
+        {"a group kept together counts its detail bands: moved whole though its header, rows and footer fit",
+         [] {
+             ReportTemplate t = ordersByCustomer("[orders.cust]");
+             t.page = page(100, 40, 0);  // the first group takes 25 mm; the second 15 without its lines, 30 with them
+             t.bands[0].keepTogether = true;
+             return t;
+         },
+         R"({"orders":[{"id":"1","cust":"c1","no":"A"},{"id":"2","cust":"c2","no":"B"}],
+             "lines":[{"order":"1","item":"x"},{"order":"2","item":"y"},{"order":"1","item":"z"},
+                      {"order":"2","item":"w"},{"order":"2","item":"v"}]})",
+         {"1:0,0:c1", "1:0,5:A", "1:5,10:x", "1:5,15:z", "1:0,20:end c1 2",
+          "2:0,0:c2", "2:0,5:B", "2:5,10:y", "2:5,15:w", "2:5,20:v", "2:0,25:end c2 3"}},
+        {"a group kept together counts the headers and footers of the groups inside it",
+         [] {
+             ReportTemplate t = groupedSales(true);
+             t.page = page(100, 50, 0);  // under the first list, the day d1 takes 45 mm: 35 with its inner groups once
+             t.bands[0].keepTogether = true;
+             t.bands.insert(t.bands.begin(), band(BandKind::MasterData, "Intro", 10, {memo("[intro.t]")}, "intro"));
+             return t;
+         },
+         QByteArray(R"({"intro":[{"t":"first"}],)") + kSales.mid(1),
+         {"1:0,0:first", "2:0,0:d1", "2:0,5:a", "2:0,10:1", "2:0,15:2", "2:0,20:kind 3", "2:0,25:b", "2:0,30:4",
+          "2:0,35:kind 4", "2:0,40:day 7 of 3, max 4", "3:0,0:d2", "3:0,5:a", "3:0,10:8", "3:0,15:kind 8",
+          "3:0,20:day 8 of 1, max 8", "3:0,25:total 15 avg 3.75 min 1"}},
+        {"page columns across then down: a line of bands fills the columns, after the labels already used",
+         [] { return pageInColumns(ColumnOrder::AcrossThenDown, 1); }, numberedRows("rows", 6),
+         {"1:5,5:Head", "1:5,10:Cols", "1:35,10:Cols", "1:65,10:Cols", "1:35,15:1", "1:65,15:2",
+          "1:5,25:3", "1:35,25:4", "1:65,25:5", "1:5,40:CF", "1:35,40:CF", "1:65,40:CF",
+          "2:5,5:Head", "2:5,10:Cols", "2:35,10:Cols", "2:65,10:Cols", "2:5,15:6", "2:35,15:end",
+          "2:5,40:CF", "2:35,40:CF", "2:65,40:CF"}},
+        {"page columns down then across skip the labels already used down the first column",
+         [] { return pageInColumns(ColumnOrder::DownThenAcross, 3); }, numberedRows("rows", 3),
+         {"1:5,5:Head", "1:5,10:Cols", "1:5,40:CF", "1:35,10:Cols", "1:35,25:1", "1:35,40:CF",
+          "1:65,10:Cols", "1:65,15:2", "1:65,25:3", "1:65,35:end", "1:65,40:CF"}},
+        {"a page footer's child band is kept free at the bottom of every page and prints under the footer",
+         [] {
+             ReportTemplate t;
+             t.page = page(100, 40, 5);
+             Band footer = band(BandKind::PageFooter, "PageFooter1", 5, {memo("Foot [Page]")});
+             footer.child = "FootNote";
+             t.bands = {band(BandKind::MasterData, "MasterData1", 5, {memo("[rows.n]")}, "rows"), footer,
+                        band(BandKind::Child, "FootNote", 5, {memo("note [Page]")})};
+             return t;
+         },
+         numberedRows("rows", 6),
+         {"1:5,5:1", "1:5,10:2", "1:5,15:3", "1:5,20:4", "1:5,25:Foot 1", "1:5,30:note 1",
+          "2:5,5:5", "2:5,10:6", "2:5,25:Foot 2", "2:5,30:note 2"}},
         {"a child band follows each row of its parent",
          [] {
              ReportTemplate t;

@@ -533,7 +533,7 @@ TEST(ReportDesigner, InspectorEditsPageBandMemoAndBarcodeMembersAndUndoTakesThem
         // Nothing selected: the page.
         {"", "pageColumnCount", 2, [](const ReportTemplate& t) { return t.page.columns.count == 2; }},
         {"", "pageColumnGap", 3.5, [](const ReportTemplate& t) { return t.page.columns.gapMm == 3.5; }},
-        {"", "pageColumnOrder", 1, [](const ReportTemplate& t) { return t.page.columns.order == ColumnOrder::DownThenAcross; }},
+        {"", "pageColumnOrder", 0, [](const ReportTemplate& t) { return t.page.columns.order == ColumnOrder::AcrossThenDown; }},
         // Bands.
         {"addBand_groupHeader", "condition", QStringLiteral("[goods.name]"),
          [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->condition == QStringLiteral("[goods.name]"); }},

@@ -82,7 +82,7 @@ TEST(TemplateFile, IgnoresUnknownMembersAndRefusesOtherFiles)
     const PageSetup page = parseTemplate(R"({"format":"tillhost-report","version":1,"page":{"margins":["a",0,null,2]}})").page;
     EXPECT_EQ(std::vector<double>({page.marginLeft, page.marginTop, page.marginRight, page.marginBottom}),
               std::vector<double>({10, 0, 10, 2}));
-    for (const char* bad : {"", "[]", R"({"format":"tillhost-report"})", R"({"format":"tillhost-report","version":2})",
+    for (const char* bad : {"", "[]", R"({"format":"tillhost-report"})", R"({"format":"tillhost-report","version":3})",
                             R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","objects":[{"type":"chart"}]}]})",
                             R"({"format":"tillhost-report","version":1,"page":{"width":10,"margins":[6,0,6,0]}})"})
         EXPECT_THROW(parseTemplate(bad), ReportError) << bad;

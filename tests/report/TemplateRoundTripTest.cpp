@@ -145,3 +145,36 @@ TEST(TemplateRoundTrip, ExampleTemplatesAreWhatTheWriterWrites)
                 }
     }
 }
+
+// Version 1 engines filled page columns down then across whatever order the
+// page named; only files that fill across say so with version 2.
+TEST(TemplateRoundTrip, PageColumnOrderKeepsOlderFilesFillingDown)
+{
+    struct Case {
+        const char* file;
+        ColumnOrder read;
+        int writtenVersion;
+    } cases[] = {
+        {R"({"format":"tillhost-report","version":1,"page":{"columns":{"count":2,"order":"acrossThenDown"}}})",
+         ColumnOrder::DownThenAcross, 1},
+        {R"({"format":"tillhost-report","version":1,"page":{"columns":{"count":2}}})", ColumnOrder::DownThenAcross, 1},
+        {R"({"format":"tillhost-report","version":2,"page":{"columns":{"count":2}}})", ColumnOrder::DownThenAcross, 1},
+        {R"({"format":"tillhost-report","version":2,"page":{"columns":{"count":2,"order":"acrossThenDown"}}})",
+         ColumnOrder::AcrossThenDown, 2},
+        {R"({"format":"tillhost-report","version":2,"page":{"columns":{"count":2,"order":"downThenAcross"}}})",
+         ColumnOrder::DownThenAcross, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ReportTemplate t = parseTemplate(c.file);
+        EXPECT_EQ(t.page.columns.order, c.read);
+        const QByteArray written = serializeTemplate(t);
+        EXPECT_TRUE(written.contains("\"version\": " + QByteArray::number(c.writtenVersion))) << written.toStdString();
+        EXPECT_EQ(parseTemplate(written).page.columns.order, c.read);
+    }
+    // A band's own columns keep their default, across then down.
+    EXPECT_EQ(parseTemplate(R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","columns":{"count":3}}]})")
+                  .bands.at(0).columns.order,
+              ColumnOrder::AcrossThenDown);
+    EXPECT_EQ(PageSetup().columns.order, ColumnOrder::DownThenAcross);
+}
