@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <httplib.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace bench {
+
+// Chromium refuses to start sandboxed as root; any other user keeps the sandbox,
+// as a till does.
+inline void switchSandboxOffForRoot()
+{
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
 
 // `clients` threads each make `perClient` requests (`request(client, i)` is
 // true for a good answer) while the main thread keeps its events going, as the

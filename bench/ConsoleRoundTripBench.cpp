@@ -51,7 +51,7 @@ double runRound(BrowserPage& page, const QString& message)
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString pagePath = dir.filePath("bench.html");

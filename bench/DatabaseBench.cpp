@@ -106,7 +106,7 @@ void printRow(const char* what, double host, double baseline, const char* baseli
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const std::string path = dir.filePath("sales.sdb").toStdString();

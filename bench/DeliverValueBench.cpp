@@ -58,7 +58,7 @@ double baselineSeconds(QWebEnginePage& page, const QString& value)
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
     QWebEngineProfile profile;
     QWebEnginePage page(&profile);

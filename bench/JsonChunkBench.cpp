@@ -73,7 +73,7 @@ double envelopeOnly(int megabytes, size_t& dispatchedBytes)
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString pagePath = dir.filePath("bench.html");

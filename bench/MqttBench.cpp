@@ -77,7 +77,7 @@ double subscriberSeconds(int port)
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
     MosquittoBroker broker;
     if (!broker.start()) {

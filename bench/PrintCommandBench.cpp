@@ -51,7 +51,7 @@ function send() { alert("cmd_body=" + JSON.stringify(command)); }
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString programFolder = dir.path() + "/";

@@ -59,7 +59,7 @@ double webEngineSeconds(QWebEnginePage& page, const QString& html, const QString
 
 int main(int argc, char** argv)
 {
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
     bench::PdfRace race;
     const QTemporaryDir& dir = race.dir;

@@ -3,6 +3,7 @@
 // reports its self-check to.
 
 #include "DemoService.h"
+#include "HeadingAnchor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,20 +51,6 @@ std::string escapeHtml(const std::string& text)
         }
     }
     return out;
-}
-
-// The anchor a Markdown renderer gives a heading, so "#printing" finds the
-// same section here as in the repository's view of the file.
-std::string headingAnchor(const std::string& heading)
-{
-    std::string anchor;
-    for (unsigned char c : heading) {
-        if (c >= 0x80 || std::isalnum(c) || c == '-' || c == '_')
-            anchor += static_cast<char>(std::tolower(c));
-        else if (c == ' ')
-            anchor += '-';
-    }
-    return anchor;
 }
 
 // docs/page-guide.md as a page: headings become anchored headings, the rest

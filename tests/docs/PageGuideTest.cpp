@@ -6,6 +6,7 @@
 #include "bridge/ConsoleChannel.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalCommands.h"
+#include "HeadingAnchor.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,20 +40,6 @@ std::string trimmed(const std::string& text)
     const size_t first = text.find_first_not_of(" \t\r");
     const size_t last = text.find_last_not_of(" \t\r");
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-// The anchor a Markdown renderer gives a heading: lower case, punctuation but
-// '-' and '_' dropped, blanks made '-'; letters beyond ASCII kept.
-std::string anchorOf(const std::string& heading)
-{
-    std::string anchor;
-    for (unsigned char c : heading) {
-        if (c >= 0x80 || std::isalnum(c) || c == '-' || c == '_')
-            anchor += static_cast<char>(std::tolower(c));
-        else if (c == ' ')
-            anchor += '-';
-    }
-    return anchor;
 }
 
 Guide readGuide()
@@ -94,7 +81,7 @@ Guide readGuide()
             guide.commandHeadings.insert(trimmed(line.substr(4)));
         } else if (line.rfind("## ", 0) == 0) {
             guide.familyHeadings.push_back(trimmed(line.substr(3)));
-            currentSection = anchorOf(guide.familyHeadings.back());
+            currentSection = headingAnchor(guide.familyHeadings.back());
         } else if (line.rfind("Library form: ", 0) == 0) {
             const std::string target = "(page-library.md#";
             const size_t at = line.find(target);
@@ -204,7 +191,7 @@ TEST(PageGuide, HasTheSectionEveryDemoPanelLinksTo)
 {
     std::set<std::string> anchors;
     for (const std::string& heading : guide().familyHeadings)
-        anchors.insert(anchorOf(heading));
+        anchors.insert(headingAnchor(heading));
     QStringList sources = {QStringLiteral("examples/demo-page/app.js")};
     const QDir features(QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/demo-page/features"));
     for (const QString& name : features.entryList({QStringLiteral("*.js")}, QDir::Files))

@@ -206,8 +206,14 @@ PY
 # The self-check writes a registry value: the store is the machine's, in the package's folder.
 [ "$(owner_mode /var/lib/tillhost/registry.db | cut -d' ' -f1)" = till:tillhost ] ||
   fail "the registry store is not the till user's in /var/lib/tillhost"
-grep -q 'Init Parameters' "$WORK/host.log" || fail "the host did not list Chromium's switches"
-! grep -q 'no-sandbox' "$WORK/host.log" || fail "the till user's host runs without Chromium's sandbox"
+# The host logs beside its pos.ini when no journal takes its lines; Qt WebEngine's
+# own start-up lines go there too.
+hostLog=$R/opt/tillhost/tillhost.log
+[ -s "$hostLog" ] || fail "the installed host wrote no log beside pos.ini"
+grep -q 'till.host: tillhost 1' "$hostLog" || fail "the log has no start line"
+grep -q 'Init Parameters' "$hostLog" || fail "the host did not log Chromium's switches"
+! grep -q -e 'no-sandbox' -e "sandbox is off" -e "running as root" "$hostLog" "$WORK/host.log" ||
+  fail "the till user's host runs as root or without Chromium's sandbox"
 kill "$host"; wait "$host" 2>/dev/null || true
 
 step "upgrade to the next version"
