@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <limits>
 
 namespace report {
 
@@ -382,7 +383,7 @@ ReportTemplate parseTemplate(const QByteArray& utf8Json)
         throw ReportError(QStringLiteral("the template is not a report file"));
     if (text(doc, "format") != QLatin1String("tillhost-report"))
         throw ReportError(QStringLiteral("the template is not a report file"));
-    const int version = int(number(doc, "version", 0));
+    const int version = whole(doc, "version", 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     if (version < 1 || version > kTemplateVersion)
         throw ReportError(QStringLiteral("report file version %1 is not supported").arg(version));
 

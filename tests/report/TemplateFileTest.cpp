@@ -83,6 +83,7 @@ TEST(TemplateFile, IgnoresUnknownMembersAndRefusesOtherFiles)
     EXPECT_EQ(std::vector<double>({page.marginLeft, page.marginTop, page.marginRight, page.marginBottom}),
               std::vector<double>({10, 0, 10, 2}));
     for (const char* bad : {"", "[]", R"({"format":"tillhost-report"})", R"({"format":"tillhost-report","version":3})",
+                            R"({"format":"tillhost-report","version":1e30})",
                             R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","objects":[{"type":"chart"}]}]})",
                             R"({"format":"tillhost-report","version":1,"page":{"width":10,"margins":[6,0,6,0]}})"})
         EXPECT_THROW(parseTemplate(bad), ReportError) << bad;
