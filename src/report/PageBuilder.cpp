@@ -225,19 +225,24 @@ void PageBuilder::startPage()
     }
 }
 
-void PageBuilder::printPageBand(BandKind kind)
+void PageBuilder::printPageBand(BandKind kind) { y_ = stackBands(kind, 0, y_); }
+
+// Prints the bands of a kind that print on this page one under another, from
+// `top` down at `left`; returns their bottom.
+double PageBuilder::stackBands(BandKind kind, double left, double top)
 {
+    double y = top;
     for (const Band& band : report_.bands) {
         if (band.kind != kind || !pageBandPrints(band))
             continue;
         std::vector<PreparedItem> items;
         const double h = layoutChain(band, items);
-        placeOnPage(items, 0, y_);
-        y_ += h;
+        placeOnPage(items, left, y);
+        y += h;
     }
+    return y;
 }
 
-// Column headers and footers sit over and under each column of the page.
 // Column headers and footers go over and under the page column being filled;
 // on a page filled across, every column is filled at once.
 std::vector<double> PageBuilder::columnBandLefts() const
@@ -251,7 +256,7 @@ std::vector<double> PageBuilder::columnBandLefts() const
         return lefts;
     }
     const ColumnFlow& pageFlow = bandFlowActive_ ? outerFlow_ : flow_;
-    return {pageFlow.column * (pageFlow.width + pageFlow.layout.gapMm)};
+    return {pageFlow.columnLeft()};
 }
 
 // Prints the column headers or footers over or under each column they go
@@ -259,18 +264,8 @@ std::vector<double> PageBuilder::columnBandLefts() const
 double PageBuilder::printColumnBands(BandKind kind, double top)
 {
     double lowest = top;
-    for (double left : columnBandLefts()) {
-        double y = top;
-        for (const Band& band : report_.bands) {
-            if (band.kind != kind || !pageBandPrints(band))
-                continue;
-            std::vector<PreparedItem> items;
-            const double h = layoutChain(band, items);
-            placeOnPage(items, left, y);
-            y += h;
-        }
-        lowest = std::max(lowest, y);
-    }
+    for (double left : columnBandLefts())
+        lowest = std::max(lowest, stackBands(kind, left, top));
     return lowest;
 }
 
@@ -374,7 +369,7 @@ void PageBuilder::emitBand(const Band& band)
         items.clear();
         h = layoutChain(band, items);
     }
-    placeOnPage(items, flow_.left + flow_.column * (flow_.width + flow_.layout.gapMm), y_);
+    placeOnPage(items, flow_.columnLeft(), y_);
     y_ += h;
     flow_.lowest = std::max(flow_.lowest, y_);
     pageHasBody_ = true;
@@ -388,20 +383,14 @@ void PageBuilder::emitCell(const Band& band, const ColumnLayout& columns, bool p
     if (!shown(band.visibleIf))
         return;
     const double width = columnWidth(columns, flow_.width);
-    if (cellRowFull(columns, pageCells))
-        closeCellRow();
-    if (!cells_.open)
-        cells_ = CellRow{0, y_, 0, true, pageCells};
     std::vector<PreparedItem> items;
     double h = layoutChain(band, items);
-    if (pageHasBody_ && cells_.top + h > bottomLimit() + kEpsilonMm) {
-        cells_.open = false;
-        advanceColumn();
-        cells_ = CellRow{0, y_, 0, true, pageCells};
+    if (startCell(h, columns, pageCells)) {
+        // Laid out again so page numbers and the like are those of the new page.
         items.clear();
         h = layoutChain(band, items);
     }
-    const double left = flow_.left + flow_.column * (flow_.width + flow_.layout.gapMm) + cells_.cell * (width + columns.gapMm);
+    const double left = flow_.columnLeft() + cells_.cell * (width + columns.gapMm);
     placeOnPage(items, left, cells_.top);
     cells_.height = std::max(cells_.height, h);
     ++cells_.cell;
@@ -412,6 +401,20 @@ void PageBuilder::emitCell(const Band& band, const ColumnLayout& columns, bool p
 bool PageBuilder::cellRowFull(const ColumnLayout& columns, bool pageCells) const
 {
     return cells_.open && (cells_.page != pageCells || cells_.cell >= columns.count);
+}
+
+bool PageBuilder::startCell(double height, const ColumnLayout& columns, bool pageCells)
+{
+    if (cellRowFull(columns, pageCells))
+        closeCellRow();
+    if (!cells_.open)
+        cells_ = CellRow{0, y_, 0, true, pageCells};
+    if (!pageHasBody_ || cells_.top + height <= bottomLimit() + kEpsilonMm)
+        return false;
+    cells_.open = false;
+    advanceColumn();
+    cells_ = CellRow{0, y_, 0, true, pageCells};
+    return true;
 }
 
 void PageBuilder::closeCellRow()
@@ -438,15 +441,7 @@ void PageBuilder::skipCells(const Band& band, bool across)
     const ColumnLayout& columns = pageCells ? report_.page.columns : band.columns;
     for (int i = 0; i < band.skipCells; ++i) {
         if (across || pageCells) {
-            if (cellRowFull(columns, pageCells))
-                closeCellRow();
-            if (!cells_.open)
-                cells_ = CellRow{0, y_, 0, true, pageCells};
-            if (pageHasBody_ && cells_.top + band.height > bottomLimit() + kEpsilonMm) {
-                cells_.open = false;
-                advanceColumn();
-                cells_ = CellRow{0, y_, 0, true, pageCells};
-            }
+            startCell(band.height, columns, pageCells);
             cells_.height = std::max(cells_.height, band.height);
             ++cells_.cell;
         } else {
@@ -468,9 +463,9 @@ void PageBuilder::recordRow(const Band& band, ReportDataSet* ds, int row)
 
 // The value of each group condition on each row, so a group knows before it
 // prints its last row that the next one starts another group.
-std::vector<std::vector<QString>> PageBuilder::groupKeys(const DataBlock& block, ReportDataSet* ds)
+PageBuilder::GroupKeys PageBuilder::groupKeys(const DataBlock& block, ReportDataSet* ds)
 {
-    std::vector<std::vector<QString>> keys;
+    GroupKeys keys;
     int row = 0;
     for (ds->first(); !ds->eof(); ds->next(), ++row) {
         rows_[ds] = row;
@@ -485,13 +480,23 @@ std::vector<std::vector<QString>> PageBuilder::groupKeys(const DataBlock& block,
     return keys;
 }
 
+size_t PageBuilder::firstDifferingLevel(const GroupKeys& keys, int a, int b, size_t from)
+{
+    const std::vector<QString>& first = keys[size_t(a)];
+    const std::vector<QString>& second = keys[size_t(b)];
+    for (size_t k = from; k < first.size(); ++k)
+        if (first[k] != second[k])
+            return k;
+    return first.size();
+}
+
 void PageBuilder::walkDataBand(const DataBlock& block)
 {
     const Band& band = report_.bands[block.master];
     ReportDataSet* ds = environment_.findDataSet ? environment_.findDataSet(band.dataSet) : nullptr;
     if (!ds)
         return;
-    const std::vector<std::vector<QString>> keys = groupKeys(block, ds);
+    const GroupKeys keys = groupKeys(block, ds);
     const int rowCount = int(keys.size());
     const size_t levels = block.groupHeaders.size();
 
@@ -507,7 +512,7 @@ void PageBuilder::walkDataBand(const DataBlock& block)
         outerFlow_ = flow_;
         bandFlowActive_ = true;
         flow_.layout = band.columns;
-        flow_.left = outerFlow_.left + outerFlow_.column * (outerFlow_.width + outerFlow_.layout.gapMm);
+        flow_.left = outerFlow_.columnLeft();
         flow_.width = columnWidth(band.columns, outerFlow_.width);
         flow_.column = 0;
         flow_.top = flow_.lowest = y_;
@@ -518,12 +523,7 @@ void PageBuilder::walkDataBand(const DataBlock& block)
     int row = 0;
     for (ds->first(); !ds->eof(); ds->next(), ++row) {
         rows_[ds] = row;
-        size_t changed = levels;
-        for (size_t k = 0; k < levels; ++k)
-            if (row == 0 || keys[size_t(row)][k] != keys[size_t(row - 1)][k]) {
-                changed = k;
-                break;
-            }
+        const size_t changed = row == 0 ? 0 : firstDifferingLevel(keys, row - 1, row, 0);
         for (size_t k = changed; k < levels; ++k)
             openGroup(block, k, ds, row, keys);
         recordRow(band, ds, row);
@@ -534,12 +534,7 @@ void PageBuilder::walkDataBand(const DataBlock& block)
             emitBand(band);
         pendingRowBand_ = nullptr;
         walkDetails(block, ds);
-        size_t closeFrom = levels;
-        for (size_t k = 0; k < levels; ++k)
-            if (row + 1 >= rowCount || keys[size_t(row + 1)][k] != keys[size_t(row)][k]) {
-                closeFrom = k;
-                break;
-            }
+        const size_t closeFrom = row + 1 >= rowCount ? 0 : firstDifferingLevel(keys, row, row + 1, 0);
         for (size_t k = levels; k > closeFrom; --k)
             closeGroup(block, k - 1);
     }
@@ -582,13 +577,12 @@ void PageBuilder::forEachDetailRow(const DataBlock& block, ReportDataSet* master
 }
 
 void PageBuilder::openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row,
-                            const std::vector<std::vector<QString>>& keys)
+                            const GroupKeys& keys)
 {
     const Band& header = report_.bands[block.groupHeaders[level]];
     closeBandCells();
     int last = row;
-    while (last + 1 < int(keys.size()) &&
-           std::equal(keys[size_t(row)].begin(), keys[size_t(row)].begin() + long(level) + 1, keys[size_t(last + 1)].begin()))
+    while (last + 1 < int(keys.size()) && firstDifferingLevel(keys, row, last + 1, 0) > level)
         ++last;
     // Open before the header is measured or printed, so its totals see the group.
     groupMarks_.push_back(markOf(printed_));
@@ -618,7 +612,7 @@ void PageBuilder::closeGroup(const DataBlock& block, size_t level)
 // detail bands and the inner groups' headers and footers: what has to fit on
 // the page for the group to stay together.
 double PageBuilder::measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow,
-                                 const std::vector<std::vector<QString>>& keys)
+                                 const GroupKeys& keys)
 {
     std::vector<double> heights;
     const auto measure = [&](const Band& band) {
@@ -629,18 +623,12 @@ double PageBuilder::measureGroup(const DataBlock& block, size_t level, ReportDat
     standOn(ds, row);
     for (int r = row; r <= lastRow && !ds->eof(); ++r, ds->next()) {
         rows_[ds] = r;
-        size_t opens = levels;
-        for (size_t k = level; k < levels && opens == levels; ++k)
-            if (r == row || keys[size_t(r)][k] != keys[size_t(r - 1)][k])
-                opens = k;
+        const size_t opens = r == row ? level : firstDifferingLevel(keys, r - 1, r, level);
         for (size_t k = opens; k < levels; ++k)
             measure(report_.bands[block.groupHeaders[k]]);
         measure(report_.bands[block.master]);
         forEachDetailRow(block, ds, [&](const Band& detail, ReportDataSet*, int) { measure(detail); });
-        size_t closes = levels;
-        for (size_t k = level; k < levels && closes == levels; ++k)
-            if (r == lastRow || keys[size_t(r + 1)][k] != keys[size_t(r)][k])
-                closes = k;
+        const size_t closes = r == lastRow ? level : firstDifferingLevel(keys, r, r + 1, level);
         for (size_t k = levels; k > closes; --k)
             if (block.groupFooters[k - 1] != kNoBand)
                 measure(report_.bands[block.groupFooters[k - 1]]);

@@ -40,6 +40,8 @@ private:
         double top = 0;     // where the columns start on this page
         double lowest = 0;  // lowest bottom any column reached
         bool isPage = true;
+
+        double columnLeft() const { return left + column * (width + layout.gapMm); }
     };
     // Bands across then down: the row of cells being filled, by the rows of
     // a band in columns or, on a page filled across, by every body band.
@@ -59,6 +61,8 @@ private:
         bool known = false;
         QHash<QString, BandRows> rows;
     };
+    // Each row's value of each group condition, outermost group first.
+    using GroupKeys = std::vector<std::vector<QString>>;
     using DetailRowVisitor = std::function<void(const Band& detail, ReportDataSet* dataSet, int row)>;
     // Where the rows of an aggregate come from.
     enum class Scope { Report, Page, Group };
@@ -69,6 +73,7 @@ private:
     void finishPage();
     void newPage();
     void printPageBand(BandKind kind);
+    double stackBands(BandKind kind, double left, double top);
     void printColumnHeader();
     void printColumnFooter();
     double printColumnBands(BandKind kind, double top);
@@ -79,22 +84,29 @@ private:
     void emitBand(const Band& band);
     void emitCell(const Band& band, const ColumnLayout& columns, bool pageCells);
     bool cellRowFull(const ColumnLayout& columns, bool pageCells) const;
+    // Opens a row of cells for the next cell when none has room left, and
+    // breaks the column or page when a cell `height` high does not fit;
+    // returns whether it broke.
+    bool startCell(double height, const ColumnLayout& columns, bool pageCells);
     void closeCellRow();
     void closeBandCells();
     std::vector<double> columnBandLefts() const;
     void advanceColumn();
     void walkDataBand(const DataBlock& block);
+    // The outermost group level, from `from` inwards, whose condition differs
+    // between rows a and b; the number of levels when none does.
+    static size_t firstDifferingLevel(const GroupKeys& keys, int a, int b, size_t from);
     void walkDetails(const DataBlock& block, ReportDataSet* master);
     // Calls onRow for each row each detail band prints under the master's current row.
     void forEachDetailRow(const DataBlock& block, ReportDataSet* master, const DetailRowVisitor& onRow);
     void recordRow(const Band& band, ReportDataSet* ds, int row);
-    std::vector<std::vector<QString>> groupKeys(const DataBlock& block, ReportDataSet* ds);
+    GroupKeys groupKeys(const DataBlock& block, ReportDataSet* ds);
     void openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row,
-                   const std::vector<std::vector<QString>>& keys);
+                   const GroupKeys& keys);
     void skipCells(const Band& band, bool across);
     void closeGroup(const DataBlock& block, size_t level);
     double measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow,
-                        const std::vector<std::vector<QString>>& keys);
+                        const GroupKeys& keys);
     double stackedHeight(const std::vector<double>& heights) const;
     QHash<QString, BandRows> rowsOfGroup(const GroupSpan& span);
     void standOn(ReportDataSet* ds, int row);
