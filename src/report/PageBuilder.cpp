@@ -876,11 +876,8 @@ void PageBuilder::layoutPicture(const ReportObject& o, PreparedItem& item, std::
         return;  // a missing picture leaves its place empty
     item.kind = PreparedItem::Image;
     item.smoothImage = false;
-    if (o.keepAspect && image.width() > 0 && image.height() > 0) {
-        const double scale = std::min(o.width / image.width(), o.height / image.height());
-        const double w = image.width() * scale, h = image.height() * scale;
-        item.rect = QRectF(o.x + (o.width - w) / 2, o.y + (o.height - h) / 2, w, h);
-    }
+    if (o.keepAspect)
+        item.rect = fittedKeepingAspect(image.size(), item.rect);
     item.image = image;
     items.push_back(std::move(item));
 }

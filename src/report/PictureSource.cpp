@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace report {
 
@@ -58,6 +59,15 @@ QImage loadPicture(const QString& value, const QString& folder)
             return QImage(path);
     }
     return fromBase64(text);
+}
+
+QRectF fittedKeepingAspect(const QSize& imageSize, const QRectF& box)
+{
+    if (imageSize.width() <= 0 || imageSize.height() <= 0)
+        return box;
+    const double scale = std::min(box.width() / imageSize.width(), box.height() / imageSize.height());
+    const double w = imageSize.width() * scale, h = imageSize.height() * scale;
+    return QRectF(box.x() + (box.width() - w) / 2, box.y() + (box.height() - h) / 2, w, h);
 }
 
 }  // namespace report

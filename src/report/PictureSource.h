@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRectF>
 #include <QString>
 
 namespace report {
@@ -12,5 +13,9 @@ namespace report {
 // Relative paths are read from `folder`.
 QImage loadPicture(const QString& value, const QString& folder);
 QImage pictureFromBytes(const QByteArray& bytes);
+
+// Where a picture of `imageSize` sits in `box` when it keeps its proportions:
+// as large as fits, centred.
+QRectF fittedKeepingAspect(const QSize& imageSize, const QRectF& box);
 
 }  // namespace report

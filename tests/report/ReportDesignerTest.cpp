@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -583,4 +584,47 @@ TEST(ReportDesigner, InspectorEditsPageBandMemoAndBarcodeMembersAndUndoTakesThem
     while (undo.index() > start)
         d.trigger("undo");
     EXPECT_EQ(serializeTemplate(report.reportTemplate()), original);
+}
+
+TEST(ReportDesigner, ShowsAPictureFromWhereverThePrintedReportReadsIt)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const struct {
+        const char* name;
+        QString source;
+        QByteArray embedded;
+    } cases[] = {
+        {"kept in the template", QString(), png},
+        {"a data: URL", QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()), {}},
+        {"base64", QString::fromLatin1(png.toBase64()), {}},
+    };
+    for (const auto& c : cases) {
+        Report report;
+        ReportTemplate t;
+        Band band;
+        band.kind = BandKind::MasterData;
+        band.name = QStringLiteral("MasterData1");
+        band.height = 40;
+        ReportObject picture;
+        picture.kind = ObjectKind::Picture;
+        picture.name = QStringLiteral("Picture1");
+        picture.x = 10, picture.y = 5, picture.width = 30, picture.height = 30;
+        picture.source = c.source;
+        picture.pictureData = c.embedded;
+        band.objects.push_back(picture);
+        t.bands.push_back(band);
+        report.setReportTemplate(t);
+        DesignerDriver d(report);
+        auto* view = d.designer.findChild<QGraphicsView*>(QStringLiteral("canvas"));
+        view->centerOn(view->mapToScene(d.designer.canvasPoint(0, QPointF(25, 20))));
+        const QImage canvas = view->viewport()->grab().toImage();
+        // Kept in proportion: red across the middle of its box, not at its top.
+        EXPECT_EQ(canvas.pixelColor(d.designer.canvasPoint(0, QPointF(25, 20))), QColor(Qt::red)) << c.name;
+        EXPECT_NE(canvas.pixelColor(d.designer.canvasPoint(0, QPointF(25, 7))), QColor(Qt::red)) << c.name;
+    }
 }

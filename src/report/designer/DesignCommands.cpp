@@ -168,41 +168,40 @@ void DesignCommands::paste()
     editor_.select(pasted);
 }
 
-void DesignCommands::align(Alignment how)
+void DesignCommands::matchFirstSelected(const QString& text,
+                                        const std::function<void(ReportObject&, const ReportObject&)>& fit)
 {
     const std::vector<ObjectRef> refs = editor_.selectedObjects();
     if (refs.size() < 2)
         return;
-    editor_.change(tr("对齐"), [refs, how](ReportTemplate& t) {
+    editor_.change(text, [refs, fit](ReportTemplate& t) {
         const ReportObject reference = t.bands[refs.front().band].objects[refs.front().object];
-        for (const ObjectRef& r : refs) {
-            ReportObject& o = t.bands[r.band].objects[r.object];
-            switch (how) {
-            case Alignment::Left: o.x = reference.x; break;
-            case Alignment::Right: o.x = reference.x + reference.width - o.width; break;
-            case Alignment::Top: o.y = reference.y; break;
-            case Alignment::Bottom: o.y = reference.y + reference.height - o.height; break;
-            case Alignment::HorizontalCentre: o.x = reference.x + (reference.width - o.width) / 2; break;
-            case Alignment::VerticalCentre: o.y = reference.y + (reference.height - o.height) / 2; break;
-            }
+        for (const ObjectRef& r : refs)
+            fit(t.bands[r.band].objects[r.object], reference);
+    });
+}
+
+void DesignCommands::align(Alignment how)
+{
+    matchFirstSelected(tr("对齐"), [how](ReportObject& o, const ReportObject& reference) {
+        switch (how) {
+        case Alignment::Left: o.x = reference.x; break;
+        case Alignment::Right: o.x = reference.x + reference.width - o.width; break;
+        case Alignment::Top: o.y = reference.y; break;
+        case Alignment::Bottom: o.y = reference.y + reference.height - o.height; break;
+        case Alignment::HorizontalCentre: o.x = reference.x + (reference.width - o.width) / 2; break;
+        case Alignment::VerticalCentre: o.y = reference.y + (reference.height - o.height) / 2; break;
         }
     });
 }
 
 void DesignCommands::sameSize(Sizing how)
 {
-    const std::vector<ObjectRef> refs = editor_.selectedObjects();
-    if (refs.size() < 2)
-        return;
-    editor_.change(tr("相同大小"), [refs, how](ReportTemplate& t) {
-        const ReportObject reference = t.bands[refs.front().band].objects[refs.front().object];
-        for (const ObjectRef& r : refs) {
-            ReportObject& o = t.bands[r.band].objects[r.object];
-            if (how != Sizing::Height)
-                o.width = reference.width;
-            if (how != Sizing::Width)
-                o.height = reference.height;
-        }
+    matchFirstSelected(tr("相同大小"), [how](ReportObject& o, const ReportObject& reference) {
+        if (how != Sizing::Height)
+            o.width = reference.width;
+        if (how != Sizing::Width)
+            o.height = reference.height;
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <functional>
 
 namespace report {
 
@@ -34,6 +35,9 @@ public:
 private:
     ReportObject newObject(ObjectKind kind, const ReportTemplate& t, int band) const;
     void insertObject(const QString& text, int band, ReportObject object);
+    // One step to undo that fits every selected object to the first one
+    // selected; nothing with fewer than two selected.
+    void matchFirstSelected(const QString& text, const std::function<void(ReportObject&, const ReportObject&)>& fit);
 
     TemplateEditor& editor_;
 };

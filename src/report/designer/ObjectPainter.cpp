@@ -1,13 +1,12 @@
 #include "ObjectPainter.h"
 
 #include "report/BarcodeBuilder.h"
+#include "report/PictureSource.h"
 #include "report/PreparedReport.h"
 #include "report/ReportError.h"
 #include "report/ReportFonts.h"
 #include "report/ReportRenderer.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -67,14 +66,13 @@ void addBarcode(const ReportObject& o, const QRectF& box, std::vector<PreparedIt
     }
 }
 
+// What the report prints when the source names no field: a file, a data: URL,
+// base64 or the picture kept in the template.
 QImage pictureOf(const ReportObject& o, const QString& folder)
 {
-    if (o.source.isEmpty() || o.source.contains('['))
+    if (o.source.contains('['))
         return {};
-    QString path = o.source;
-    if (QFileInfo(path).isRelative() && !folder.isEmpty())
-        path = QDir(folder).filePath(path);
-    return QImage(path);
+    return o.source.isEmpty() ? pictureFromBytes(o.pictureData) : loadPicture(o.source, folder);
 }
 
 void addPicture(const ReportObject& o, const QRectF& box, const QString& folder, std::vector<PreparedItem>& items)
@@ -98,11 +96,8 @@ void addPicture(const ReportObject& o, const QRectF& box, const QString& folder,
     item.kind = PreparedItem::Image;
     item.rect = box;
     item.image = image;
-    if (o.keepAspect && image.width() > 0 && image.height() > 0) {
-        const double scale = std::min(box.width() / image.width(), box.height() / image.height());
-        const double w = image.width() * scale, h = image.height() * scale;
-        item.rect = QRectF(box.x() + (box.width() - w) / 2, box.y() + (box.height() - h) / 2, w, h);
-    }
+    if (o.keepAspect)
+        item.rect = fittedKeepingAspect(image.size(), box);
     items.push_back(item);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a template object the way the engine prints it, through the engine's
 // own renderer: text as written (expressions shown, not filled), bar codes
-// with sample data when their text is an expression, pictures from files.
+// with sample data when their text is an expression, pictures however the
+// engine reads them (a file, a data: URL, base64 or the bytes the template keeps).
 
 #include "report/ReportTemplate.h"
 
