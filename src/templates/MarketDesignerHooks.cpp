@@ -4,6 +4,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "report/Report.h"
 #include "report/ReportDesigner.h"
+#include "report/ReportError.h"
 #include "report/TemplateNameDialog.h"
 #include "templates/MarketChoice.h"
 #include "templates/TemplateMarketWindow.h"
@@ -62,6 +63,18 @@ void refuseName(Dialogs& dialogs)
     dialogs.message(QString::fromUtf8("模板下载失败！            "), QString::fromUtf8("系统提示"), Dialogs::Icon::Information);
 }
 
+// A template that cannot be written is told, not uploaded or taken for saved.
+bool writeTemplate(report::Report& report, Dialogs& dialogs, const QString& path)
+{
+    try {
+        report.saveToFile(path);
+        return true;
+    } catch (const report::ReportError& failure) {
+        dialogs.message(failure.text, QString::fromUtf8("系统提示"), Dialogs::Icon::Information);
+        return false;
+    }
+}
+
 }  // namespace
 
 void ApplyMarketTexts(report::Report& report, const MarketChoice& choice)
@@ -82,7 +95,8 @@ bool SaveTemplate(report::Report& report, Dialogs& dialogs, const MarketSettings
 {
     const report::ReportContext& context = report.context();
     if (!report.isUntitled()) {
-        report.saveToFile(report.fileName());
+        if (!writeTemplate(report, dialogs, report.fileName()))
+            return false;
         const std::string answer = UploadTemplate(settings.uploadAddress, codec::utf16ToAnsi(context.userKey),
                                                   codec::utf16ToAnsi(context.fileId), report.fileName());
         if (!answer.empty())
@@ -101,8 +115,7 @@ bool SaveTemplate(report::Report& report, Dialogs& dialogs, const MarketSettings
     if (QFileInfo::exists(path) &&
         !dialogs.askYesNo(*name + QString::fromUtf8(" 已存在,要替换它吗？  "), QString::fromUtf8("请选择")))
         return false;
-    report.saveToFile(path);
-    return true;
+    return writeTemplate(report, dialogs, path);
 }
 
 void InstallMarketHooks(report::Report& report, Dialogs& dialogs, MarketSettings settings, NameQuestion askName)

@@ -98,6 +98,23 @@ TEST_F(DesignerSave, AnUntitledReportIsNamedAndSavedInTheTemplateFolderWithoutUp
     EXPECT_FALSE(save()) << "a cancelled name saves nothing";
 }
 
+TEST_F(DesignerSave, ATemplateThatCannotBeWrittenIsToldAndNeitherUploadedNorTakenForSaved)
+{
+    const QString file = folder + "/receipt58.rmf";
+    writeFile(file, readFile(examplesTemplatesFolder() + "receipt58.rmf"));
+    ASSERT_TRUE(report.loadFromFile(file));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_FALSE(save());
+    EXPECT_TRUE(uploads.empty());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(file)) << dialogs.messages[0].text.toStdString();
+
+    report.newTemplate();
+    nameAnswer = QString::fromUtf8("小票");
+    EXPECT_FALSE(save()) << "an untitled one named into a folder that is gone";
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+}
+
 TEST_F(DesignerSave, TheHooksAddTheMarketMenuAndTakeOverSave)
 {
     InstallMarketHooks(report, dialogs, settings);
