@@ -9,6 +9,7 @@
 #include "report/ReportDataSet.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QJsonArray>
 #include <QString>
 #include <memory>
@@ -60,5 +61,8 @@ private:
     std::vector<std::unique_ptr<JsonRows>> dataSets_;
     int pictures_ = 0;
 };
+
+// The picture as the bytes of a PNG file.
+QByteArray pngBytes(const QImage& image);
 
 }  // namespace test_report

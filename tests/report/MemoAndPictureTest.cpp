@@ -5,7 +5,6 @@
 #include "report/ReportFonts.h"
 #include "report/ReportRenderer.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -165,10 +164,7 @@ TEST(Pictures, FromAFieldOrTheTemplateScaledWithOrWithoutTheAspect)
 {
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
+    const QByteArray png = test_report::pngBytes(red);
     QTemporaryDir files;
     const QString path = QDir(files.path()).filePath(QStringLiteral("red.png"));
     red.save(path);

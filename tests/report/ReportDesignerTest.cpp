@@ -12,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QBuffer>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -590,10 +589,7 @@ TEST(ReportDesigner, ShowsAPictureFromWhereverThePrintedReportReadsIt)
 {
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
+    const QByteArray png = test_report::pngBytes(red);
     const struct {
         const char* name;
         QString source;
