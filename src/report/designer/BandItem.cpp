@@ -33,8 +33,7 @@ QRectF BandItem::boundingRect() const { return QRectF(0, -kCaptionMm, width_, he
 
 bool BandItem::onBottomEdge(const QPointF& local) const
 {
-    auto* design = dynamic_cast<DesignScene*>(scene());
-    const double pixelsPerMm = design ? design->pixelsPerMm() : 4;
+    const double pixelsPerMm = DesignScene::pixelsPerMmOf(*this);
     // Inside the band only: below it the next band's caption takes the mouse.
     return local.y() <= height_ && (height_ - local.y()) * pixelsPerMm <= kEdgePixels;
 }
@@ -55,9 +54,7 @@ void BandItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         QGraphicsItem::mouseMoveEvent(event);
         return;
     }
-    double bottom = event->pos().y();
-    if (auto* design = dynamic_cast<DesignScene*>(scene()))
-        bottom = design->snapped(QPointF(0, bottom)).y();
+    const double bottom = DesignScene::snappedFor(*this, QPointF(0, event->pos().y())).y();
     prepareGeometryChange();
     height_ = std::max(kMinimumHeightMm, bottom);
     update();

@@ -16,6 +16,7 @@ namespace report {
 
 namespace {
 constexpr double kSceneRoomMm = 20;  // grey room around the page
+constexpr double kDefaultPixelsPerMm = 4;  // with no canvas showing the scene
 }
 
 DesignScene::DesignScene(TemplateEditor& editor, QObject* parent) : QGraphicsScene(parent), editor_(editor)
@@ -87,7 +88,19 @@ QPointF DesignScene::bandOrigin(int band) const
 double DesignScene::pixelsPerMm() const
 {
     const auto shown = views();
-    return shown.isEmpty() ? 4 : shown.first()->transform().m11();
+    return shown.isEmpty() ? kDefaultPixelsPerMm : shown.first()->transform().m11();
+}
+
+double DesignScene::pixelsPerMmOf(const QGraphicsItem& item)
+{
+    auto* design = dynamic_cast<const DesignScene*>(item.scene());
+    return design ? design->pixelsPerMm() : kDefaultPixelsPerMm;
+}
+
+QPointF DesignScene::snappedFor(const QGraphicsItem& item, const QPointF& mm)
+{
+    auto* design = dynamic_cast<const DesignScene*>(item.scene());
+    return design ? design->snapped(mm) : mm;
 }
 
 void DesignScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)

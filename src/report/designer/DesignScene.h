@@ -38,6 +38,10 @@ public:
     QRectF pageRect() const { return page_; }
     // Screen pixels per millimetre in the canvas showing this scene.
     double pixelsPerMm() const;
+    // The same for an item, from the design scene it is on; off one, a
+    // default zoom and no grid.
+    static double pixelsPerMmOf(const QGraphicsItem& item);
+    static QPointF snappedFor(const QGraphicsItem& item, const QPointF& mm);
 
 protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

@@ -70,15 +70,13 @@ void ObjectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
 QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     if (change == ItemPositionChange)
-        if (auto* design = dynamic_cast<DesignScene*>(scene()))
-            return design->snapped(value.toPointF());
+        return DesignScene::snappedFor(*this, value.toPointF());
     return QGraphicsItem::itemChange(change, value);
 }
 
 bool ObjectItem::onHandle(const QPointF& local) const
 {
-    auto* design = dynamic_cast<DesignScene*>(scene());
-    const double h = kHandlePixels / std::max(0.01, design ? design->pixelsPerMm() : 4);
+    const double h = kHandlePixels / std::max(0.01, DesignScene::pixelsPerMmOf(*this));
     return isSelected() && QLineF(local, QPointF(size_.width(), size_.height())).length() <= h;
 }
 
@@ -98,9 +96,7 @@ void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
         QGraphicsItem::mouseMoveEvent(event);
         return;
     }
-    QPointF corner = event->pos();
-    if (auto* design = dynamic_cast<DesignScene*>(scene()))
-        corner = design->snapped(corner + pos()) - pos();
+    const QPointF corner = DesignScene::snappedFor(*this, event->pos() + pos()) - pos();
     prepareGeometryChange();
     // A line keeps its direction's sign; boxes keep a small positive size.
     if (object_.kind == ObjectKind::Line)
