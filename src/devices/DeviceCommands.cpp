@@ -67,8 +67,9 @@ void DeviceCommands::connectScale(const CommandObject& command)
     connectLine(*scaleLine_, command, kScaleBaudRate, "连接电子秤");
 }
 
-// A member that is no text fails the connect like a missing port. The box reads
-// the port name anew, so a port name that is no text ends the command without one.
+// A member that is no text fails the connect like a missing port. The port name
+// is read anew for the log and the box, so one that is no text ends the command
+// without either (and before a log line is begun).
 void DeviceCommands::connectLine(serial::SerialLine& line, const CommandObject& command, int defaultBaudRate,
                                  const char* utf8Caption)
 {
@@ -84,9 +85,10 @@ void DeviceCommands::connectLine(serial::SerialLine& line, const CommandObject& 
     }
     if (opened)
         return;
+    const std::string port = command.text("串口");
     qCWarning(lcDevice).noquote() << QStringLiteral("%1: serial port %2 could not be opened")
-                                         .arg(QString::fromUtf8(utf8Caption), codec::ansiToUtf16(command.text("串口")));
-    const std::string text = ANSI("串口") + command.text("串口") + ANSI("连接失败，请确认该串口有效且未被其他程序占用！");
+                                         .arg(QString::fromUtf8(utf8Caption), codec::ansiToUtf16(port));
+    const std::string text = ANSI("串口") + port + ANSI("连接失败，请确认该串口有效且未被其他程序占用！");
     dialogs_.message(codec::ansiToUtf16(text), QString::fromUtf8(utf8Caption), Dialogs::Icon::Information);
 }
 

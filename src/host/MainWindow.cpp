@@ -208,10 +208,6 @@ void MainWindow::createBrowser()
     browserDownloads_ = new BrowserDownloads(profile_, *saveFileDialog_, this);
     browserView->setPage(page_);
     new RendererRecovery(page_);
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        if (!ok)
-            qCWarning(lcBrowser).noquote() << "the page failed to load:" << log_redaction::address(page_->url().toString());
-    });
     scriptTarget_ = std::make_unique<BrowserScriptTarget>(*page_);
     bridge_ = std::make_unique<ScriptBridge>(*scriptTarget_);
     console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.HostVersion, environment_.executablePath,

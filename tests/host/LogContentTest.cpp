@@ -16,13 +16,12 @@
 #include "doubles/RecordingScriptTarget.h"
 #include "doubles/RecordingTerminalWindow.h"
 #include "host/StartupLog.h"
-#include "platform/logging/LogSink.h"
 #include "settings/SettingsFile.h"
+#include "support/CapturedLog.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <memory>
 
 using namespace test_support;
 
@@ -31,23 +30,13 @@ namespace {
 class TheLog : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    std::unique_ptr<LogSink> sink;
+    CapturedLog capturedLog;
+    RecordingScriptTarget target;
+    ScriptBridge bridge{target};
 
-    void SetUp() override
-    {
-        LogSink::Options options;
-        options.filePath = folder.filePath(QStringLiteral("tillhost.log")).toStdString();
-        sink = std::make_unique<LogSink>(options);
-        LogSink::install(sink.get());
-    }
+    void TearDown() override { log_categories::setDebug(false); }
 
-    void TearDown() override
-    {
-        LogSink::install(nullptr);
-        log_categories::setDebug(false);
-    }
-
-    QString log() const { return QString::fromUtf8(readFile(folder.filePath(QStringLiteral("tillhost.log")))); }
+    QString log() const { return capturedLog.text(); }
 
     SettingsFile posIni(const char* utf8Content)
     {
@@ -116,8 +105,6 @@ TEST_F(TheLog, NamesAFailedTerminalCommandWithoutTheValuesSentWithIt)
 
 TEST_F(TheLog, NamesARefusedSettingsWriteByCommandAndKeyWithoutTheValue)
 {
-    RecordingScriptTarget target;
-    ScriptBridge bridge(target);
     TerminalState state;
     SettingsFile mainSettings(codec::utf16ToAnsi(folder.filePath(QStringLiteral("pos.ini"))));
     SettingsFile tempSettings(codec::utf16ToAnsi(folder.filePath(QStringLiteral("qv.ini"))));
@@ -135,8 +122,6 @@ TEST_F(TheLog, NamesARefusedSettingsWriteByCommandAndKeyWithoutTheValue)
 
 TEST_F(TheLog, NamesAFailedConsoleCommandWithoutItsValues)
 {
-    RecordingScriptTarget target;
-    ScriptBridge bridge(target);
     ConsoleChannel console(bridge, "20230605", "/opt/tillhost/tillhost", {});
     console.setHandler("reg_Write", [](const ConsoleMessage&) { throw std::runtime_error("the store is locked"); });
     console.HandleConsoleMessage(QStringLiteral("cmd=reg_Write\r\nkey=Shop\r\nvalue=cardpin4711\r\n"));

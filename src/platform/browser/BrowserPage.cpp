@@ -1,5 +1,7 @@
 #include "platform/browser/BrowserPage.h"
 
+#include "common/LogCategories.h"
+#include "common/LogRedaction.h"
 #include "common/TrustedOrigins.h"
 #include "platform/browser/ConsoleMark.h"
 
@@ -22,7 +24,13 @@ bool isLeavePageQuestion(const QString& msg)
 
 }  // namespace
 
-BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent)
+{
+    connect(this, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok)
+            qCWarning(lcBrowser).noquote() << "the page failed to load:" << log_redaction::address(url().toString());
+    });
+}
 
 void BrowserPage::acceptCommandsFrom(const TrustedOrigins& origins)
 {

@@ -3,7 +3,7 @@
 // to the host instead of showing them itself, but only those of frames whose
 // origin the till trusts. Any other frame (an advertisement, a payment frame,
 // a site the shop page links to) is a page like any on the web: it must not be
-// able to run programs on the till.
+// able to run programs on the till. A load that fails is logged by its address.
 
 #include <QWebEnginePage>
 #include <functional>

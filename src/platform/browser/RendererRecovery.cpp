@@ -69,11 +69,9 @@ void RendererRecovery::onLoadFinished(bool ok)
     if (!reloading_)
         return;
     reloading_ = false;
+    // A failed load is the page's to log, as any other.
     if (ok)
         qCInfo(lcBrowser).noquote() << "page loaded again after its renderer ended:"
                                     << log_redaction::address(page_->url().toString());
-    else
-        qCWarning(lcBrowser).noquote() << "page failed to load again after its renderer ended:"
-                                       << log_redaction::address(page_->url().toString());
     Q_EMIT recovered(ok);
 }

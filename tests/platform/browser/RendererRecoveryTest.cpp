@@ -2,8 +2,8 @@
 // says what happened, and a renderer that keeps dying is reloaded after a pause.
 
 #include "platform/browser/RendererRecovery.h"
-#include "platform/logging/LogSink.h"
 #include "support/BrowserHarness.h"
+#include "support/CapturedLog.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -21,26 +21,16 @@ namespace {
 class ARenderer : public ::testing::Test {
 protected:
     QTemporaryDir folder;
-    std::unique_ptr<LogSink> sink;
+    CapturedLog capturedLog;
     QWebEngineProfile profile;  // off the record
     std::unique_ptr<QWebEnginePage> page;
     int recoveries = 0;
 
     void SetUp() override
     {
-        LogSink::Options options;
-        options.filePath = folder.filePath(QStringLiteral("tillhost.log")).toStdString();
-        sink = std::make_unique<LogSink>(options);
-        LogSink::install(sink.get());
         page = std::make_unique<QWebEnginePage>(&profile);
         writeFile(folder.filePath(QStringLiteral("till.html")),
                   "<html><body><p id=till>till page</p><script>window.loads = 1;</script></body></html>");
-    }
-
-    void TearDown() override
-    {
-        page.reset();
-        LogSink::install(nullptr);
     }
 
     void watch(RendererRecovery::Pacing pacing)
@@ -62,7 +52,7 @@ protected:
                evaluate(*page, QStringLiteral("window.loads")).toInt() == 1 && page->renderProcessPid() != pid;
     }
 
-    QString log() const { return QString::fromUtf8(readFile(folder.filePath(QStringLiteral("tillhost.log")))); }
+    QString log() const { return capturedLog.text(); }
 };
 
 TEST_F(ARenderer, KilledReloadsThePageAndTellsTheLog)
