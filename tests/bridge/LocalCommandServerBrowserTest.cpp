@@ -9,6 +9,7 @@
 #include "common/TrustedOrigins.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
+#include "support/PostingPage.h"
 #include "support/TestSupport.h"
 
 #include <QUrl>
@@ -20,50 +21,13 @@ using namespace test_support;
 
 namespace {
 
-const char* kSitePage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
-window.outcomes = [];
-function finish(what) { outcomes.push(String(what)); }
-function viaImage(url, text) {
-  const image = new Image();
-  image.onload = image.onerror = () => finish('image done');
-  image.src = url + '?cmd=' + encodeURIComponent(text);
-}
-function viaNoCorsFetch(url, text) {
-  fetch(url, {method: 'POST', mode: 'no-cors', headers: {'Content-Type': 'application/x-www-form-urlencoded'},
-              body: 'cmd=' + encodeURIComponent(text)})
-    .then(() => finish('fetch done'), () => finish('fetch failed'));
-}
-function viaForm(url, text) {
-  const frame = document.createElement('iframe');
-  frame.name = 'sink';
-  document.body.appendChild(frame);
-  frame.onload = () => finish('form done');
-  const form = document.createElement('form');
-  form.method = 'POST';
-  form.action = url;
-  form.target = 'sink';
-  const field = document.createElement('input');
-  field.name = 'cmd';
-  field.value = text;
-  form.appendChild(field);
-  document.body.appendChild(form);
-  form.submit();
-}
-function viaFetch(url, text, token) {
-  const headers = {'Content-Type': 'application/x-www-form-urlencoded'};
-  if (token) headers['X-Till-Token'] = token;
-  fetch(url, {method: 'POST', headers: headers, body: 'cmd=' + encodeURIComponent(text)})
-    .then(reply => reply.text()).then(finish, () => finish('fetch failed'));
-}
-</script></body></html>)";
-
 const std::string kCommand = R"(cmd_body={"cmd":"打开文件","文件名":"/bin/sh"})";
 
 class LocalServerInBrowser : public ::testing::Test {
 protected:
     LocalHttpServer site{[](httplib::Server& routes) {
         routes.Get("/", [](const httplib::Request&, httplib::Response& response) {
-            response.set_content(kSitePage, "text/html");
+            response.set_content(kPostingPage, "text/html");
         });
     }};
     std::vector<std::string> received;  // texts that reached the command channel, in the code page
@@ -105,14 +69,14 @@ TEST_F(LocalServerInBrowser, AnotherSitesPageReachesNothingAndATrustedPageIsServ
         QString outcome;
         bool reaches;
     } cases[] = {
-        {"an image on another site's page", false, "viaImage('%1', '%2')", "image done", false},
-        {"a no-cors post from another site's page", false, "viaNoCorsFetch('%1', '%2')", "fetch done", false},
-        {"a form another site's page posts", false, "viaForm('%1', '%2')", "form done", false},
-        {"a fetch from another site's page", false, "viaFetch('%1', '%2')", "fetch failed", false},
+        {"an image on another site's page", false, "viaImage('%1', 'cmd', '%2')", "image done", false},
+        {"a no-cors post from another site's page", false, "viaNoCorsFetch('%1', 'cmd', '%2')", "fetch done", false},
+        {"a form another site's page posts", false, "viaForm('%1', 'cmd', '%2')", "form done", false},
+        {"a fetch from another site's page", false, "viaFetch('%1', 'cmd', '%2')", "fetch failed", false},
         // An image sends no Origin, so not even a trusted page's image is served.
-        {"an image on a trusted page", true, "viaImage('%1', '%2')", "image done", false},
-        {"a form a trusted page posts", true, "viaForm('%1', '%2')", "form done", true},
-        {"a trusted page's fetch, which may read the reply", true, "viaFetch('%1', '%2')", accepted, true},
+        {"an image on a trusted page", true, "viaImage('%1', 'cmd', '%2')", "image done", false},
+        {"a form a trusted page posts", true, "viaForm('%1', 'cmd', '%2')", "form done", true},
+        {"a trusted page's fetch, which may read the reply", true, "viaFetch('%1', 'cmd', '%2')", accepted, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -125,10 +89,10 @@ TEST_F(LocalServerInBrowser, AnotherSitesPageReachesNothingAndATrustedPageIsServ
 TEST_F(LocalServerInBrowser, ATrustedPageSendsTheTokenAfterTheBrowserHasAsked)
 {
     startServer("till-7");
-    EXPECT_EQ(sendFrom(trustedPage(), "viaFetch('%1', '%2', 'till-7')"), QString::fromUtf8(LocalCommandServer::kAcceptedBody));
+    EXPECT_EQ(sendFrom(trustedPage(), "viaFetch('%1', 'cmd', '%2', 'till-7')"), QString::fromUtf8(LocalCommandServer::kAcceptedBody));
     EXPECT_EQ(received, justTheCommand);
     received.clear();
-    EXPECT_EQ(sendFrom(trustedPage(), "viaFetch('%1', '%2', 'till-8')"), QStringLiteral("fetch failed"));
-    EXPECT_EQ(sendFrom(trustedPage(), "viaFetch('%1', '%2')"), QStringLiteral("fetch failed"));
+    EXPECT_EQ(sendFrom(trustedPage(), "viaFetch('%1', 'cmd', '%2', 'till-8')"), QStringLiteral("fetch failed"));
+    EXPECT_EQ(sendFrom(trustedPage(), "viaFetch('%1', 'cmd', '%2')"), QStringLiteral("fetch failed"));
     EXPECT_TRUE(received.empty());
 }

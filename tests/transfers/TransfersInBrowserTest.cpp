@@ -14,6 +14,7 @@
 #include "platform/browser/BrowserScriptTarget.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
+#include "support/PostingPage.h"
 #include "support/TestSupport.h"
 #include "transfers/TransferCommands.h"
 
@@ -44,41 +45,6 @@ window.relayed = [];
 function onRelay(answer, body) {
   const decode = (text) => decodeURIComponent(text.replace(/\+/g, ' '));
   relayed.push([decode(answer), decode(body)]);
-}
-</script></body></html>)";
-
-// A page of another site that tries every way a browser page can reach a port.
-const char* kOtherSitePage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
-window.outcomes = [];
-function finish(what) { outcomes.push(String(what)); }
-function viaImage(url) {
-  const image = new Image();
-  image.onload = image.onerror = () => finish('image done');
-  image.src = url + '?body=x';
-}
-function viaNoCorsFetch(url) {
-  fetch(url, {method: 'POST', mode: 'no-cors', headers: {'Content-Type': 'application/x-www-form-urlencoded'},
-              body: 'body=x'}).then(() => finish('fetch done'), () => finish('fetch failed'));
-}
-function viaForm(url) {
-  const frame = document.createElement('iframe');
-  frame.name = 'sink';
-  document.body.appendChild(frame);
-  frame.onload = () => finish('form done');
-  const form = document.createElement('form');
-  form.method = 'POST';
-  form.action = url;
-  form.target = 'sink';
-  const field = document.createElement('input');
-  field.name = 'body';
-  field.value = 'x';
-  form.appendChild(field);
-  document.body.appendChild(form);
-  form.submit();
-}
-function viaFetch(url) {
-  fetch(url, {method: 'POST', headers: {'Content-Type': 'application/x-www-form-urlencoded'}, body: 'body=x'})
-    .then(reply => reply.text()).then(finish, () => finish('fetch failed'));
 }
 </script></body></html>)";
 
@@ -191,7 +157,7 @@ TEST_F(DownloadInBrowser, ARelayedBodyWithQuotesReachesThePageTemplateIntact)
 TEST_F(DownloadInBrowser, APageOfAnotherSiteReachesNeitherTheServiceNorThePage)
 {
     LocalHttpServer elsewhere{[](httplib::Server& routes) {
-        routes.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kOtherSitePage, "text/html"); });
+        routes.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPostingPage, "text/html"); });
     }};
     transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{
         {"端口", "0"}, {"回传URL", site.base() + "mst/api.php"}, {"接收事件", "onRelay('[return]','[val]')"}}));
@@ -202,10 +168,10 @@ TEST_F(DownloadInBrowser, APageOfAnotherSiteReachesNeitherTheServiceNorThePage)
     const struct {
         const char* call;
         const char* outcome;
-    } cases[] = {{"viaImage('%1')", "image done"},
-                 {"viaNoCorsFetch('%1')", "fetch done"},
-                 {"viaForm('%1')", "form done"},
-                 {"viaFetch('%1')", "fetch failed"}};
+    } cases[] = {{"viaImage('%1', 'body', 'x')", "image done"},
+                 {"viaNoCorsFetch('%1', 'body', 'x')", "fetch done"},
+                 {"viaForm('%1', 'body', 'x')", "form done"},
+                 {"viaFetch('%1', 'body', 'x')", "fetch failed"}};
     forwards = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
