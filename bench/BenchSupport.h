@@ -72,6 +72,16 @@ inline int bindWithLongQueue(httplib::Server& server)
     return port;
 }
 
+// How long `work` takes, in seconds.
+template <typename Work>
+double secondsOf(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());

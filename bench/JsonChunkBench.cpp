@@ -14,7 +14,6 @@
 #include "platform/browser/BrowserPage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,13 +59,12 @@ double envelopeOnly(int megabytes, size_t& dispatchedBytes)
     });
     const std::string text = R"(cmd_body={"cmd":"bench","data":")" +
                              std::string(size_t(megabytes) * 1048576 - 48, 'x') + "\"}";
-    QElapsedTimer timer;
-    timer.start();
-    channel.ProcessEnvelopeText("cmd_begin");
-    for (size_t i = 0; i < text.size(); i += kPieceLength)
-        channel.ProcessEnvelopeText("cmd_list=" + text.substr(i, kPieceLength));
-    channel.ProcessEnvelopeText("cmd_end");
-    return timer.nsecsElapsed() / 1e9;
+    return bench::secondsOf([&] {
+        channel.ProcessEnvelopeText("cmd_begin");
+        for (size_t i = 0; i < text.size(); i += kPieceLength)
+            channel.ProcessEnvelopeText("cmd_list=" + text.substr(i, kPieceLength));
+        channel.ProcessEnvelopeText("cmd_end");
+    });
 }
 
 }  // namespace
