@@ -42,11 +42,6 @@ window.settle = (name, promise) => promise.then(
 window.libraryReady = true;
 </script></body></html>)";
 
-std::string sourceFile(const char* relative)
-{
-    return readFile(qEnvironmentVariable("TILL_SOURCE_DIR") + "/" + relative).toStdString();
-}
-
 class PageLibraryInHost : public ::testing::Test {
 protected:
     LocalHttpServer site{[](httplib::Server& routes) {
@@ -55,7 +50,7 @@ protected:
             res.set_content(std::string(200000, 'x'), "text/csv");
         });
         routes.Get("/sdk/till.js", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(sourceFile("sdk/till.js"), "text/javascript");
+            res.set_content(readFile(sourcePath("sdk/till.js")).toStdString(), "text/javascript");
         });
     }};
     QTemporaryDir programDir;

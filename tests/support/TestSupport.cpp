@@ -25,10 +25,12 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-QString fixturePath(const QString& name)
+QString sourcePath(const QString& relative)
 {
-    return QString::fromLocal8Bit(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/") + name;
+    return QString::fromLocal8Bit(qgetenv("TILL_SOURCE_DIR")) + QLatin1Char('/') + relative;
 }
+
+QString fixturePath(const QString& name) { return sourcePath(QStringLiteral("tests/fixtures/") + name); }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {

@@ -13,6 +13,9 @@ namespace test_support {
 // Runs the event loop until `done` is true or the time is up; returns `done()`.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// Path of a file of the source tree, given relative to its top.
+QString sourcePath(const QString& relative);
+
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString& name);
 
