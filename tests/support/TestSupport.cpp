@@ -56,18 +56,24 @@ void stopProcess(QProcess& process)
     }
 }
 
-ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
-                           const QProcessEnvironment& environment, int limitMs)
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                      int limitMs)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("TILL_BINARY_DIR") + QStringLiteral("/bin/") + name, arguments);
-    if (!process.waitForFinished(limitMs)) {
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(limitMs);
+    if (!ended)
         stopProcess(process);
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+    return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
+                           const QProcessEnvironment& environment, int limitMs)
+{
+    return runProgram(qEnvironmentVariable("TILL_BINARY_DIR") + QStringLiteral("/bin/") + name, arguments, environment,
+                      limitMs);
 }
 
 std::string gbk(const char* utf8) { return codec::utf8ToAnsi(utf8); }

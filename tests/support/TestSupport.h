@@ -26,12 +26,18 @@ QByteArray readFile(const QString& path);
 // Ends a peer the test started: SIGTERM, a bounded wait, then SIGKILL.
 void stopProcess(QProcess& process);
 
-// What a program of the build's bin/ folder did when run to its end.
+// What a program did when run to its end (what it wrote until it was stopped,
+// when it did not end within the limit).
 struct ProgramRun {
-    int exitCode = -1;  // -1: it crashed or did not end within the limit
+    int exitCode = -1;  // -1: it did not start, crashed or did not end within the limit
     QString output;
     QString errors;
 };
+ProgramRun runProgram(const QString& program, const QStringList& arguments,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                      int limitMs = 60000);
+
+// The same for a program of the build's bin/ folder.
 ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
                            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                            int limitMs = 60000);
