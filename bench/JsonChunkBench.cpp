@@ -14,11 +14,8 @@
 #include "platform/browser/BrowserPage.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QUrl>
 #include <QWebEngineProfile>
 #include <algorithm>
 #include <cstdio>
@@ -96,10 +93,7 @@ int main(int argc, char** argv)
             channel.ProcessEnvelopeText(codec::utf16ToAnsi(text));
     });
 
-    QEventLoop loaded;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    page.load(QUrl::fromLocalFile(pagePath));
-    loaded.exec();
+    bench::loadFile(page, pagePath);
 
     std::printf("chunked JSON command through real alerts, %d-byte pieces, median of %d rounds\n", kPieceLength, kRounds);
     for (int megabytes : {1, 10}) {
