@@ -72,6 +72,16 @@ inline int bindWithLongQueue(httplib::Server& server)
     return port;
 }
 
+// How long `work` takes, in seconds.
+template <typename Work>
+double secondsOf(Work work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e9;
+}
+
 inline double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -85,21 +95,34 @@ inline QString scriptLiteral(QString text)
     return "\"" + text + "\"";
 }
 
-// Loads HTML into the page and waits until it has loaded.
-inline void loadHtml(QWebEnginePage& page, const QString& html, const QUrl& baseUrl = QUrl("http://bench.invalid/"))
+// Runs `start` (which loads something into the page) and waits until the page has loaded.
+template <typename Start>
+void waitForLoad(QWebEnginePage& page, Start start)
 {
     QEventLoop loaded;
     auto connection = QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    page.setHtml(html, baseUrl);
+    start();
     loaded.exec();
     QObject::disconnect(connection);
 }
 
-// Runs `script` and times it until `consoleMessages` (a signal of the page that
+// Loads HTML into the page and waits until it has loaded.
+inline void loadHtml(QWebEnginePage& page, const QString& html, const QUrl& baseUrl = QUrl("http://bench.invalid/"))
+{
+    waitForLoad(page, [&] { page.setHtml(html, baseUrl); });
+}
+
+// Loads a local file into the page and waits until it has loaded.
+inline void loadFile(QWebEnginePage& page, const QString& path)
+{
+    waitForLoad(page, [&] { page.load(QUrl::fromLocalFile(path)); });
+}
+
+// Runs `start` and times it until `consoleMessages` (a signal of the page that
 // carries each console line) brings `doneText`; -1 when it does not within the limit.
-template <typename Page, typename Signal>
-double secondsUntilConsole(Page& page, Signal consoleMessages, const QString& script, const QString& doneText,
-                           int limitMs)
+template <typename Page, typename Signal, typename Start>
+double secondsFromStartUntilConsole(Page& page, Signal consoleMessages, Start start, const QString& doneText,
+                                    int limitMs)
 {
     QEventLoop loop;
     bool done = false;
@@ -114,11 +137,19 @@ double secondsUntilConsole(Page& page, Signal consoleMessages, const QString& sc
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    page.runJavaScript(script);
+    start();
     guard.start(limitMs);
     loop.exec();
     QObject::disconnect(connection);
     return done ? timer.nsecsElapsed() / 1e9 : -1;
+}
+
+// The same for a script the page runs.
+template <typename Page, typename Signal>
+double secondsUntilConsole(Page& page, Signal consoleMessages, const QString& script, const QString& doneText,
+                           int limitMs)
+{
+    return secondsFromStartUntilConsole(page, consoleMessages, [&] { page.runJavaScript(script); }, doneText, limitMs);
 }
 
 }  // namespace bench

@@ -15,12 +15,8 @@
 #include "platform/browser/BrowserScriptTarget.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QUrl>
 #include <QWebEngineProfile>
 #include <algorithm>
 #include <cstdio>
@@ -74,10 +70,7 @@ int main(int argc, char** argv)
     ConsoleChannel channel(bridge, "20230605", "/opt/till/tillhost", {});
     channel.setHandler("读取文件", [&](const ConsoleMessage& m) { files.ReadFile(m); });
 
-    QEventLoop loaded;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    page.load(QUrl::fromLocalFile(pagePath));
-    loaded.exec();
+    bench::loadFile(page, pagePath);
 
     // Baseline: the engine alone, one console message and one script per command.
     bool bare = false;

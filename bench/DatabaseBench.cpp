@@ -19,7 +19,6 @@
 #include "platform/odbc/OdbcQuery.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -60,20 +59,11 @@ void fillDatabase(const std::string& path)
 }
 
 template <typename Work>
-double seconds(Work work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e9;
-}
-
-template <typename Work>
 double medianSeconds(int rounds, Work work)
 {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i)
-        times.push_back(seconds(work));
+        times.push_back(bench::secondsOf(work));
     return bench::median(times);
 }
 

@@ -7,7 +7,6 @@
 #include "platform/browser/BrowserScriptTarget.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -36,22 +35,20 @@ QString sampleValue(int length)
 
 double deliverSeconds(QWebEnginePage& page, ScriptBridge& bridge, const QString& value)
 {
-    QElapsedTimer timer;
-    timer.start();
-    bridge.DeliverValue(QStringLiteral("done([val])"), QStringLiteral("[val]"), value, QStringLiteral("v"));
-    drain(page);
-    return timer.nsecsElapsed() / 1e9;
+    return bench::secondsOf([&] {
+        bridge.DeliverValue(QStringLiteral("done([val])"), QStringLiteral("[val]"), value, QStringLiteral("v"));
+        drain(page);
+    });
 }
 
 // The engine alone: the script is written before the clock starts.
 double baselineSeconds(QWebEnginePage& page, const QString& value)
 {
     const QString script = QStringLiteral("var w=") + bench::scriptLiteral(value) + QStringLiteral(";done(w);");
-    QElapsedTimer timer;
-    timer.start();
-    page.runJavaScript(script);
-    drain(page);
-    return timer.nsecsElapsed() / 1e9;
+    return bench::secondsOf([&] {
+        page.runJavaScript(script);
+        drain(page);
+    });
 }
 
 }  // namespace

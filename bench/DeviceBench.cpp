@@ -5,24 +5,16 @@
 // same run. Over X11: one driver text to the reference display driver and its
 // answer (needs build/bin/display-driver; skipped without it).
 
-#include "bridge/ScriptBridge.h"
-#include "commands/terminal/TerminalCommands.h"
-#include "commands/terminal/TerminalState.h"
-#include "devices/DeviceCommands.h"
+#include "BenchSupport.h"
+#include "devices/DeviceRig.h"
 #include "devices/DisplayDriver.h"
-#include "doubles/InertTerminalWindow.h"
-#include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingScriptTarget.h"
-#include "settings/SettingsFile.h"
 #include "support/PtyPair.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,22 +24,21 @@ namespace {
 
 constexpr int kRounds = 300;
 
-double medianMicros(std::vector<double> values)
+template <typename Work>
+double microsecondsOf(Work work)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return bench::secondsOf(work) * 1e6;
 }
 
 // Times `send` until `received` bytes in all have reached the device's end.
 template <typename Send>
 double timeToDevice(test_support::PtyPair& line, qsizetype& total, qsizetype frameSize, Send send)
 {
-    QElapsedTimer timer;
-    timer.start();
-    send();
-    total += frameSize;
-    line.waitForDeviceBytes(total);
-    return double(timer.nsecsElapsed()) / 1000.0;
+    return microsecondsOf([&] {
+        send();
+        total += frameSize;
+        line.waitForDeviceBytes(total);
+    });
 }
 
 }  // namespace
@@ -55,18 +46,9 @@ double timeToDevice(test_support::PtyPair& line, qsizetype& total, qsizetype fra
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QTemporaryDir folder;
     RecordingScriptTarget target;
-    ScriptBridge bridge(target);
-    TerminalState state;
-    SettingsFile mainSettings(folder.filePath("pos.ini").toStdString());
-    SettingsFile tempSettings(folder.filePath("qv.ini").toStdString());
-    InertTerminalWindow window;
-    RecordingDialogs dialogs;
-    const std::string programFolder = folder.path().toStdString() + "/";
-    TerminalCommands terminal(bridge, state, mainSettings, tempSettings, window, programFolder);
-    DeviceCommands devices(bridge, dialogs, state, programFolder);
-    devices.fillHandOffs(terminal.handOffs());
+    DeviceRig rig(target);
+    TerminalCommands& terminal = rig.terminal;
 
     test_support::PtyPair line;
     if (!line.start()) {
@@ -88,7 +70,7 @@ int main(int argc, char** argv)
     }
     ::close(hostEnd);
     std::printf("display frame, command to device: median %.0f us; bare pty write to device: %.0f us; ratio %.2f\n",
-                medianMicros(command), medianMicros(baseline), medianMicros(command) / medianMicros(baseline));
+                bench::median(command), bench::median(baseline), bench::median(command) / bench::median(baseline));
 
     terminal.ExecuteTerminalCommand({{"cmd", "断开价格显示器"}});
     terminal.ExecuteTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}});
@@ -96,13 +78,12 @@ int main(int argc, char** argv)
     std::vector<double> scale;
     for (int i = 0; i < kRounds; ++i) {
         target.scripts.clear();
-        QElapsedTimer timer;
-        timer.start();
-        line.sendFromDevice("  1.234kg\r\n");
-        test_support::waitUntil([&] { return !target.scripts.isEmpty(); }, std::chrono::seconds(5));
-        scale.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        scale.push_back(microsecondsOf([&] {
+            line.sendFromDevice("  1.234kg\r\n");
+            test_support::waitUntil([&] { return !target.scripts.isEmpty(); }, std::chrono::seconds(5));
+        }));
     }
-    std::printf("scale block, device to page script: median %.0f us\n", medianMicros(scale));
+    std::printf("scale block, device to page script: median %.0f us\n", bench::median(scale));
 
     const QString driverProgram = QString::fromLocal8Bit(qgetenv("TILL_BINARY_DIR")).isEmpty()
                                       ? QCoreApplication::applicationDirPath() + "/../bin/display-driver"
@@ -120,12 +101,9 @@ int main(int argc, char** argv)
     });
     std::vector<double> sends;
     for (int i = 0; i < kRounds / 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        display_driver::SendToDisplayDriver(QByteArray("cmd=x\r\n", 8));
-        sends.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        sends.push_back(microsecondsOf([] { display_driver::SendToDisplayDriver(QByteArray("cmd=x\r\n", 8)); }));
     }
-    std::printf("display driver text, send until answered: median %.0f us\n", medianMicros(sends));
+    std::printf("display driver text, send until answered: median %.0f us\n", bench::median(sends));
     test_support::stopProcess(driver);
     return 0;
 }

@@ -14,12 +14,8 @@
 #include "platform/browser/BrowserPage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QUrl>
 #include <QWebEngineProfile>
 #include <algorithm>
 #include <cstdio>
@@ -60,13 +56,12 @@ double envelopeOnly(int megabytes, size_t& dispatchedBytes)
     });
     const std::string text = R"(cmd_body={"cmd":"bench","data":")" +
                              std::string(size_t(megabytes) * 1048576 - 48, 'x') + "\"}";
-    QElapsedTimer timer;
-    timer.start();
-    channel.ProcessEnvelopeText("cmd_begin");
-    for (size_t i = 0; i < text.size(); i += kPieceLength)
-        channel.ProcessEnvelopeText("cmd_list=" + text.substr(i, kPieceLength));
-    channel.ProcessEnvelopeText("cmd_end");
-    return timer.nsecsElapsed() / 1e9;
+    return bench::secondsOf([&] {
+        channel.ProcessEnvelopeText("cmd_begin");
+        for (size_t i = 0; i < text.size(); i += kPieceLength)
+            channel.ProcessEnvelopeText("cmd_list=" + text.substr(i, kPieceLength));
+        channel.ProcessEnvelopeText("cmd_end");
+    });
 }
 
 }  // namespace
@@ -98,10 +93,7 @@ int main(int argc, char** argv)
             channel.ProcessEnvelopeText(codec::utf16ToAnsi(text));
     });
 
-    QEventLoop loaded;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    page.load(QUrl::fromLocalFile(pagePath));
-    loaded.exec();
+    bench::loadFile(page, pagePath);
 
     std::printf("chunked JSON command through real alerts, %d-byte pieces, median of %d rounds\n", kPieceLength, kRounds);
     for (int megabytes : {1, 10}) {

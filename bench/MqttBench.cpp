@@ -20,8 +20,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
-#include <QUrl>
 #include <QWebEngineProfile>
 #include <cstdio>
 #include <vector>
@@ -102,10 +100,7 @@ int main(int argc, char** argv)
         else if (!text.startsWith(QLatin1String("bench:")))
             console.HandleConsoleMessage(text);
     });
-    QEventLoop loaded;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    page.load(QUrl::fromLocalFile(dir.filePath("page.html")));
-    loaded.exec();
+    bench::loadFile(page, dir.filePath("page.html"));
     console.HandleConsoleMessage("cmd=连接MQTT\r\nHost=127.0.0.1\r\nPort=" + QString::number(broker.port()) +
                                  "\r\nClientID=bench\r\nCleanSession=1\r\n");
     console.HandleConsoleMessage(QStringLiteral("cmd=订阅MQTT\r\nTopic=bench/burst\r\n"));
@@ -119,27 +114,16 @@ int main(int argc, char** argv)
         baseline.push_back(subscriberSeconds(broker.port()));
         page.runJavaScript(QStringLiteral("count = 0; expected = %1;").arg(kMessages));
         // The host's own event loop, as the till runs it, until the page says it has all.
-        QEventLoop loop;
-        bool all = false;
-        auto connection = QObject::connect(&page, &BrowserPage::consoleMessage, [&](const QString& text) {
-            if (text == QLatin1String("bench:done")) {
-                all = true;
-                loop.quit();
-            }
-        });
-        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
-        QElapsedTimer timer;
-        timer.start();
         QProcess pub;
-        startBurst(pub, broker.port());
-        loop.exec();
-        QObject::disconnect(connection);
+        const double seconds = bench::secondsFromStartUntilConsole(
+            page, &BrowserPage::consoleMessage, [&] { startBurst(pub, broker.port()); }, QStringLiteral("bench:done"),
+            300000);
         pub.waitForFinished(10000);
-        if (!all || baseline.back() < 0) {
+        if (seconds < 0 || baseline.back() < 0) {
             std::fprintf(stderr, "mqtt bench: messages went missing\n");
             return 1;
         }
-        host.push_back(timer.nsecsElapsed() / 1e9);
+        host.push_back(seconds);
     }
     mqtt.closing();
     const double h = bench::median(host), b = bench::median(baseline);

@@ -26,11 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QWebEngineProfile>
 #include <cstdio>
 #include <vector>
@@ -86,10 +83,7 @@ int main(int argc, char** argv)
                                [&](const nlohmann::ordered_json& object) { terminal.ExecuteTerminalCommand(object); });
     page.setDialogHandler([&](const QString& text) { channel.ProcessEnvelopeText(codec::utf16ToAnsi(text)); });
 
-    QEventLoop loaded;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
-    page.load(QUrl::fromLocalFile(pagePath));
-    loaded.exec();
+    bench::loadFile(page, pagePath);
     const nlohmann::ordered_json command = {
         {"cmd", "打印"},      {"操作", "保存"},   {"mb_file", "receipt58"}, {"FileID", "bench"}, {"UserKEY", "K"},
         {"body", body.toStdString()}, {"savefile", hostPdf.toStdString()}, {"事件_打印结束", "ended('[val]')"}};

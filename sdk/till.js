@@ -146,17 +146,28 @@ function consoleCall(cmd, keys, options, decode = (value) => value) {
   }, ([value]) => decode(value), variable);
 }
 
-function consoleSend(cmd, keys = {}) {
+// A send that answers nothing, as a promise: rejected with what the send threw.
+function sent(send) {
   try {
-    sendConsole({ cmd, ...keys });
+    send();
     return Promise.resolve();
   } catch (error) {
     return Promise.reject(error);
   }
 }
 
+const consoleSend = (cmd, keys = {}) => sent(() => sendConsole({ cmd, ...keys }));
+
 function timeoutOf(options, fallback = settings.timeoutMs) {
   return options && options.timeoutMs !== undefined ? options.timeoutMs : fallback;
+}
+
+// Decodes an answer in which "-1" is the host's refusal, said as `why`.
+function refusedOnMinusOne(command, why, decode = (value) => value) {
+  return (value) => {
+    if (value === '-1') throw new TillError(command, why, value);
+    return decode(value);
+  };
 }
 
 // Line breaks the host writes back itself from "#13" and "#10".
@@ -191,13 +202,15 @@ function sendTerminal(body) {
   alert('cmd_end');
 }
 
-function terminalSend(body) {
-  try {
-    sendTerminal(body);
-    return Promise.resolve();
-  } catch (error) {
-    return Promise.reject(error);
+const terminalSend = (body) => sent(() => sendTerminal(body));
+
+// Puts the options that are given into the body, as text, under the host's
+// keys (`keys` maps an option to its key); returns the body.
+function withGivenOptions(body, options, keys) {
+  for (const [option, key] of Object.entries(keys)) {
+    if (options[option] !== undefined) body[key] = textOf(options[option]);
   }
+  return body;
 }
 
 // Terminal templates in which "[val]" is put in as it is, unescaped: a raw
@@ -381,17 +394,13 @@ export const writeDiyIni = (file, section, key, value) =>
 // Processes
 
 export function runCommandLine(commandLine, options = {}) {
-  return consoleCall('cmd', { command_line: commandLine }, options, (value) => {
-    if (value === '-1') throw new TillError('cmd', 'the command line could not run', value);
-    return unescapeScriptText(value);
-  });
+  return consoleCall('cmd', { command_line: commandLine }, options,
+    refusedOnMinusOne('cmd', 'the command line could not run', unescapeScriptText));
 }
 
 export function execute(commandLine, options = {}) {
-  return consoleCall('exec', { command_line: commandLine, command_show: options.show }, options, (value) => {
-    if (value === '-1') throw new TillError('exec', 'the program could not be started', value);
-    return undefined;
-  });
+  return consoleCall('exec', { command_line: commandLine, command_show: options.show }, options,
+    refusedOnMinusOne('exec', 'the program could not be started', () => undefined));
 }
 
 // Resolves true when this till holds the named lock, false when another
@@ -472,10 +481,8 @@ export function writeFile(file, content, options = {}) {
 // Embedded programs and window messages
 
 export function embedProgram(path, options = {}) {
-  return consoleCall('AppIn_Create', { AppPath: path }, options, (value) => {
-    if (value === '-1') throw new TillError('AppIn_Create', 'a program is already embedded', value);
-    return value;
-  });
+  return consoleCall('AppIn_Create', { AppPath: path }, options,
+    refusedOnMinusOne('AppIn_Create', 'a program is already embedded'));
 }
 
 export const findEmbeddedWindow = (options = {}) => consoleCall('AppIn_Hand_Get', {}, options);
@@ -503,18 +510,12 @@ export function setHotkeys(names) {
 export const clearHotkeys = () => terminalSend({ cmd: '清空热键' });
 
 export function showPanel(options = {}) {
-  const body = { cmd: '显示面板', 文本框回车: emitTemplate('panelEnter', '"[val]"'),
-    文本改变: emitTemplate('panelChange', '"[val]"') };
-  if (options.text !== undefined) body.文本框赋值 = textOf(options.text);
-  if (options.hint !== undefined) body.提示 = textOf(options.hint);
-  return terminalSend(body);
+  return terminalSend(withGivenOptions({ cmd: '显示面板', 文本框回车: emitTemplate('panelEnter', '"[val]"'),
+    文本改变: emitTemplate('panelChange', '"[val]"') }, options, { text: '文本框赋值', hint: '提示' }));
 }
 
-export function hidePanel(options = {}) {
-  const body = { cmd: '隐藏面板' };
-  if (options.text !== undefined) body.文本框赋值 = textOf(options.text);
-  return terminalSend(body);
-}
+export const hidePanel = (options = {}) =>
+  terminalSend(withGivenOptions({ cmd: '隐藏面板' }, options, { text: '文本框赋值' }));
 
 export const setPanelText = (text) => terminalSend({ 文本框赋值: textOf(text) });
 export const setPanelHint = (hint) => terminalSend({ 提示: textOf(hint) });
@@ -537,9 +538,7 @@ export function print(options) {
   };
   if (options.copies !== undefined) body.Copies = options.copies;
   if (options.choosePrinter) body.选择打印机 = '1';
-  if (options.saveFile !== undefined) body.savefile = textOf(options.saveFile);
-  if (options.updateUrl !== undefined) body.update_rmf = textOf(options.updateUrl);
-  if (options.updateMd5 !== undefined) body.update_rmf_md5 = textOf(options.updateMd5);
+  withGivenOptions(body, options, { saveFile: 'savefile', updateUrl: 'update_rmf', updateMd5: 'update_rmf_md5' });
   return awaitCallback('打印', timeoutOf(options, 0), (name) => {
     body.事件_打印结束 = rawValueTemplate(name);
     sendTerminal(body);
@@ -655,10 +654,7 @@ function withTimeout(command, timeoutMs, promise, send) {
 // Price display, scale and cash drawer
 
 function portSettings(port, options) {
-  const body = { 串口: textOf(port) };
-  if (options.baudRate !== undefined) body.波特率 = textOf(options.baudRate);
-  if (options.readTimeout !== undefined) body.读超时 = textOf(options.readTimeout);
-  return body;
+  return withGivenOptions({ 串口: textOf(port) }, options, { baudRate: '波特率', readTimeout: '读超时' });
 }
 
 export const connectPriceDisplay = (port, options = {}) =>
@@ -707,10 +703,8 @@ export function download(url, path, options = {}) {
 const formDecode = (text) => decodeURIComponent(text.replace(/\+/g, ' '));
 
 export function startRelay(options = {}) {
-  const body = { cmd: '启动服务器', 端口: textOf(options.port), 接收事件: emitTemplate('relay', "'[return]'", "'[val]'") };
-  if (options.forwardUrl !== undefined) body.回传URL = textOf(options.forwardUrl);
-  if (options.type !== undefined) body.操作类型 = textOf(options.type);
-  return terminalSend(body);
+  return terminalSend(withGivenOptions({ cmd: '启动服务器', 端口: textOf(options.port),
+    接收事件: emitTemplate('relay', "'[return]'", "'[val]'") }, options, { forwardUrl: '回传URL', type: '操作类型' }));
 }
 
 // ---------------------------------------------------------------------------

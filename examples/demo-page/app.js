@@ -3,6 +3,7 @@
 'use strict';
 
 const CRLF = '\r\n';
+const TERMINAL_CHUNK = 1024;
 
 const host = {
   version: null,
@@ -16,6 +17,19 @@ const host = {
     let text = '';
     for (const [key, value] of Object.entries(keys)) text += key + '=' + value + CRLF;
     console.log(text);
+  },
+
+  // A terminal command: one JSON object through an alert dialog; long ones
+  // travel as "cmd_begin", pieces, "cmd_end".
+  terminal(object) {
+    const text = 'cmd_body=' + JSON.stringify(object);
+    if (text.length <= TERMINAL_CHUNK) {
+      alert(text);
+      return;
+    }
+    alert('cmd_begin');
+    for (let i = 0; i < text.length; i += TERMINAL_CHUNK) alert('cmd_list=' + text.substring(i, i + TERMINAL_CHUNK));
+    alert('cmd_end');
   },
 
   // A console command whose answer comes back through a callback; resolves with it.

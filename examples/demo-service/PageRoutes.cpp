@@ -6,11 +6,11 @@
 #include "HeadingAnchor.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -87,20 +87,22 @@ void registerPageRoutes(httplib::Server& server, const DemoConfig& config)
     server.Get("/features/index.json", [page](const httplib::Request&, httplib::Response& res) {
         res.set_content(featureList(page / "features"), "application/json");
     });
-    const fs::path guide = (fs::path(config.examplesDir) / ".." / "docs" / "page-guide.md").lexically_normal();
+    // The repository the examples stand in holds the page guide and the page library.
+    const fs::path repository = (fs::path(config.examplesDir) / "..").lexically_normal();
+    const fs::path guide = repository / "docs" / "page-guide.md";
     server.Get("/docs/page-guide", [guide](const httplib::Request&, httplib::Response& res) {
         res.set_content(guidePage(guide), "text/html; charset=utf-8");
     });
     server.set_mount_point("/", page.string());
     // The page library, for pages that import it as an ES module.
-    server.set_mount_point("/sdk", (fs::path(config.examplesDir).parent_path() / "sdk").string());
+    server.set_mount_point("/sdk", (repository / "sdk").string());
     server.set_mount_point("/templates", (fs::path(config.examplesDir) / "templates").string());
     // What the demo page needs to know about this demo: the broker for shop messages.
-    server.Get("/demo/settings.json", [config](const httplib::Request&, httplib::Response& res) {
-        const std::string mqtt = config.mqttPort > 0
-                                     ? R"({"host":"127.0.0.1","port":)" + std::to_string(config.mqttPort) + "}"
-                                     : "null";
-        res.set_content(R"({"mqtt":)" + mqtt + "}", "application/json");
+    const nlohmann::json mqtt =
+        config.mqttPort > 0 ? nlohmann::json{{"host", "127.0.0.1"}, {"port", config.mqttPort}} : nlohmann::json();
+    server.Get("/demo/settings.json", [body = nlohmann::json{{"mqtt", mqtt}}.dump()](const httplib::Request&,
+                                                                                     httplib::Response& res) {
+        res.set_content(body, "application/json");
     });
     server.Post("/selfcheck", [config](const httplib::Request& req, httplib::Response& res) {
         std::cout << "self-check: " << req.body << std::endl;

@@ -17,12 +17,6 @@ using namespace test_support;
 
 namespace {
 
-QString jsString(QString text)
-{
-    text.replace("\\", "\\\\").replace("\"", "\\\"").replace("\r", "\\r").replace("\n", "\\n");
-    return "\"" + text + "\"";
-}
-
 class DatabaseCommandsInPage : public ::testing::Test {
 protected:
     QTemporaryDir programDir;
@@ -57,7 +51,7 @@ protected:
         QString text;
         for (const auto& [key, value] : keys)
             text += key + "=" + value + "\r\n";
-        page("console.log(" + jsString(text + "return=record([val])\r\n") + ")");
+        page("console.log(" + scriptString(text + "return=record([val])\r\n") + ")");
         ASSERT_TRUE(waitForPage(form->page(), "calls.length >= " + QString::number(before + count)));
     }
 };

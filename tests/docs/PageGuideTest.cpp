@@ -7,6 +7,7 @@
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "HeadingAnchor.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,11 +45,7 @@ std::string trimmed(const std::string& text)
 Guide readGuide()
 {
     Guide guide;
-    const QByteArray sourceDir = qgetenv("TILL_SOURCE_DIR");
-    QFile file(QString::fromUtf8(sourceDir) + QStringLiteral("/docs/page-guide.md"));
-    if (!file.open(QIODevice::ReadOnly))
-        return guide;
-    guide.text = file.readAll().toStdString();
+    guide.text = test_support::readFile(test_support::sourcePath(QStringLiteral("docs/page-guide.md"))).toStdString();
 
     bool inFence = false;
     bool inExample = false;
@@ -99,12 +95,6 @@ const Guide& guide()
 {
     static const Guide read = readGuide();
     return read;
-}
-
-std::string readSource(const QString& relativePath)
-{
-    QFile file(QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QLatin1Char('/') + relativePath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 std::string missingHeadings(const std::vector<std::string>& names, const char* kind)
@@ -193,11 +183,11 @@ TEST(PageGuide, HasTheSectionEveryDemoPanelLinksTo)
     for (const std::string& heading : guide().familyHeadings)
         anchors.insert(headingAnchor(heading));
     QStringList sources = {QStringLiteral("examples/demo-page/app.js")};
-    const QDir features(QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/demo-page/features"));
+    const QDir features(test_support::sourcePath(QStringLiteral("examples/demo-page/features")));
     for (const QString& name : features.entryList({QStringLiteral("*.js")}, QDir::Files))
         sources << QStringLiteral("examples/demo-page/features/") + name;
     for (const QString& source : sources) {
-        const std::string text = readSource(source);
+        const std::string text = test_support::readFile(test_support::sourcePath(source)).toStdString();
         for (size_t at = text.find("demo.addPanel("); at != std::string::npos; at = text.find("demo.addPanel(", at + 1)) {
             // The html is a template literal, which may nest others: its end is the one a section follows.
             const size_t htmlEnd = text.find("`, '", at);

@@ -42,16 +42,6 @@ window.settle = (name, promise) => promise.then(
 window.libraryReady = true;
 </script></body></html>)";
 
-std::string sourceFile(const char* relative)
-{
-    return readFile(qEnvironmentVariable("TILL_SOURCE_DIR") + "/" + relative).toStdString();
-}
-
-QString jsString(const QString& text)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
-}
-
 class PageLibraryInHost : public ::testing::Test {
 protected:
     LocalHttpServer site{[](httplib::Server& routes) {
@@ -60,7 +50,7 @@ protected:
             res.set_content(std::string(200000, 'x'), "text/csv");
         });
         routes.Get("/sdk/till.js", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(sourceFile("sdk/till.js"), "text/javascript");
+            res.set_content(readFile(sourcePath("sdk/till.js")).toStdString(), "text/javascript");
         });
     }};
     QTemporaryDir programDir;
@@ -82,11 +72,11 @@ protected:
     // Starts `call` (a script giving a promise) under `name` and waits until it settles.
     QJsonObject settled(const QString& name, const QString& call)
     {
-        page("settle(" + jsString(name) + ", " + call + ")");
-        const QString done = "results[" + jsString(name) + "] !== undefined";
+        page("settle(" + scriptString(name) + ", " + call + ")");
+        const QString done = "results[" + scriptString(name) + "] !== undefined";
         if (!waitForPage(form->page(), done))
             return {{"ok", false}, {"error", "never settled"}};
-        return QJsonDocument::fromJson(page("JSON.stringify(results[" + jsString(name) + "])").toString().toUtf8()).object();
+        return QJsonDocument::fromJson(page("JSON.stringify(results[" + scriptString(name) + "])").toString().toUtf8()).object();
     }
 
     QString scratch(const QString& name) const { return workDir.filePath(name); }
@@ -111,8 +101,8 @@ TEST_F(PageLibraryInHost, RegistryFilesAndSettingsResolveWithTheHostsAnswers)
          QStringLiteral("v")},
         {"sub key", R"(till.registryDeleteKey('SOFTWARE\\Quillmoor', 'a name=b'))", true},
         {"sub key gone", R"(till.registryRead('SOFTWARE\\Quillmoor\\a name=b', 'n'))", QString()},
-        {"file write", "till.writeFile(" + jsString(scratch("小票.txt")) + ", '合计\\r\\n￥12.80')", QJsonValue()},
-        {"file read", "till.readFile(" + jsString(scratch("小票.txt")) + ")", QStringLiteral("合计\r\n￥12.80")},
+        {"file write", "till.writeFile(" + scriptString(scratch("小票.txt")) + ", '合计\\r\\n￥12.80')", QJsonValue()},
+        {"file read", "till.readFile(" + scriptString(scratch("小票.txt")) + ")", QStringLiteral("合计\r\n￥12.80")},
         {"ini write", R"(till.writeIni('演示', '路径', 'C:\\new "x"'))", QJsonValue()},
         {"ini read", R"(till.readIni('演示', '路径'))", QStringLiteral("C:\\new \"x\"")},
         {"command line", R"(till.runCommandLine('printf "%s\\n" "a""b\\c"'))", QStringLiteral("a\"b\\c\r\n")},
@@ -128,7 +118,7 @@ TEST_F(PageLibraryInHost, RegistryFilesAndSettingsResolveWithTheHostsAnswers)
 
 TEST_F(PageLibraryInHost, SqliteRowsComeBackParsed)
 {
-    const QString file = jsString(scratch("销售.sdb"));
+    const QString file = scriptString(scratch("销售.sdb"));
     ASSERT_TRUE(settled("open", "till.sqliteOpen('2', " + file + ")")["ok"].toBool());
     ASSERT_TRUE(settled("create", "till.sqliteGetTable('2', 'create table t(id INTEGER, name TEXT)')")["ok"].toBool());
     ASSERT_TRUE(settled("insert", R"js(till.sqliteGetTable('2', "insert into t values(1, '可乐'), (2, '面\r\n包')"))js")["ok"].toBool());
@@ -143,7 +133,7 @@ TEST_F(PageLibraryInHost, ConcurrentCallsEachResolveWithTheirOwnAnswer)
     // Files are read back in the code page: write them the way the page would see them.
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(writeFile(scratch(QString("f%1.txt").arg(i)), QByteArray::fromStdString(gbk("内容 ")) + QByteArray::number(i)));
-    const QString folder = jsString(workDir.path());
+    const QString folder = scriptString(workDir.path());
     const QJsonObject all = settled("ten reads", "Promise.all(Array.from({length: 10}, (_, i) => till.readFile(" + folder +
                                                      " + '/f' + i + '.txt')))");
     ASSERT_TRUE(all["ok"].toBool()) << all["error"].toString().toStdString();
@@ -166,8 +156,8 @@ TEST_F(PageLibraryInHost, ConcurrentCallsEachResolveWithTheirOwnAnswer)
 
 TEST_F(PageLibraryInHost, TheHostsFailureFormsReject)
 {
-    const QString missing = jsString(scratch("none.txt"));
-    const QString twice = jsString(scratch("twice.txt"));
+    const QString missing = scriptString(scratch("none.txt"));
+    const QString twice = scriptString(scratch("twice.txt"));
     const struct {
         const char* name;
         QString call;
@@ -176,9 +166,9 @@ TEST_F(PageLibraryInHost, TheHostsFailureFormsReject)
         {"missing file", "till.readFile(" + missing + ")", QStringLiteral("file does not exist")},
         {"second write", "till.writeFile(" + twice + ", 'a').then(() => till.writeFile(" + twice + ", 'b'))",
          QStringLiteral("file already exists")},
-        {"bad sql", "till.sqliteOpen('1', " + jsString(scratch("x.sdb")) + ").then(() => till.sqliteGetTable('1', 'select * from nowhere'))",
+        {"bad sql", "till.sqliteOpen('1', " + scriptString(scratch("x.sdb")) + ").then(() => till.sqliteGetTable('1', 'select * from nowhere'))",
          QJsonValue()},
-        {"bad slot", "till.sqliteOpen('3', " + jsString(scratch("y.sdb")) + ")", QStringLiteral("-1")},
+        {"bad slot", "till.sqliteOpen('3', " + scriptString(scratch("y.sdb")) + ")", QStringLiteral("-1")},
         {"unknown provider", "till.executeSql('Provider=SQLOLEDB;Data Source=nowhere', 'select 1')", QJsonValue()},
         {"no answer", "till.console('no such command', {}, {answer: true, timeoutMs: 300})", QJsonValue()},
     };
@@ -248,12 +238,12 @@ TEST_F(PageLibraryInHost, TemplateCallbacksOfTerminalAndWindowCommandsSettleThei
         {"clipboard", "till.copyToClipboard('合计 ￥1')", QJsonValue(), true},
         {"start request", "till.requestStart().then((start) => start.version + ' ' + start.args.p0)",
          QStringLiteral("20230605 /opt/till/tillhost"), true},
-        {"download", "till.download(location.origin + '/files/price-list.csv', " + jsString(saved) +
+        {"download", "till.download(location.origin + '/files/price-list.csv', " + scriptString(saved) +
                          ", {onProgress: (p) => { window.lastProgress = p; }})", saved, true},
-        {"failed download", "till.download(location.origin + '/files/none', " + jsString(scratch("none.csv")) + ")",
+        {"failed download", "till.download(location.origin + '/files/none', " + scriptString(scratch("none.csv")) + ")",
          QJsonValue(), false},
-        {"lock", "till.acquireMutex(" + jsString(lock) + ")", true, true},
-        {"lock held", "till.acquireMutex(" + jsString(lock) + ")", false, true},
+        {"lock", "till.acquireMutex(" + scriptString(lock) + ")", true, true},
+        {"lock held", "till.acquireMutex(" + scriptString(lock) + ")", false, true},
         {"missing template", "till.print({template: 'none', fileId: 'sdk', userKey: 'k', body: {a: 1}})", QJsonValue(), false},
     };
     for (const auto& c : cases) {

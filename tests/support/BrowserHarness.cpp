@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QWebEnginePage>
 #include <memory>
 
@@ -33,6 +35,11 @@ QVariant evaluate(QWebEnginePage& page, const QString& script)
 bool waitForPage(QWebEnginePage& page, const QString& script, int limitMs)
 {
     return waitUntil([&] { return evaluate(page, script).toBool(); }, std::chrono::milliseconds(limitMs));
+}
+
+QString scriptString(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
 }  // namespace test_support

@@ -17,4 +17,7 @@ QVariant evaluate(QWebEnginePage& page, const QString& script);
 // Waits until `script` evaluates to true in the page.
 bool waitForPage(QWebEnginePage& page, const QString& script, int limitMs = 20000);
 
+// The text as a script string literal, quoted and escaped as JSON writes it.
+QString scriptString(const QString& text);
+
 }  // namespace test_support

@@ -1,5 +1,7 @@
 #include "support/PdfTools.h"
 
+#include "support/TestSupport.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -7,7 +9,7 @@ namespace test_support {
 
 QString examplesTemplatesFolder()
 {
-    return QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/");
+    return sourcePath(QStringLiteral("examples/templates/"));
 }
 
 QString runTool(const QString& program, const QStringList& args)

@@ -27,18 +27,12 @@ PrivateCups::~PrivateCups()
 
 QString PrivateCups::run(const QString& program, const QStringList& args, int* exitCode) const
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("CUPS_SERVER"), socketPath());
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
+    const test_support::ProgramRun done = test_support::runProgram(program, args, env, 20000);
     if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        *exitCode = done.exitCode;
+    return done.output + done.errors;
 }
 
 bool PrivateCups::start(const QString& queue)

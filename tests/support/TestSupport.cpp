@@ -25,10 +25,12 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-QString fixturePath(const QString& name)
+QString sourcePath(const QString& relative)
 {
-    return QString::fromLocal8Bit(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/tests/fixtures/") + name;
+    return QString::fromLocal8Bit(qgetenv("TILL_SOURCE_DIR")) + QLatin1Char('/') + relative;
 }
+
+QString fixturePath(const QString& name) { return sourcePath(QStringLiteral("tests/fixtures/") + name); }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -54,18 +56,24 @@ void stopProcess(QProcess& process)
     }
 }
 
-ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
-                           const QProcessEnvironment& environment, int limitMs)
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                      int limitMs)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("TILL_BINARY_DIR") + QStringLiteral("/bin/") + name, arguments);
-    if (!process.waitForFinished(limitMs)) {
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(limitMs);
+    if (!ended)
         stopProcess(process);
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+    return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
+                           const QProcessEnvironment& environment, int limitMs)
+{
+    return runProgram(qEnvironmentVariable("TILL_BINARY_DIR") + QStringLiteral("/bin/") + name, arguments, environment,
+                      limitMs);
 }
 
 std::string gbk(const char* utf8) { return codec::utf8ToAnsi(utf8); }

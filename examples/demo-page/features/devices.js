@@ -11,8 +11,7 @@
     scaleText: '',
     weights: [],
     totalTimer: null,
-    // One short terminal command (terminal.js, which loads after this file, chunks long ones).
-    send(object) { alert('cmd_body=' + JSON.stringify(object)); },
+    send(object) { host.terminal(object); },
     show(type, amount) {
       this.send({ cmd: '写价格显示器', '类型': type, '金额': Number(amount).toFixed(2) });
       panel.querySelector('#devDisplay').textContent = type + ' ' + Number(amount).toFixed(2);

@@ -1,24 +1,10 @@
-// Terminal commands: JSON objects sent through alert dialogs (long ones in
-// chunks), the native input panel at the bottom of the window driven by a
+// Terminal commands (JSON objects, sent by host.terminal of app.js): the
+// native input panel at the bottom of the window driven by a
 // keypad and the function keys, a copied receipt, and the terminal number in
 // the header.
 'use strict';
 
 (function () {
-  const CHUNK = 1024;
-
-  // One JSON command; long ones travel as "cmd_begin", pieces, "cmd_end".
-  host.terminal = function (object) {
-    const text = 'cmd_body=' + JSON.stringify(object);
-    if (text.length <= CHUNK) {
-      alert(text);
-      return;
-    }
-    alert('cmd_begin');
-    for (let i = 0; i < text.length; i += CHUNK) alert('cmd_list=' + text.substring(i, i + CHUNK));
-    alert('cmd_end');
-  };
-
   const terminal = {
     number: '',
     boxText: '',

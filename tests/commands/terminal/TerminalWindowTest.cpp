@@ -89,7 +89,7 @@ protected:
     }
 
     // A command as the page would send it in one dialog.
-    void command(const QString& json) { page("alert(" + QString::fromUtf8(QJsonDocument(QJsonArray{"cmd_body=" + json}).toJson(QJsonDocument::Compact)).mid(1).chopped(1) + ")"); }
+    void command(const QString& json) { page("alert(" + scriptString("cmd_body=" + json) + ")"); }
 
     void focusWindow()
     {
