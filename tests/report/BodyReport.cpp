@@ -5,7 +5,6 @@
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QJsonDocument>
@@ -125,15 +124,6 @@ QString BodyReport::drawQrCode(const QString& code)
     painter.end();
     const QString path = QDir(folder_).filePath(QStringLiteral("qr%1.png").arg(++pictures_));
     return picture.save(path) ? path : QString();
-}
-
-QByteArray pngBytes(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }
 
 }  // namespace test_report

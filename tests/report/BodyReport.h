@@ -62,7 +62,5 @@ private:
     int pictures_ = 0;
 };
 
-// The picture as the bytes of a PNG file.
-QByteArray pngBytes(const QImage& image);
 
 }  // namespace test_report

@@ -2,6 +2,7 @@
 // pictures from fields and from the template.
 
 #include "BodyReport.h"
+#include "report/PreparedReport.h"
 #include "report/ReportFonts.h"
 #include "report/ReportRenderer.h"
 
@@ -164,7 +165,7 @@ TEST(Pictures, FromAFieldOrTheTemplateScaledWithOrWithoutTheAspect)
 {
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
-    const QByteArray png = test_report::pngBytes(red);
+    const QByteArray png = report::pngBytes(red);
     QTemporaryDir files;
     const QString path = QDir(files.path()).filePath(QStringLiteral("red.png"));
     red.save(path);

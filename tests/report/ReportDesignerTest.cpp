@@ -3,6 +3,7 @@
 // template back byte for byte, and the market's hooks are in place.
 
 #include "BodyReport.h"
+#include "report/PreparedReport.h"
 #include "report/BarcodeBuilder.h"
 #include "report/ReportDesigner.h"
 #include "report/ReportLanguage.h"
@@ -589,7 +590,7 @@ TEST(ReportDesigner, ShowsAPictureFromWhereverThePrintedReportReadsIt)
 {
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(Qt::red);
-    const QByteArray png = test_report::pngBytes(red);
+    const QByteArray png = report::pngBytes(red);
     const struct {
         const char* name;
         QString source;
