@@ -1,6 +1,7 @@
 #include "common/AnsiText.h"
 
 #include "common/Codec.h"
+#include "common/JsonEscape.h"
 
 #include <climits>
 #include <cstring>
@@ -50,6 +51,19 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
     return out;
 }
 
+namespace {
+
+const char* scriptEscapeOf(char c)
+{
+    switch (c) {
+    case '\\': return "\\\\";
+    case '"': return "\\\"";
+    case '\r': return "\\r";
+    case '\n': return "\\n";
+    default: return nullptr;
+    }
+}
+
 // One pass gives what the four replacements in turn give (backslash, double
 // quote, CR, LF): each inserted backslash belongs to its own escape and is never
 // doubled again. Double-byte characters are stepped over whole, so a trail byte
@@ -59,7 +73,8 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // would pair with the backslash of the escape after it, or with whatever byte
 // follows the literal, and the decoded script would hold a bare quote or lose a
 // character; as "?" the escaped text decodes on its own to the same text.
-std::string EscapeForScript(std::string_view text)
+template <typename EscapeOf>
+std::string escapeSingleBytes(std::string_view text, EscapeOf escapeOf)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -70,19 +85,25 @@ std::string EscapeForScript(std::string_view text)
             out.append(text, pos, 2);
         else if (codec::isLeadByte(static_cast<unsigned char>(c)))
             out += '?';
-        else if (c == '\\')
-            out += "\\\\";
-        else if (c == '"')
-            out += "\\\"";
-        else if (c == '\r')
-            out += "\\r";
-        else if (c == '\n')
-            out += "\\n";
+        else if (const char* escape = escapeOf(c))
+            out += escape;
         else
             out += c;
         pos += length;
     }
     return out;
+}
+
+}  // namespace
+
+std::string EscapeForScript(std::string_view text)
+{
+    return escapeSingleBytes(text, scriptEscapeOf);
+}
+
+std::string EscapeForJson(std::string_view text)
+{
+    return escapeSingleBytes(text, json_escape::of);
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)

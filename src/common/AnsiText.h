@@ -21,6 +21,11 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 // its own, whatever stands after it, to the text the page should see.
 std::string EscapeForScript(std::string_view text);
 
+// The same for a text that must also stay valid JSON: every other character
+// below 0x20 is escaped too (a tab as "\t", NUL as "\u0000"), as a JSON parser
+// rejects them raw.
+std::string EscapeForJson(std::string_view text);
+
 // Compares two texts ignoring the case of ASCII letters outside double-byte characters.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 

@@ -34,10 +34,11 @@ std::string objectKey(const std::string& ansiName)
     bool plain = !ansiName.empty();
     for (size_t i = 0; plain && i < ansiName.size(); ++i)
         plain = identifierChar(ansiName[i], i == 0);
-    return plain ? ansiName : "\"" + ansi::EscapeForScript(ansiName) + "\"";
+    return plain ? ansiName : "\"" + ansi::EscapeForJson(ansiName) + "\"";
 }
 
-// {NAME:"value",...,ROW_ID:n}: values escaped; a field the driver cannot give
+// {NAME:"value",...,ROW_ID:n}: values escaped as JSON strings are, so a page
+// may also hand the row to a JSON parser; a field the driver cannot give
 // as text is sent empty.
 std::string rowObject(OdbcQuery& query, const std::vector<std::string>& ansiKeys, long long rowNumber)
 {
@@ -46,7 +47,7 @@ std::string rowObject(OdbcQuery& query, const std::vector<std::string>& ansiKeys
         row += ansiKeys[field];
         if (const auto value = query.text(field)) {
             row += ":\"";
-            row += ansi::EscapeForScript(codec::utf8ToAnsi(*value));
+            row += ansi::EscapeForJson(codec::utf8ToAnsi(*value));
             row += "\",";
         } else {
             row += ":\"\", ";

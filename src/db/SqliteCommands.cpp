@@ -3,6 +3,7 @@
 #include "bridge/ScriptBridge.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "common/JsonEscape.h"
 #include "db/SqliteResultTable.h"
 
 #include <sqlite3.h>
@@ -11,26 +12,21 @@ namespace {
 
 std::string failureReply(int code, const std::string& utf8Text)
 {
-    return "{\"code\":" + std::to_string(code) + ",\"msg\":\"" + ansi::EscapeForScript(codec::utf8ToAnsi(utf8Text)) +
+    return "{\"code\":" + std::to_string(code) + ",\"msg\":\"" + ansi::EscapeForJson(codec::utf8ToAnsi(utf8Text)) +
            "\"}";
 }
 
-// Appends UTF-8 text escaped for a double-quoted script literal (backslash,
-// double quote, CR, LF). The bytes of a multi-byte UTF-8 character are all
+// Appends UTF-8 text escaped for a JSON string (backslash, double quote and
+// every control character). The bytes of a multi-byte UTF-8 character are all
 // 0x80 or above, so a byte-wise pass never splits one; the code-page escape
 // cannot serve here, as it would pair UTF-8 bytes as double-byte characters.
 void appendEscapedUtf8(std::string& out, std::string_view utf8)
 {
     size_t plainFrom = 0;
     for (size_t i = 0; i < utf8.size(); ++i) {
-        const char* escape = nullptr;
-        switch (utf8[i]) {
-        case '\\': escape = "\\\\"; break;
-        case '"': escape = "\\\""; break;
-        case '\r': escape = "\\r"; break;
-        case '\n': escape = "\\n"; break;
-        default: continue;
-        }
+        const char* escape = json_escape::of(utf8[i]);
+        if (!escape)
+            continue;
         out.append(utf8, plainFrom, i - plainFrom);
         out += escape;
         plainFrom = i + 1;

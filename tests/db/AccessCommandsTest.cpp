@@ -122,6 +122,9 @@ TEST_F(AccessCommandsTest, NamesThatAreNoIdentifiersAreQuotedAndLongValuesArrive
 {
     EXPECT_EQ(query(gbk("select count(*), 1 as 单价, 2 as \"a\"\"b\", 3 as _x1 from goods")),
               (QStringList{kConnected, row(R"x({"count(*)":"2","单价":"1","a\"b":"2",_x1:"3",ROW_ID:1})x"), kEnd}));
+    // Control characters in names and values are escaped as JSON writes them.
+    EXPECT_EQ(query("select 'a' || char(9) || 'b' as t, char(1) || char(31) as \"c\td\""),
+              (QStringList{kConnected, row(R"({t:"a\tb","c\td":"\u0001\u001F",ROW_ID:1})"), kEnd}));
     const QStringList events = query("select hex(zeroblob(6000)) as h, 'tail' as t");
     ASSERT_EQ(events.size(), 3);
     EXPECT_EQ(events[1], row("{h:\"" + QString(12000, '0') + "\",t:\"tail\",ROW_ID:1}"));

@@ -9,6 +9,8 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -75,7 +77,8 @@ TEST_F(SqliteCommandsTest, ValuesAreRenderedByKindConvertedAndEscaped)
             "INSERT INTO t VALUES(5, 1.5, '商品', NULL, x'6869', 12, 1);"
             "INSERT INTO t(id, note) VALUES(6, 'a\"b\\c' || char(13) || char(10) || 'd');"
             "INSERT INTO t(id, name) VALUES(7, 'A😀B');"
-            "INSERT INTO t(id, name) VALUES(8, '1' || char(9) || '2');");
+            "INSERT INTO t(id, name) VALUES(8, '1' || char(9) || '2');"
+            "INSERT INTO t(id, name) VALUES(9, char(0) || char(1) || char(8) || char(12) || char(31) || char(127));");
     ASSERT_EQ(create("1", file("shop.db")), QStringLiteral("1"));
 
     struct Case {
@@ -89,18 +92,26 @@ TEST_F(SqliteCommandsTest, ValuesAreRenderedByKindConvertedAndEscaped)
         {"select note from t where id=5", success(R"({"NOTE":""})")},  // NULL
         {"select name from t where id=5", success(R"({"NAME":"商品"})")},
         {"select name from t where id=7", success(R"({"NAME":"A?B"})")},  // not in the code page
-        {"select name from t where id=8", success("{\"NAME\":\"1\t2\"}")},  // a tab passes unchanged
+        // Control characters are escaped as JSON writes them, or the page's parser rejects the whole reply.
+        {"select name from t where id=8", success(R"({"NAME":"1\t2"})")},
+        {"select name from t where id=9", success(QStringLiteral(R"({"NAME":"\u0000\u0001\b\f\u001F)") + QChar(0x7F) + "\"}")},
+        {"select 'a' || char(9) || 'b' as \"x\ty\"", success(R"({"X\tY":"a\tb"})")},
         {"select note from t where id=6", success(R"({"NOTE":"a\"b\\c\r\nd"})")},
         {"select id as Code, name as 名称 from t where id=5", success(R"({"CODE":"5","名称":"商品"})")},
-        {"select id from t where id > 5 order by id", success(R"({"ID":"6"},{"ID":"7"},{"ID":"8"})")},
+        {"select id from t where id > 5 order by id", success(R"({"ID":"6"},{"ID":"7"},{"ID":"8"},{"ID":"9"})")},
         {"select id from t where id = 99", kEmpty},
         // Without a declared type the first row's storage class decides; a NULL there empties the column.
         {"select 2*3 as n, 2.5*2 as f, 'x' || 'y' as s, x'41' as b", success(R"({"N":"6","F":"5","S":"xy","B":"A"})")},
         {"select v from (select NULL as v union all select 3)", success(R"({"V":""},{"V":""})")},
         {"select v from (select 3 as v union all select 'text')", success(R"({"V":"3"},{"V":"0"})")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(query("1", gbk(c.sql)), c.reply) << c.sql;
+    for (const auto& c : cases) {
+        const QString reply = query("1", gbk(c.sql));
+        EXPECT_EQ(reply, c.reply) << c.sql;
+        QJsonParseError error;
+        QJsonDocument::fromJson(reply.toUtf8(), &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << c.sql << ": " << error.errorString().toStdString();
+    }
 }
 
 TEST_F(SqliteCommandsTest, StatementsWithoutRowsAnswerAnEmptyListAndTakeEffect)
@@ -124,6 +135,9 @@ TEST_F(SqliteCommandsTest, FailedStatementsAnswerTheStepCodeSqlAndMessage)
               QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 1: SQL logic error\r)"
                              R"(insert into t values(1, 2)\rtable t has 1 columns but 2 values were supplied"})"));
     EXPECT_EQ(query("1", ""), QStringLiteral(R"({"code":-2,"msg":"Could not prepare SQL statement"})"));
+    EXPECT_EQ(query("1", "select\t* from tabel"),
+              QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 1: SQL logic error\r)"
+                             R"(select\t* from tabel\rno such table: tabel"})"));
     EXPECT_EQ(query("1", "select \"x"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 1: )"
                                                        R"(SQL logic error\rselect \"x\runrecognized token: \"\"x\""})"));
     // A step that fails: the constraint is checked while the statement runs.
