@@ -5,15 +5,14 @@
 
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 
 namespace report {
 
-void exportPdf(const PreparedReport& report, const QString& path, const QString& title)
+namespace {
+
+void paintPages(QPdfWriter& writer, const PreparedReport& report, const QString& path)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setCreator(QStringLiteral("tillhost"));
-    writer.setTitle(title);
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     const auto pageSize = [](const PreparedPage& page) {
         return QPageSize(QSizeF(page.width, page.height), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
@@ -40,6 +39,26 @@ void exportPdf(const PreparedReport& report, const QString& path, const QString&
         paintPage(painter, report.pages[i], writer.resolution(), writer.resolution());
     }
     if (!painter.end())
+        cannotWrite(path);
+}
+
+}  // namespace
+
+// The pages go to a new file beside the old one, which takes its name only
+// when it is whole: a program reading the last PDF never sees a short one.
+void exportPdf(const PreparedReport& report, const QString& path, const QString& title)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        cannotWrite(path);
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("tillhost"));
+        writer.setTitle(title);
+        paintPages(writer, report, path);
+    }
+    if (!file.commit())
         cannotWrite(path);
 }
 

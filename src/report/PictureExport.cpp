@@ -4,6 +4,7 @@
 #include "report/ReportRenderer.h"
 #include "report/TiffWriter.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <vector>
 
@@ -27,8 +28,11 @@ QStringList exportPictures(const PreparedReport& report, const QString& path, co
     const QStringList names = picturePageNames(path, int(report.pages.size()));
     for (size_t i = 0; i < report.pages.size(); ++i) {
         const QImage image = renderPageImage(report.pages[i], dpi);
-        if (!image.save(names[int(i)], format, 90))
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, format, 90))
             cannotWrite(names[int(i)]);
+        writeWhole(names[int(i)], encoded);
     }
     return report.pages.empty() ? QStringList() : names;
 }

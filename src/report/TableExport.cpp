@@ -2,8 +2,10 @@
 
 #include "report/ExportOutput.h"
 
+#include <QDir>
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <cmath>
 #include <vector>
 #include <xlsxwriter.h>
@@ -55,9 +57,15 @@ void exportCsv(const PreparedReport& report, const QString& path)
     writeWhole(path, QByteArray("\xEF\xBB\xBF") + csv.toUtf8());
 }
 
+// The workbook library writes only by file name, so the workbook is made in a
+// temporary file and then written whole under the name asked for.
 void exportXlsx(const PreparedReport& report, const QString& path)
 {
-    const QByteArray file = path.toLocal8Bit();
+    QTemporaryFile made(QDir::temp().filePath(QStringLiteral("tillhost-XXXXXX.xlsx")));
+    if (!made.open())
+        cannotWrite(path);
+    made.close();
+    const QByteArray file = made.fileName().toLocal8Bit();
     lxw_workbook* workbook = workbook_new(file.constData());
     if (!workbook)
         cannotWrite(path);
@@ -69,8 +77,9 @@ void exportXlsx(const PreparedReport& report, const QString& path)
                 worksheet_write_string(sheet, rowIndex, lxw_col_t(c), row[c].toUtf8().constData(), nullptr);
             ++rowIndex;
         }
-    if (workbook_close(workbook) != LXW_NO_ERROR)
+    if (workbook_close(workbook) != LXW_NO_ERROR || !made.open())
         cannotWrite(path);
+    writeWhole(path, made.readAll());
 }
 
 }  // namespace report

@@ -7,12 +7,16 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utility>
 
 using namespace test_support;
 
@@ -196,6 +200,55 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     printing.report().savePreparedReport(path("again.pdf"));
     EXPECT_TRUE(pdfText(path("again.pdf")).contains(QString::fromUtf8("壹拾贰元伍角整")));
     EXPECT_THROW(report::loadPreparedReportFile(path("r.csv")), report::ReportError);
+}
+
+// A program may be reading the last file while the next one is written (a
+// PDF handed on to a mailer, say): the new file must take the name only when
+// whole, so a reader holds either the old file or the new one, never a short one.
+TEST(ReportRendering, EveryExportReplacesItsFileWholeUnderTheSameName)
+{
+    Printing printing(examplesTemplatesFolder() + QStringLiteral("receipt58.rmf"), sampleBody("receipt58.sample.json"));
+    printing.report().prepareReport();
+    const QString folder = printing.dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto exportBy = [&](report::ExportFormat format) {
+        return [&printing, format](const QString& path) { printing.report().exportTo(path, format); };
+    };
+    const auto savePrepared = [&](const QString& path) { printing.report().savePreparedReport(path); };
+    const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+        {"r.pdf", exportBy(report::ExportFormat::Pdf)},
+        {"r.jpg", exportBy(report::ExportFormat::Jpeg)},
+        {"r.png", exportBy(report::ExportFormat::Png)},
+        {"r.tif", exportBy(report::ExportFormat::Tiff)},
+        {"r.html", exportBy(report::ExportFormat::Html)},
+        {"r.csv", exportBy(report::ExportFormat::Csv)},
+        {"r.xlsx", exportBy(report::ExportFormat::Xlsx)},
+        {"saved.pdf", savePrepared},
+        {"saved.rmp", savePrepared},
+    };
+    for (const auto& [name, write] : cases) {
+        const QString path = QDir(folder).filePath(QLatin1String(name));
+        write(path);
+        const QByteArray first = test_support::readFile(path);
+        ASSERT_FALSE(first.isEmpty()) << name;
+        // The reader opened the first file before the second write began.
+        QFile reader(path);
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly)) << name;
+        struct stat opened {};
+        ASSERT_EQ(fstat(reader.handle(), &opened), 0);
+        write(path);
+        struct stat named {};
+        ASSERT_EQ(stat(QFile::encodeName(path).constData(), &named), 0);
+        EXPECT_NE(named.st_ino, opened.st_ino) << name << ": the file was rewritten in place";
+        EXPECT_EQ(reader.readAll(), first) << name << ": the reader's file changed under it";
+        EXPECT_FALSE(test_support::readFile(path).isEmpty()) << name;
+    }
+    // Nothing but the files asked for is left beside them.
+    QStringList names;
+    for (const auto& c : cases)
+        names << QLatin1String(c.first);
+    names.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
 }
 
 TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
