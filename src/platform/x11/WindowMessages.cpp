@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace x11_messages {
 
@@ -47,10 +49,40 @@ bool postCloseRequest(unsigned long window)
     return true;
 }
 
+namespace {
+
+// Prefixes of the names the window manager, the ICCCM and EWMH conventions,
+// embedding, drag and drop and the toolkits send client messages under.
+constexpr std::string_view kReservedPrefixes[] = {"WM_",   "_NET_", "_XEMBED",    "Xdnd",     "_MOTIF_",     "_QT_",
+                                                  "_GTK_", "_KDE_", "_XSETTINGS", "_COMPIZ_", "_ICC_PROFILE"};
+// Selection names and targets of the ICCCM that are not core atoms.
+constexpr std::string_view kReservedNames[] = {
+    "CLIPBOARD",     "MANAGER",       "TARGETS",      "MULTIPLE",         "TIMESTAMP",
+    "SAVE_TARGETS",  "INCR",          "TEXT",         "UTF8_STRING",      "DELETE",
+    "ATOM_PAIR",     "COMPOUND_TEXT", "SM_CLIENT_ID", "INSERT_SELECTION", "INSERT_PROPERTY",
+    "CLIENT_WINDOW", "VERSION"};
+
+bool isReservedName(std::string_view name)
+{
+    for (const std::string_view prefix : kReservedPrefixes)
+        if (name.substr(0, prefix.size()) == prefix)
+            return true;
+    return std::find(std::begin(kReservedNames), std::end(kReservedNames), name) != std::end(kReservedNames);
+}
+
+}  // namespace
+
+// A type the display already gives a meaning to would make the main window
+// swallow what the window manager sends under it (close requests, pings),
+// so such a name is refused like one the server refuses.
 uint32_t RegisterMessage(const std::string& name)
 {
     xcb_connection_t* c = x11_connection::host();
-    return c && !name.empty() ? x11_connection::atom(c, name.c_str()) : 0;
+    if (!c || name.empty() || isReservedName(name))
+        return 0;
+    const xcb_atom_t type = x11_connection::atom(c, name.c_str());
+    // The core protocol's own atoms (PRIMARY, STRING, WM_NAME...) come first, numbered up to WM_TRANSIENT_FOR.
+    return type > XCB_ATOM_WM_TRANSIENT_FOR ? type : 0;
 }
 
 void Broadcast(uint32_t type, unsigned long sender, unsigned long skipped)

@@ -16,7 +16,9 @@ namespace x11_messages {
 bool postCloseRequest(unsigned long window);
 
 // The message type for a name: the same number in every program of the
-// display. 0 for an empty name, or when the server refuses it. UTF-8.
+// display. 0 for an empty name, a name the X protocol, the window manager or
+// the toolkits already use (WM_PROTOCOLS, _NET_WM_PING, CLIPBOARD...), or when
+// the server refuses it. UTF-8.
 uint32_t RegisterMessage(const std::string& name);
 
 // Sends a client message of the type to every top-level window of the display

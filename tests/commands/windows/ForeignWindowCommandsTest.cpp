@@ -295,3 +295,37 @@ TEST_F(ForeignWindows, RegisteredMessagesAnswerTheirIdentifierWhenAsked)
     EXPECT_EQ(empty->value, QStringLiteral("0"));
     EXPECT_EQ(commands->registered().id(), 0u);
 }
+
+// Under a name the display already uses, the main window would swallow what
+// the window manager sends: its close requests and pings.
+TEST_F(ForeignWindows, NamesTheDisplayAlreadyUsesAreRefused)
+{
+    commands->startUp();
+    const auto registered = [&](const std::string& name) {
+        target.scripts.clear();
+        commands->Register(message("cmd=RegisterWindowMessage\r\nmes_id=" + name +
+                                   "\r\nWndProc=seen([val])\r\nvariable=v\r\nreturn=got([val])\r\n"));
+        return delivered::read(target.scripts);
+    };
+    for (const char* name : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "_NET_ACTIVE_WINDOW",
+                             "_XEMBED", "XdndEnter", "CLIPBOARD", "MANAGER", "TARGETS", "PRIMARY", "STRING"}) {
+        const auto answer = registered(name);
+        ASSERT_TRUE(answer) << name;
+        EXPECT_EQ(answer->value, QStringLiteral("0")) << name;
+        EXPECT_EQ(commands->registered().id(), 0u) << name;
+    }
+    // Names of the page's own, even ones that look alike, register as before.
+    for (const char* name : {"till.test.ping", "wm_protocols", "MY_WM_PROTOCOLS"}) {
+        const auto answer = registered(name);
+        ASSERT_TRUE(answer) << name;
+        EXPECT_EQ(answer->value, QString::number(x11_messages::RegisterMessage(name))) << name;
+        EXPECT_NE(commands->registered().id(), 0u) << name;
+    }
+
+    // After an attempt on WM_PROTOCOLS the window manager's close request still reaches the window.
+    registered("WM_PROTOCOLS");
+    target.scripts.clear();
+    ASSERT_TRUE(x11_messages::postCloseRequest(windows.main.winId()));
+    EXPECT_TRUE(waitUntil([&] { return !windows.main.isVisible(); }));
+    EXPECT_TRUE(target.scripts.isEmpty()) << target.scripts.join('\n').toStdString();
+}
