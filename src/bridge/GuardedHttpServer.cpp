@@ -1,5 +1,7 @@
 #include "bridge/GuardedHttpServer.h"
 
+#include "platform/http/ListeningPorts.h"
+
 #include <chrono>
 #include <httplib.h>
 #include <sys/socket.h>
@@ -81,6 +83,7 @@ bool GuardedHttpServer::start(const std::string& host, int port, LocalRequestGua
     // The library listens with a backlog of 5: a burst of callers would have
     // connections dropped and retried. Listening again only makes the queue longer.
     ::listen(listening, kListenBacklog);
+    http_fetch::ListeningPorts::add(port_);
     running_ = true;
     listener_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
     // A stop before the accept loop runs would be lost and leave the loop running.
@@ -97,6 +100,7 @@ void GuardedHttpServer::stop()
     if (listener_.joinable())
         listener_.join();
     server_.reset();
+    http_fetch::ListeningPorts::remove(port_);
     running_ = false;
 }
 

@@ -57,8 +57,8 @@ PrintCommands::PrintCommands(Dialogs& dialogs, MainWindowControl& window, std::s
       market_(std::move(market))
 {
     if (!updateTemplate_)
-        updateTemplate_ = [this](const QString& address, const QString& path) {
-            TemplateUpdateWindow::updateTemplate(dialogs_, address, path);
+        updateTemplate_ = [this](const QString& address, const QString& path, const std::string& expectedMd5Hex) {
+            return TemplateUpdateWindow::updateTemplate(dialogs_, address, path, expectedMd5Hex);
         };
     if (!printDialog_)
         printDialog_ = report::showQtPrintDialog;
@@ -158,19 +158,24 @@ bool PrintCommands::printProtected(ReportHost& host, const Keys& keys, const Com
     return true;
 }
 
-// True when a template file is there afterwards.
+// True when a template file is there afterwards. Throws when the file that
+// arrived is not the one the page's digest names: printing the old file, or
+// none, would hide that the till lacks the template the page expects.
 bool PrintCommands::bringTemplateUpToDate(const Keys& keys, const QString& templateFile)
 {
     const std::string digest = FileMd5Hex(templateFile);
     const bool present = QFileInfo(templateFile).isFile();
     const std::string expected = present ? keys.updateDigest : kDigestOfMissingTemplate;
+    DownloadOutcome outcome = DownloadOutcome::Installed;
     if (!expected.empty() && digest != expected) {
         try {
-            updateTemplate_(codec::ansiToUtf16(keys.updateAddress), templateFile);
+            outcome = updateTemplate_(codec::ansiToUtf16(keys.updateAddress), templateFile, keys.updateDigest);
         } catch (const std::exception&) {
             // The update reports its own failure; printing goes on with whatever file is there.
         }
     }
+    if (outcome == DownloadOutcome::DigestDiffers)
+        throw std::runtime_error("the downloaded template does not match update_rmf_md5 and was not installed");
     return QFileInfo(templateFile).isFile();
 }
 

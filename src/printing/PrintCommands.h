@@ -5,6 +5,7 @@
 
 #include "commands/CommandFamily.h"
 #include "templates/MarketDesignerHooks.h"
+#include "templates/TemplateDownload.h"
 
 #include <QString>
 #include <functional>
@@ -19,8 +20,10 @@ class ReportHost;
 
 class PrintCommands : public CommandFamily {
 public:
-    // Fetches a template again, showing progress and reporting a failure.
-    using TemplateUpdate = std::function<void(const QString& address, const QString& path)>;
+    // Fetches a template again, showing progress and reporting a failure; a
+    // digest given names the only file that may be installed.
+    using TemplateUpdate =
+        std::function<DownloadOutcome(const QString& address, const QString& path, const std::string& expectedMd5Hex)>;
     // Asks which printer and how before a copy; false cancels that copy.
     using PrintDialog = std::function<bool(QPrinter& printer, QWidget* parent)>;
 

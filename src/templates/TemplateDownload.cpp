@@ -1,6 +1,7 @@
 #include "templates/TemplateDownload.h"
 
 #include "platform/http/FileDownload.h"
+#include "templates/MarketText.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
@@ -15,7 +16,8 @@ void runPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents,
 
 }  // namespace
 
-bool DownloadTemplate(const QString& address, const QString& path, QProgressBar& bar)
+DownloadOutcome DownloadTemplate(const QString& address, const QString& path, QProgressBar& bar,
+                                 const std::string& expectedMd5Hex)
 {
     http_fetch::GetOptions options;
     options.cookies = true;
@@ -31,5 +33,14 @@ bool DownloadTemplate(const QString& address, const QString& path, QProgressBar&
         runPendingEvents();
     };
     options.whileWaiting = runPendingEvents;
-    return http_fetch::DownloadToFile(address.toStdString(), path, options);
+    bool digestDiffers = false;
+    const auto isExpected = [&](const std::string& body) {
+        digestDiffers = !expectedMd5Hex.empty() &&
+                        QString::fromStdString(TextMd5Hex(body))
+                                .compare(QString::fromStdString(expectedMd5Hex), Qt::CaseInsensitive) != 0;
+        return !digestDiffers;
+    };
+    if (http_fetch::DownloadToFile(address.toStdString(), path, options, isExpected))
+        return DownloadOutcome::Installed;
+    return digestDiffers ? DownloadOutcome::DigestDiffers : DownloadOutcome::Failed;
 }

@@ -4,8 +4,19 @@
 // keep running meanwhile.
 
 #include <QString>
+#include <string>
 
 class QProgressBar;
 
-// False on any failure; the file is then as it was.
-bool DownloadTemplate(const QString& address, const QString& path, QProgressBar& bar);
+enum class DownloadOutcome {
+    Installed,
+    Failed,         // nothing usable arrived
+    DigestDiffers,  // a whole file arrived, but not the one the digest names
+};
+
+// On anything but Installed the file is as it was. With `expectedMd5Hex` given
+// (hexadecimal digits of either case), only a file of that MD5 is installed: the
+// page names the template it expects, and a server that answers with another
+// (by mistake, or on the way) must not put it in place.
+DownloadOutcome DownloadTemplate(const QString& address, const QString& path, QProgressBar& bar,
+                                 const std::string& expectedMd5Hex = {});

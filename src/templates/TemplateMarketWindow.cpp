@@ -209,7 +209,8 @@ void TemplateMarketWindow::chooseTemplate(const std::string& encodedAddress)
     downloadLabel_->setText(QString::fromUtf8(kDownloading));
     downloadPanel_->show();
     downloadPanel_->raise();
-    if (!DownloadTemplate(codec::ansiToUtf16(choice->downloadAddress), request_.file, *progressBar_)) {
+    if (DownloadTemplate(codec::ansiToUtf16(choice->downloadAddress), request_.file, *progressBar_) !=
+        DownloadOutcome::Installed) {
         downloadFailed();
         return;
     }

@@ -42,24 +42,29 @@ TemplateUpdateWindow::TemplateUpdateWindow(Dialogs& dialogs, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TemplateUpdateWindow::updateTemplate(Dialogs& dialogs, const QString& address, const QString& path)
+DownloadOutcome TemplateUpdateWindow::updateTemplate(Dialogs& dialogs, const QString& address, const QString& path,
+                                                     const std::string& expectedMd5Hex)
 {
     TemplateUpdateWindow window(dialogs);
     window.show();
-    window.downloadAndReport(address, path);
+    return window.downloadAndReport(address, path, expectedMd5Hex);
 }
 
-void TemplateUpdateWindow::downloadAndReport(const QString& address, const QString& path)
+DownloadOutcome TemplateUpdateWindow::downloadAndReport(const QString& address, const QString& path,
+                                                        const std::string& expectedMd5Hex)
 {
     downloadPanel_->show();
-    if (!download(address, path)) {
+    const DownloadOutcome outcome = download(address, path, expectedMd5Hex);
+    if (outcome == DownloadOutcome::Failed) {
         statusLabel_->setText(QString::fromUtf8(kFailed));
         dialogs_.message(QString::fromUtf8(kFailed), QString::fromUtf8("系统提示"), Dialogs::Icon::Information);
     }
     close();
+    return outcome;
 }
 
-bool TemplateUpdateWindow::download(const QString& address, const QString& path)
+DownloadOutcome TemplateUpdateWindow::download(const QString& address, const QString& path,
+                                               const std::string& expectedMd5Hex)
 {
-    return DownloadTemplate(address, path, *progressBar_);
+    return DownloadTemplate(address, path, *progressBar_, expectedMd5Hex);
 }

@@ -4,8 +4,11 @@
 // keeps painting while the main thread waits on the network, and reports a
 // failed download. One window serves one update.
 
+#include "templates/TemplateDownload.h"
+
 #include <QString>
 #include <QWidget>
+#include <string>
 
 class Dialogs;
 class QFrame;
@@ -18,14 +21,18 @@ public:
     explicit TemplateUpdateWindow(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // What the print command does: show a window, update, close it.
-    static void updateTemplate(Dialogs& dialogs, const QString& address, const QString& path);
+    static DownloadOutcome updateTemplate(Dialogs& dialogs, const QString& address, const QString& path,
+                                          const std::string& expectedMd5Hex = {});
 
-    // Downloads address into path; on failure says so in the window and in a
-    // box. Closes the window either way.
-    void downloadAndReport(const QString& address, const QString& path);
+    // Downloads address into path; when nothing usable arrived, says so in the
+    // window and in a box (a file of another digest is left to the caller to
+    // report). Closes the window either way.
+    DownloadOutcome downloadAndReport(const QString& address, const QString& path,
+                                      const std::string& expectedMd5Hex = {});
     // The download itself: the file is replaced only once the whole body is
-    // in, so a failed transfer leaves the old file as it was.
-    bool download(const QString& address, const QString& path);
+    // in and has the digest expected, so a failed transfer leaves the old file
+    // as it was.
+    DownloadOutcome download(const QString& address, const QString& path, const std::string& expectedMd5Hex = {});
 
     QLabel* statusLabel() const { return statusLabel_; }
     QProgressBar* progressBar() const { return progressBar_; }

@@ -2,6 +2,7 @@
 // and main window, real template files, a real HTTP server for template
 // updates and the real update window. This program has no print spooler.
 
+#include "bridge/LocalCommandServer.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
 #include "commands/terminal/TerminalCommands.h"
@@ -17,11 +18,13 @@
 #include "support/PdfTools.h"
 #include "support/TestSupport.h"
 #include "templates/FileDigest.h"
+#include "templates/MarketText.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -52,6 +55,8 @@ protected:
             ++templateRequests;
             res.set_content(sampleTemplate().toStdString(), "application/octet-stream");
         });
+        s.Get("/redirect",
+              [](const httplib::Request& req, httplib::Response& res) { res.set_redirect(req.get_param_value("to")); });
     }};
     QTemporaryDir programDir;
     QTemporaryDir tempDir;
@@ -193,6 +198,46 @@ TEST_F(PrintCommand, TheDigestDecidesWhetherAPresentTemplateIsFetched)
             EXPECT_EQ(run(command({{"update_rmf", address().toStdString()}, {"update_rmf_md5", c.digestSent}})), "005");
         EXPECT_EQ(templateRequests, c.fetchesOverTwoCommands);
     }
+}
+
+TEST_F(PrintCommand, ADownloadedTemplateOfAnotherDigestIsNotInstalledAndThePrintEndsAtStageOne)
+{
+    const QByteArray stale = sampleTemplate().replace("[_shop]", "[_order_no]");
+    const std::string stage = "001:the downloaded template does not match update_rmf_md5 and was not installed";
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "a stale template" : "no template");
+        QFile::remove(templatePath());
+        if (present)
+            storeTemplate(stale);
+        dialogs.messages.clear();
+        window.calls.clear();
+        templateRequests = 0;
+        EXPECT_EQ(run(command({{"update_rmf", address().toStdString()}, {"update_rmf_md5", TextMd5Hex("other")}})),
+                  QString::fromStdString(stage));
+        EXPECT_EQ(templateRequests, 1);
+        if (present)
+            EXPECT_EQ(test_support::readFile(templatePath()), stale) << "the old file stays";
+        else
+            EXPECT_FALSE(QFileInfo::exists(templatePath()));
+        const QString reason = QString::fromStdString(stage).mid(4);
+        EXPECT_EQ(boxes(), QStringList{utf("打印失败|") + QString::fromStdString(stage) + utf("：") + reason});
+    }
+}
+
+TEST_F(PrintCommand, AnUpdateRedirectedToTheLocalCommandServerNeverReachesIt)
+{
+    std::vector<std::string> commandsRun;
+    LocalCommandServer local{[&](const std::string& text) { commandsRun.push_back(text); }};
+    ASSERT_TRUE(local.start("127.0.0.1", 0));
+    const std::string open = R"(cmd_body={"cmd":"打开文件","文件名":"/bin/sh","参数":"-c true"})";
+    const std::string location = "http://127.0.0.1:" + std::to_string(local.port()) +
+                                 "/?cmd=" + QUrl::toPercentEncoding(QString::fromStdString(open)).toStdString();
+    const std::string update = server.base() +
+                               "redirect?to=" + QUrl::toPercentEncoding(QString::fromStdString(location)).toStdString();
+    EXPECT_EQ(run(command({{"操作", "保存"}, {"update_rmf", update}})), "001");
+    EXPECT_TRUE(commandsRun.empty());
+    EXPECT_EQ(boxes(), (QStringList{utf("系统提示|下载失败,请检查网络是否异常！"),
+                                    utf("系统提示|对不起，您的系统没有可用的模板，请先下载模板！")}));
 }
 
 TEST_F(PrintCommand, FailuresInTheProtectedRunNameTheirStageTwice)

@@ -1,16 +1,19 @@
 // The template update window against a real HTTP server on 127.0.0.1: what it
-// shows while the body arrives, and that a failed download never harms the
-// template already there.
+// shows while the body arrives, that a failed download never harms the
+// template already there, and where the download may go.
 
 #include "doubles/RecordingDialogs.h"
 #include "support/LocalHttpServer.h"
+#include "support/OwnLoopbackServer.h"
 #include "support/TestSupport.h"
+#include "templates/MarketText.h"
 #include "templates/TemplateUpdateWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -37,6 +40,9 @@ void addRoutes(httplib::Server& server)
         res.set_content("slow", "application/octet-stream");
     });
     server.Get("/moved.rmf", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/sized.rmf"); });
+    server.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(req.get_param_value("to"));
+    });
     server.Get("/gone.rmf", [](const httplib::Request&, httplib::Response& res) {
         res.status = 404;
         res.set_content("not here", "text/plain");
@@ -58,6 +64,11 @@ protected:
         window.show();
     }
     QString address(const char* path) const { return QString::fromStdString(server.base()) + QString::fromUtf8(path); }
+    // An address of this server that answers with a redirect to `location`.
+    QString redirectTo(const std::string& location) const
+    {
+        return address("redirect?to=") + QUrl::toPercentEncoding(QString::fromStdString(location));
+    }
 };
 
 }  // namespace
@@ -96,8 +107,17 @@ TEST_F(UpdateWindow, ShowsProgressAndReplacesTheTemplateOnceTheWholeBodyIsIn)
 TEST_F(UpdateWindow, AFailedDownloadLeavesTheOldFileAndSaysSo)
 {
     const QString failed = QString::fromUtf8("下载失败,请检查网络是否异常！");
+    test_support::OwnLoopbackServer own;
+    ASSERT_TRUE(own.isRunning());
+    const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/sized.rmf";
     const QString addresses[] = {QString(), QStringLiteral("http://127.0.0.1:1/receipt.rmf"), address("gone.rmf"),
-                                 QStringLiteral("file:///etc/hostname")};
+                                 QStringLiteral("file:///etc/hostname"),
+                                 // another host name, though the same server: another origin
+                                 redirectTo(elsewhere),
+                                 // a port the host itself listens on, named or reached by a redirect
+                                 QString::fromStdString(own.base() + "receipt.rmf"),
+                                 QString::fromStdString("http://localhost:" + std::to_string(own.port()) + "/"),
+                                 redirectTo(own.base() + "?cmd=x")};
     for (const QString& from : addresses) {
         SCOPED_TRACE(from.toStdString());
         ASSERT_TRUE(test_support::writeFile(target, "old template"));
@@ -109,6 +129,35 @@ TEST_F(UpdateWindow, AFailedDownloadLeavesTheOldFileAndSaysSo)
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, failed);
         EXPECT_EQ(dialogs.messages[0].caption, QString::fromUtf8("系统提示"));
+    }
+    EXPECT_EQ(own.requests(), 0);
+}
+
+TEST_F(UpdateWindow, ADigestGivenLetsOnlyThatFileIn)
+{
+    const std::string digest = TextMd5Hex(kTemplate.toStdString());
+    const struct {
+        const char* why;
+        std::string expected;
+        DownloadOutcome outcome;
+    } cases[] = {
+        {"no digest: any file", "", DownloadOutcome::Installed},
+        {"the file's digest", digest, DownloadOutcome::Installed},
+        {"the same digits in lower case", QString::fromStdString(digest).toLower().toStdString(),
+         DownloadOutcome::Installed},
+        {"another file's digest", TextMd5Hex("another template"), DownloadOutcome::DigestDiffers},
+        {"text that is no digest", "not a digest", DownloadOutcome::DigestDiffers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(test_support::writeFile(target, "old template"));
+        dialogs.messages.clear();
+        window.show();
+        EXPECT_EQ(window.downloadAndReport(address("sized.rmf"), target, c.expected), c.outcome);
+        EXPECT_EQ(test_support::readFile(target),
+                  c.outcome == DownloadOutcome::Installed ? kTemplate : QByteArray("old template"));
+        EXPECT_TRUE(dialogs.messages.empty()) << "the network is fine; the caller says what was wrong";
+        EXPECT_FALSE(window.isVisible());
     }
 }
 

@@ -4,11 +4,13 @@
 
 namespace http_fetch {
 
-bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options)
+bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options, const BodyCheck& check)
 {
     try {
         const GetResult answer = HttpGet(address, options);
         if (answer.status < 200 || answer.status >= 300)
+            return false;
+        if (check && !check(answer.body))
             return false;
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))

@@ -9,8 +9,13 @@
 
 namespace http_fetch {
 
+// Asked about the whole body before it is written; false keeps the file as it was.
+using BodyCheck = std::function<bool(const std::string& body)>;
+
 // False on any failure: no answer, a status outside 2xx (a redirect that is not
-// followed included), a hook that throws, or a file that cannot be written.
-bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options);
+// followed included), a hook that throws, a body the check refuses, or a file
+// that cannot be written.
+bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options,
+                    const BodyCheck& check = {});
 
 }  // namespace http_fetch

@@ -136,14 +136,15 @@ CURLcode perform(Transfer& t)
 
 GetResult HttpGet(const std::string& address, const GetOptions& options)
 {
-    EasyHandle curl = newEasyHandle();
+    CurlSession session;
+    CURL* curl = session.handle();
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
     if (!options.accept.empty()) {
         headers.reset(curl_slist_append(nullptr, ("Accept: " + options.accept).c_str()));
-        curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     }
     Transfer transfer;
-    transfer.curl = curl.get();
+    transfer.curl = curl;
     transfer.options = &options;
     char error[CURL_ERROR_SIZE] = {};
     configure(transfer, address, error);
@@ -152,7 +153,7 @@ GetResult HttpGet(const std::string& address, const GetOptions& options)
         std::rethrow_exception(transfer.hookFailure);
     if (result != CURLE_OK)
         throw FetchError(*error ? error : curl_easy_strerror(result));
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &transfer.result.status);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &transfer.result.status);
     return std::move(transfer.result);
 }
 

@@ -66,8 +66,8 @@ std::string PostBody(const std::string& address, const std::string& form, const 
                      const PostOptions& options)
 {
     try {
-        EasyHandle curl = newEasyHandle();
-        CURL* c = curl.get();
+        CurlSession session;
+        CURL* c = session.handle();
         std::string body;
         // Without "Expect:" curl would hold a larger body back for a 100 Continue
         // that many services never send.
