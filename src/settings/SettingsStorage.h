@@ -18,7 +18,9 @@ struct FileBytes {
 FileBytes read(const QString& path);
 
 // Writes the bytes to a new file beside the old one and renames it over it, with
-// the old file's mode. False when that cannot be done; the old file stays as it was.
+// the old file's mode and, where the writer may give it, its group; a new file
+// is for its user and group only. False when that cannot be done; the old file
+// stays as it was.
 bool replace(const QString& path, const std::string& bytes);
 
 }  // namespace settings_storage

@@ -1,4 +1,5 @@
 #include "settings/SettingsFile.h"
+#include "support/FileModes.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
@@ -64,6 +67,23 @@ mode_t modeOf(const QString& path)
 {
     struct stat status {};
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+// A group this process may give its files besides the one they get by
+// themselves: any for root, else one of its other groups.
+std::optional<gid_t> secondGroup()
+{
+    if (::geteuid() == 0) {
+        const group* nogroup = ::getgrnam("nogroup");
+        return nogroup ? nogroup->gr_gid : ::getegid() + 1;
+    }
+    gid_t groups[256];
+    const int count = ::getgroups(256, groups);
+    for (int i = 0; i < count; ++i) {
+        if (groups[i] != ::getegid())
+            return groups[i];
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -189,6 +209,42 @@ TEST(SettingsFile, WritesKeepEveryOtherLineAsItWasAndTheFilesMode)
         EXPECT_EQ(f.content(), c.after) << c.name;
         EXPECT_EQ(modeOf(path) & 07777, 0640u) << c.name;
     }
+}
+
+// Settings hold what other users of the machine must not read (the local
+// command token); the till's group reads them, as a second till user must.
+TEST(SettingsFile, ANewFileIsForTheUserAndTheGroupOnlyWhateverTheUmask)
+{
+    for (const mode_t mask : {mode_t(0), mode_t(002), mode_t(022)}) {
+        Fixture f;
+        const test_support::ScopedUmask umask(mask);
+        SettingsFile(f.path()).WriteText("s", "k", "v");
+        EXPECT_EQ(f.content(), "[s]\r\nk=v\r\n");
+        EXPECT_EQ(test_support::permissionsOf(f.path()), 0640u) << "umask 0" << std::oct << mask;
+    }
+}
+
+// The new file a write puts in the old one's place would otherwise be the
+// writer's, in the writer's own group: a root run would take the file from the
+// till user, and the till's group could no longer read it.
+TEST(SettingsFile, AReplacedFileKeepsItsModeGroupAndForRootItsOwner)
+{
+    const std::optional<gid_t> group = secondGroup();
+    if (!group)
+        GTEST_SKIP() << "needs root or a second group";
+    const passwd* nobody = ::getpwnam("nobody");
+    const uid_t owner = (::geteuid() == 0 && nobody) ? nobody->pw_uid : ::geteuid();
+    Fixture f;
+    f.write("[s]\r\nk=1\r\n");
+    ASSERT_EQ(::chown(f.path().c_str(), owner, *group), 0);
+    ASSERT_EQ(::chmod(f.path().c_str(), 0640), 0);
+    SettingsFile(f.path()).WriteText("s", "k", "2");
+    EXPECT_EQ(f.content(), "[s]\r\nk=2\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(f.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_gid, *group);
+    EXPECT_EQ(status.st_uid, owner);
 }
 
 TEST(SettingsFile, ANamedPipeReadsAsMissingAndTakesNoWrite)

@@ -1,5 +1,7 @@
 #include "platform/logging/RotatingLogFile.h"
 
+#include "platform/files/FileAccess.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +37,9 @@ bool RotatingLogFile::open(std::string& problem)
         fd_ = -1;
         return false;
     }
+    // A file left by an earlier run or another program may let others read
+    // what the till logs; its older files keep the mode it has now.
+    file_access::withholdFromOthers(fd_);
     size_ = static_cast<long>(info.st_size);
     return true;
 }

@@ -2,10 +2,13 @@
 
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "platform/files/FileAccess.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +71,22 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
-bool isUri(const std::string& path) { return path.rfind("file:", 0) == 0; }
+// A path SQLite takes for a file name (no "file:" URI, no store in memory).
+bool isFilePath(const std::string& path) { return !path.empty() && path != ":memory:" && path.rfind("file:", 0) != 0; }
+
+// A store made before (by an older host, by SQLite itself for a file: URI)
+// may let others read it; SQLite gives its journal files the store's mode.
+void withholdFromOthers(sqlite3* db)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return;  // in memory
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    file_access::withholdFromOthers(fd);
+    ::close(fd);
+}
 
 }  // namespace
 
@@ -85,13 +103,16 @@ std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting()
 
 std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting(const std::string& path)
 {
-    if (!isUri(path)) {
+    if (isFilePath(path)) {
         std::error_code error;
         const auto folder = std::filesystem::path(path).parent_path();
         if (!folder.empty())
             std::filesystem::create_directories(folder, error);
         if (error)
             return nullptr;
+        // Made here rather than by SQLite, which would give others what the
+        // umask leaves them; every till user of the group writes the store.
+        file_access::createWithMode(path, file_access::kSharedMode);
     }
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
@@ -99,6 +120,7 @@ std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting(const std::string& 
         sqlite3_close(db);
         return nullptr;
     }
+    withholdFromOthers(db);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     std::unique_ptr<RegistryStore> store(new RegistryStore(db));
     try {

@@ -5,10 +5,13 @@
 #include "commands/system/RegistryCommands.h"
 #include "doubles/RecordingScriptTarget.h"
 #include "platform/registry/RegistryStore.h"
+#include "support/FileModes.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 using test_support::gbk;
 
@@ -170,4 +173,51 @@ TEST(RegistryStore, TheConfiguredPathComesFromTheEnvironment)
     qputenv(RegistryStore::kPathVariable, "/tmp/elsewhere.db");
     EXPECT_EQ(RegistryStore::ConfiguredPath(), "/tmp/elsewhere.db");
     qunsetenv(RegistryStore::kPathVariable);
+}
+
+// The store holds what pages keep there (a card's PIN, say). Every till user
+// of the group writes it; others get nothing, not even for a moment, and
+// neither do the journal files SQLite makes beside it.
+TEST(RegistryStore, ANewStoreAndItsJournalsAreForTheUserAndTheGroupOnly)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("registry.db").toStdString();
+    const test_support::ScopedUmask umask(0);
+    auto store = RegistryStore::OpenForWriting(path);
+    ASSERT_TRUE(store);
+    ASSERT_TRUE(store->createKey("SOFTWARE\\Q"));
+    store->writeValue("SOFTWARE\\Q", "pin", RegistryStore::Kind::String, "4711");
+    EXPECT_EQ(test_support::permissionsOf(path), 0660u);
+
+    // Another program with the store open in WAL mode keeps its journal files there.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    const char* change = "PRAGMA journal_mode=WAL; CREATE TABLE other_program(x); INSERT INTO other_program VALUES(1);";
+    EXPECT_EQ(sqlite3_exec(other, change, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    for (const char* journal : {"-wal", "-shm"})
+        EXPECT_EQ(test_support::permissionsOf(path + journal), 0660u) << journal;
+    sqlite3_close(other);
+}
+
+// A store made before (by an older host, by hand) that others could read is
+// closed to them as soon as a till opens it; the group keeps what it had.
+TEST(RegistryStore, AStoreOthersCouldReadIsClosedToThemWhenOpened)
+{
+    const struct {
+        const char* name;
+        mode_t before, after;
+        bool asUri;
+    } cases[] = {
+        {"a store of mode 0644", 0644, 0640, false},
+        {"a store of mode 0666", 0666, 0660, false},
+        {"a store named by a file: URI", 0664, 0660, true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("registry.db").toStdString();
+        ASSERT_TRUE(RegistryStore::OpenForWriting(path)) << c.name;
+        ASSERT_EQ(::chmod(path.c_str(), c.before), 0) << c.name;
+        EXPECT_TRUE(RegistryStore::OpenForWriting(c.asUri ? "file:" + path : path)) << c.name;
+        EXPECT_EQ(test_support::permissionsOf(path), c.after) << c.name;
+    }
 }

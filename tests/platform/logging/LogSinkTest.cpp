@@ -4,6 +4,7 @@
 #include "StandardErrorCapture.h"
 #include "common/LogCategories.h"
 #include "platform/logging/LogSink.h"
+#include "support/FileModes.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -64,6 +65,27 @@ TEST_F(TheLogSink, RotatesAtItsCapAndKeepsOnlyTheFilesAskedFor)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(logPath()) + QStringLiteral(".3")));
     EXPECT_TRUE(logFile().contains("line 59 of")) << "the newest line is in the file itself";
     EXPECT_FALSE(logFile(QStringLiteral(".2")).contains("line 0 of")) << "the oldest lines are gone";
+}
+
+// The log names what the till did; its user and group read it, others do not,
+// also when an earlier run or another program left the file open to them.
+TEST_F(TheLogSink, TheLogAndItsOlderFilesAreClosedToOthers)
+{
+    const test_support::ScopedUmask umask(0);
+    ASSERT_TRUE(writeFile(QString::fromStdString(logPath()), "a line from before\n"));
+    ASSERT_EQ(::chmod(logPath().c_str(), 0644), 0);
+    LogSink::Options options;
+    options.filePath = logPath();
+    options.capBytes = 400;
+    options.keptFiles = 3;
+    LogSink sink(options);
+    EXPECT_EQ(test_support::permissionsOf(logPath()), 0640u) << "the file left open to others";
+    // Until the file from before has become the oldest kept.
+    for (int i = 0; i < 100 && !logFile(QStringLiteral(".2")).startsWith("a line from before"); ++i)
+        sink.write(QtInfoMsg, "till.host", QStringLiteral("line %1 of the mode test").arg(i));
+    ASSERT_TRUE(logFile(QStringLiteral(".2")).startsWith("a line from before"));
+    for (const char* suffix : {"", ".1", ".2"})
+        EXPECT_EQ(test_support::permissionsOf(logPath() + suffix) & 007, 0u) << suffix;
 }
 
 // Root writes anywhere a permission would stop it, so the places that cannot
