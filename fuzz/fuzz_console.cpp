@@ -1,10 +1,13 @@
 // Console messages from the page: conversion, the key reader and the dispatch,
 // with the registry and file commands acting inside a temporary folder. Commands
-// that start programs or change the current folder are not registered.
+// that start programs or change the current folder are not registered. Only a
+// message that begins with a "cmd=" line may run a command, whatever it holds
+// further on.
 
 #include "FuzzSupport.h"
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
+#include "common/Codec.h"
 #include "commands/files/FileCommands.h"
 #include "commands/system/ProcessCommands.h"
 #include "commands/system/RegistryCommands.h"
@@ -29,18 +32,27 @@ struct Harness {
     FileCommands files{bridge};
     std::unique_ptr<ProcessCommands> process;
     ConsoleChannel channel{bridge, "20230605", "/opt/till/tillhost", {"a", "", "", ""}};
+    bool ranCommand = false;
 
     Harness()
     {
         registry = std::make_unique<RegistryCommands>(bridge, folder + "/registry.db");
-        channel.setHandler("reg_Write", [this](const ConsoleMessage& m) { registry->Write(m); });
-        channel.setHandler("reg_Read", [this](const ConsoleMessage& m) { registry->Read(m); });
-        channel.setHandler("reg_Del", [this](const ConsoleMessage& m) { registry->Delete(m); });
-        channel.setHandler("reg_DelKey", [this](const ConsoleMessage& m) { registry->DeleteKey(m); });
-        channel.setHandler("读取文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::ReadFile); });
-        channel.setHandler("写入文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::WriteFile); });
-        channel.setHandler("APP_Mutex", [this](const ConsoleMessage& m) { process->Mutex(m); });
-        channel.setHandler("APP_Terminate", [this](const ConsoleMessage&) { process->Terminate(); });
+        on("reg_Write", [this](const ConsoleMessage& m) { registry->Write(m); });
+        on("reg_Read", [this](const ConsoleMessage& m) { registry->Read(m); });
+        on("reg_Del", [this](const ConsoleMessage& m) { registry->Delete(m); });
+        on("reg_DelKey", [this](const ConsoleMessage& m) { registry->DeleteKey(m); });
+        on("读取文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::ReadFile); });
+        on("写入文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::WriteFile); });
+        on("APP_Mutex", [this](const ConsoleMessage& m) { process->Mutex(m); });
+        on("APP_Terminate", [this](const ConsoleMessage&) { process->Terminate(); });
+    }
+
+    void on(const char* name, ConsoleChannel::Handler run)
+    {
+        channel.setHandler(name, [this, run](const ConsoleMessage& m) {
+            ranCommand = true;
+            run(m);
+        });
     }
 
     // Only plain names, and always inside the temporary folder: a "file=" line
@@ -67,7 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Harness& h = harness();
     // Named locks live as long as their owner: one owner per message.
     h.process = std::make_unique<ProcessCommands>(h.bridge, h.dialogs, h.folder + "/", [] {});
-    h.channel.HandleConsoleMessage(QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    const QString message = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    h.ranCommand = false;
+    h.channel.HandleConsoleMessage(message);
+    if (h.ranCommand && codec::utf16ToAnsi(message).rfind("cmd=", 0) != 0)
+        std::abort();
     h.dialogs.messages.clear();
     h.process.reset();
     return 0;

@@ -1,8 +1,11 @@
 // What a caller of the relay controls: the request target and the form body,
 // read into the parameters the service receives, with the host's cmd_type set,
 // and the body as the page's template receives it. Nothing read may be lost or
-// invented, and nothing the page receives may end a quoted script string.
+// invented, nothing the page receives may end a quoted script string, and a
+// value the page logs behind a word of its own is no console command.
 
+#include "bridge/ConsoleMessage.h"
+#include "common/Codec.h"
 #include "transfers/RelayServer.h"
 
 #include <cstdint>
@@ -49,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(name != "cmd_type" || value == "order");
         commandTypes += isCommandType(name) ? 1 : 0;
         require(safeInQuotes(RelayServer::pageEncoded(value)));
+        const ConsoleMessage logged{codec::utf8ToAnsi("relayed " + value)};
+        require(logged.command().empty() && !logged.isStartRequest());
     }
     require(commandTypes == 1);
     RelayServer::setCommandType(fields, "");

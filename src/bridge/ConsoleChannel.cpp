@@ -113,7 +113,7 @@ void ConsoleChannel::dispatch(const ConsoleMessage& message)
             initialiseRow_.handler(message);
         return;
     }
-    if (message.text.find("pos_run://") != std::string::npos)
+    if (message.isStartRequest())
         answerStartRequest();
 }
 

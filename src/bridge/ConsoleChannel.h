@@ -1,6 +1,7 @@
 #pragma once
 // The console channel: the page writes key=value lines to its console, the
-// host runs the command named by "cmd" and answers through the bridge.
+// host runs the command named by the "cmd" line the message begins with and
+// answers through the bridge.
 //
 // The command names are tried in a fixed order. The main window registers a
 // handler for each name; a name without a handler is recognised and does

@@ -15,3 +15,22 @@ std::string ReadKeyValue(std::string_view text, std::string_view key)
         return {};
     return std::string(text.substr(valueStart, lineEnd - valueStart));
 }
+
+namespace {
+
+bool beginsWith(const std::string& text, std::string_view start)
+{
+    return std::string_view(text).substr(0, start.size()) == start;
+}
+
+}  // namespace
+
+std::string ConsoleMessage::command() const
+{
+    return beginsWith(text, "cmd=") ? value("cmd") : std::string();
+}
+
+bool ConsoleMessage::isStartRequest() const
+{
+    return beginsWith(text, "pos_run://");
+}

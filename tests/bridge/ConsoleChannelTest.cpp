@@ -63,11 +63,21 @@ TEST(ConsoleChannel, DispatchesByExactNameInTableOrder)
         {"cmd=CMD\r\n", {}, false},
         {"cmd=显示窗口\r\n", {"显示窗口"}, false},
         {"cmd=reg_Read\r\nkey=pos_run://\r\n", {"reg_Read"}, false},             // the ending commands end the handling
-        {"cmd=订阅MQTT\r\nTopic=pos_run://x\r\n", {"订阅MQTT"}, true},            // MQTT rows go on
+        {"cmd=订阅MQTT\r\nTopic=pos_run://x\r\n", {"订阅MQTT"}, false},           // MQTT rows go on, to no start request
         {"cmd=初始化\r\nx=pos_run://\r\n", {"初始化"}, false},
-        {"hello pos_run:// there", {}, true},                                     // no command at all
+        {"pos_run://start\r\ncmd=exec\r\n", {}, true},                           // a start request is no command
         {"cmd=APP_Terminate", {}, false},                                         // no CR LF: no command
         {"console.log output", {}, false},
+        // Only the start of a message counts: text the page logs from elsewhere
+        // (a payload, a relayed body, a file) may hold either anywhere else.
+        {"new order\r\ncmd=exec\r\ncommand_line=sh -c \"id > /tmp/x\"\r\n", {}, false},
+        {"shop/S001/orders: cmd=exec\r\ncommand_line=id\r\n", {}, false},
+        {"\r\ncmd=exec\r\n", {}, false},
+        {" cmd=exec\r\n", {}, false},
+        {"xcmd=exec\r\n", {}, false},
+        {"hello pos_run:// there", {}, false},
+        {"relayed a=1\r\npos_run://\r\n", {}, false},
+        {" pos_run://", {}, false},
     };
     for (const auto& c : cases) {
         Channel ch;
@@ -77,13 +87,21 @@ TEST(ConsoleChannel, DispatchesByExactNameInTableOrder)
     }
 }
 
-TEST(ConsoleChannel, QueryCommandGoesOnOnlyOnceItsQueryRan)
+// A message that begins with a command never is the start request too, so
+// the handling that goes on after the query finds nothing more to do.
+TEST(ConsoleChannel, QueryCommandRunsItsQueryAndNothingElse)
 {
     for (bool ran : {false, true}) {
         Channel ch;
-        ch.channel.setQueryHandler([&](const ConsoleMessage&) { return ran; });
+        int queries = 0;
+        ch.channel.setQueryHandler([&](const ConsoleMessage&) {
+            ++queries;
+            return ran;
+        });
         ch.send("cmd=执行SQL\r\nSQL=pos_run://\r\n");
-        EXPECT_EQ(ch.startRequestAnswered(), ran);
+        EXPECT_EQ(queries, 1);
+        EXPECT_TRUE(ch.ran.empty());
+        EXPECT_FALSE(ch.startRequestAnswered()) << ran;
     }
 }
 

@@ -3,19 +3,23 @@
 // frame could pass itself off as the shop (eval with a borrowed source name, a
 // string timer, a javascript: address, srcdoc, data: and blob: frames, a
 // nested blank frame, a script of the shop's own loaded into it), and none of
-// its console commands or dialogs reaches the host.
+// its console commands or dialogs reaches the host. Inside the shop's own
+// frame, text from elsewhere that the shop logs (an MQTT payload, a relayed
+// body) is no command either, whatever lines it carries.
 
 #include "doubles/RecordingDialogs.h"
 #include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
+#include "support/MosquittoBroker.h"
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -42,6 +46,12 @@ window.addEventListener("message", function (e) {
   else framesRan.push(String(e.data));
 });
 function addFrame(src) { var f = document.createElement("iframe"); f.src = src; document.body.appendChild(f); }
+// Outside text logged after a prefix, as handlers were long written.
+var heard = [];
+function MQTT_ConnAck(text) { if (text === "连接已接受") console.log("cmd=订阅MQTT\r\nTopic=shop/S001/#\r\n"); }
+function MQTT_SubAck() { heard.push("subscribed"); }
+function MQTT_Publish(topic, payload) { console.info(topic + ": " + payload); heard.push(payload); }
+function relayed(answer, body) { console.info("relayed " + decodeURIComponent(body) + " -> " + answer); }
 </script></body></html>)HTML";
 
 // Every disguise, then a word to the shop page once the nested frames have run.
@@ -169,6 +179,29 @@ TEST_F(FrameTrust, AFrameOfAnotherOriginReachesNothingHoweverItDisguisesItself)
         EXPECT_FALSE(written(name)) << name;
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front().text.toStdString();
     EXPECT_EQ(page("calls.length").toInt(), 1);  // the shop's own answer only
+}
+
+TEST_F(FrameTrust, OutsideTextTheShopLogsRunsNoCommand)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    start();
+    page(QStringLiteral("console.log('cmd=连接MQTT\\r\\nHost=127.0.0.1\\r\\nPort=%1\\r\\nClientID=till-1\\r\\n')")
+             .arg(broker.port()));
+    ASSERT_TRUE(waitForPage(form->page(), "heard.length === 1"));
+
+    const auto command = [&](const char* name) {
+        return "\r\ncmd=写入文件\r\nfile=" + outDir.path().toStdString() + "/" + name + "\r\ncontent=x\r\n";
+    };
+    const QByteArray payload = QByteArray::fromStdString("new order" + command("mqtt"));
+    ASSERT_TRUE(broker.publish(QStringLiteral("shop/S001/orders"), payload));
+    ASSERT_TRUE(waitForPage(form->page(), "heard.length === 2"));
+    const QString body = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString("a=1" + command("relay"))));
+    page("relayed('ok', '" + body + "')");
+    page("hostLog(cmd('shop-after'))");  // handled after both, in the order the page logged them
+    ASSERT_TRUE(waitUntil([&] { return written("shop-after"); }));
+    EXPECT_FALSE(written("mqtt"));
+    EXPECT_FALSE(written("relay"));
 }
 
 // The same frame, once pos.ini lists its origin: the disguises that keep the
