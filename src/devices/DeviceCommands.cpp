@@ -25,6 +25,20 @@ int decimalOr(const std::string& ansiText, int fallback)
     return ansi::parseDecimal(ansiText, value) ? value : fallback;
 }
 
+// The port as the box and the log name it: the text the page sent, a number
+// or a truth value as written in the command, anything else as nothing.
+std::string portNameShown(const CommandObject& command)
+{
+    const auto member = command.json().find("串口");
+    if (member == command.json().end())
+        return {};
+    if (member->is_string())
+        return command.text("串口");
+    if (member->is_number() || member->is_boolean())
+        return member->dump();
+    return {};
+}
+
 }  // namespace
 
 DeviceCommands::DeviceCommands(ScriptBridge& bridge, Dialogs& dialogs, TerminalState& state,
@@ -67,9 +81,8 @@ void DeviceCommands::connectScale(const CommandObject& command)
     connectLine(*scaleLine_, command, kScaleBaudRate, "连接电子秤");
 }
 
-// A member that is no text fails the connect like a missing port. The port name
-// is read anew for the log and the box, so one that is no text ends the command
-// without either (and before a log line is begun).
+// A member that is no text fails the connect like a missing port, with the
+// same box: the page is told nothing else.
 void DeviceCommands::connectLine(serial::SerialLine& line, const CommandObject& command, int defaultBaudRate,
                                  const char* utf8Caption)
 {
@@ -85,7 +98,7 @@ void DeviceCommands::connectLine(serial::SerialLine& line, const CommandObject& 
     }
     if (opened)
         return;
-    const std::string port = command.text("串口");
+    const std::string port = portNameShown(command);
     qCWarning(lcDevice).noquote() << QStringLiteral("%1: serial port %2 could not be opened")
                                          .arg(QString::fromUtf8(utf8Caption), codec::ansiToUtf16(port));
     const std::string text = ANSI("串口") + port + ANSI("连接失败，请确认该串口有效且未被其他程序占用！");

@@ -132,6 +132,13 @@ TEST_F(SerialDevices, AFailedConnectTellsThePortNameInABoxCaptionedByTheCommand)
         {{{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"波特率", 9600}},
          QStringLiteral("串口") + line.hostPort() + QStringLiteral("连接失败，请确认该串口有效且未被其他程序占用！"),
          QStringLiteral("连接电子秤")},
+        // A port that is no text fails too, and the box shows what the page sent.
+        {{{"cmd", "连接价格显示器"}, {"串口", 2}},
+         QStringLiteral("串口2连接失败，请确认该串口有效且未被其他程序占用！"), QStringLiteral("连接价格显示器")},
+        {{{"cmd", "连接电子秤"}, {"串口", true}},
+         QStringLiteral("串口true连接失败，请确认该串口有效且未被其他程序占用！"), QStringLiteral("连接电子秤")},
+        {{{"cmd", "连接价格显示器"}, {"串口", {1, 2}}},
+         QStringLiteral("串口连接失败，请确认该串口有效且未被其他程序占用！"), QStringLiteral("连接价格显示器")},
     };
     for (const auto& c : cases) {
         rig.dialogs.messages.clear();
