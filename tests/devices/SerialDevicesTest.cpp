@@ -100,12 +100,10 @@ TEST_F(SerialDevices, AConnectSetsTheLineUpAndASecondConnectReopensItWithItsOwnS
     EXPECT_FALSE(settings.c_iflag & (IXANY | INPCK | ISTRIP | PARMRK));
     EXPECT_EQ(settings.c_cc[VSTART], 0x11);
     EXPECT_EQ(settings.c_cc[VSTOP], 0x13);
-    EXPECT_EQ(settings.c_cc[VTIME], 1);  // 100 ms
 
     connectDisplay({{"波特率", "19200"}, {"读超时", "450"}});
     settings = hostSideSettings();
     EXPECT_EQ(cfgetospeed(&settings), speed_t(B19200));
-    EXPECT_EQ(settings.c_cc[VTIME], 5);
     show("总计", "1");
     EXPECT_EQ(line.waitForDeviceBytes(9), frame('2', "1.00"));
 
@@ -200,6 +198,30 @@ TEST_F(SerialDevices, ScaleBlocksRunTheRegisteredTemplateWhichOutlivesAReconnect
     ASSERT_TRUE(line.sendFromDevice("2.5"));
     ASSERT_TRUE(waitUntil([&] { return !target.scripts.isEmpty(); }));
     EXPECT_EQ(target.scripts.join('|'), QStringLiteral("onWeight('2.5')"));
+}
+
+// A scale that sends its reading a byte at a time gives the page one block,
+// once the line has been quiet for the read interval.
+TEST_F(SerialDevices, ScaleBytesGatherIntoOneBlockUntilTheLineFallsQuiet)
+{
+    rig.run({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "1000"}});
+    rig.run({{"读电子秤", "onWeight('[val]')"}});
+    const auto runEventsFor = [](std::chrono::milliseconds span) { waitUntil([] { return false; }, span); };
+    for (const char byte : QByteArray("  1.234kg\r\n")) {
+        ASSERT_TRUE(line.sendFromDevice(QByteArray(1, byte)));
+        runEventsFor(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !target.scripts.isEmpty(); }));
+    // The next reading, after the pause, is a block of its own.
+    ASSERT_TRUE(line.sendFromDevice("  2.000kg\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return target.scripts.size() >= 2; }));
+    // Bytes still gathering when the line closes are handed on, not lost.
+    ASSERT_TRUE(line.sendFromDevice("3.5"));
+    runEventsFor(std::chrono::milliseconds(50));
+    rig.run({{"cmd", "断开电子秤"}});
+    EXPECT_EQ(target.scripts,
+              QStringList({QStringLiteral("onWeight('  1.234kg#13#10')"), QStringLiteral("onWeight('  2.000kg#13#10')"),
+                           QStringLiteral("onWeight('3.5')")}));
 }
 
 TEST_F(SerialDevices, APortTheOtherDeviceHoldsCountsAsTaken)

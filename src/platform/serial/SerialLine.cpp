@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <algorithm>
+#include <utility>
 #include <termios.h>
 
 namespace serial {
@@ -13,17 +14,51 @@ namespace {
 constexpr char kXon = 0x11;
 constexpr char kXoff = 0x13;
 constexpr int kDrainLimitMs = 500;
-constexpr int kLongestIntervalDeciseconds = 255;  // what VTIME holds
 
 }  // namespace
 
 SerialLine::SerialLine(QObject* parent) : QObject(parent)
 {
-    connect(&port_, &QSerialPort::readyRead, this, [this] { emit received(port_.readAll()); });
+    quietLine_.setSingleShot(true);
+    connect(&quietLine_, &QTimer::timeout, this, &SerialLine::handOnGathered);
+    connect(&port_, &QSerialPort::readyRead, this, &SerialLine::gather);
     connect(&port_, &QSerialPort::errorOccurred, this, &SerialLine::onError);
 }
 
-SerialLine::~SerialLine() { close(); }
+// The receiver may be going away with the line: nothing is handed on any more.
+SerialLine::~SerialLine()
+{
+    handingOnAtClose_ = false;
+    close();
+}
+
+// A device that sends byte by byte still gives one block per reading: each
+// arrival restarts the wait, and the block goes once the line falls quiet. A
+// device that never pauses still gets its bytes through, a full block at a time.
+void SerialLine::gather()
+{
+    gathered_ += port_.readAll();
+    while (gathered_.size() >= kLongestBlock) {
+        const QByteArray block = gathered_.left(kLongestBlock);
+        gathered_.remove(0, kLongestBlock);
+        emit received(block);
+    }
+    if (gathered_.isEmpty())
+        quietLine_.stop();
+    else if (quietLine_.interval() <= 0)
+        handOnGathered();
+    else
+        quietLine_.start();
+}
+
+void SerialLine::handOnGathered()
+{
+    quietLine_.stop();
+    if (gathered_.isEmpty())
+        return;
+    const QByteArray block = std::exchange(gathered_, QByteArray());
+    emit received(block);
+}
 
 bool SerialLine::open(const LineSettings& settings)
 {
@@ -41,7 +76,8 @@ bool SerialLine::open(const LineSettings& settings)
         return false;
     }
     raiseModemLines();
-    applyLineDiscipline(settings.readIntervalMs);
+    applyLineDiscipline();
+    quietLine_.setInterval(std::max(settings.readIntervalMs, 0));
     return true;
 }
 
@@ -54,10 +90,10 @@ void SerialLine::raiseModemLines()
 }
 
 // What Qt's settings leave out: output resumes on XON only (not on any byte), the
-// XON/XOFF characters are stated rather than assumed, parity marking and
-// stripping stay off so every byte, zeros included, arrives as sent, and the
-// read interval becomes the line's inter-byte timer.
-void SerialLine::applyLineDiscipline(int readIntervalMs)
+// XON/XOFF characters are stated rather than assumed, and parity marking and
+// stripping stay off so every byte, zeros included, arrives as sent. The port
+// is read without blocking, so the read interval is kept by a timer, not VTIME.
+void SerialLine::applyLineDiscipline()
 {
     const int fd = static_cast<int>(port_.handle());
     termios attributes{};
@@ -67,14 +103,20 @@ void SerialLine::applyLineDiscipline(int readIntervalMs)
     attributes.c_iflag &= ~tcflag_t(IXANY | INPCK | PARMRK | ISTRIP | IGNCR | ICRNL | INLCR);
     attributes.c_cc[VSTART] = kXon;
     attributes.c_cc[VSTOP] = kXoff;
-    const int deciseconds = readIntervalMs <= 0 ? 0 : std::min((readIntervalMs + 99) / 100, kLongestIntervalDeciseconds);
     attributes.c_cc[VMIN] = 1;
-    attributes.c_cc[VTIME] = static_cast<cc_t>(deciseconds);
+    attributes.c_cc[VTIME] = 0;
     ::tcsetattr(fd, TCSANOW, &attributes);
 }
 
 void SerialLine::close()
 {
+    if (handingOnAtClose_) {
+        if (port_.isOpen())
+            gathered_ += port_.readAll();
+        handOnGathered();
+    }
+    gathered_.clear();
+    quietLine_.stop();
     if (!port_.isOpen())
         return;
     const QDeadlineTimer deadline(kDrainLimitMs);
