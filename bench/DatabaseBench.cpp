@@ -104,7 +104,7 @@ int main(int argc, char** argv)
 
     QWebEngineProfile profile;
     QWebEnginePage page(&profile);
-    BrowserScriptTarget target(page);
+    BrowserScriptTarget target(page, TrustedOrigins({"http://bench.invalid/"}));
     ScriptBridge bridge(target);
     bench::loadHtml(page, QStringLiteral("<script>var got=0,rows=0,ended=0;function done(v){got=JSON.parse(v).data.length;}"
                                          "function ev(e){if(e.event!=\"SQL\")return;if(e.code==1)rows++;else if(e.code==2)ended++;}</script>"));

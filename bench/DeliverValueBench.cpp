@@ -59,7 +59,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QWebEngineProfile profile;
     QWebEnginePage page(&profile);
-    BrowserScriptTarget target(page);
+    BrowserScriptTarget target(page, TrustedOrigins({"http://bench.invalid/"}));
     ScriptBridge bridge(target);
     bench::loadHtml(page, QStringLiteral("<script>var got=0;function done(v){got=v.length;}</script>"));
 

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     QWebEngineProfile profile;
     BrowserPage page(&profile);
     page.acceptCommandsFrom(TrustedOrigins({"file:///"}));
-    BrowserScriptTarget target(page);
+    BrowserScriptTarget target(page, TrustedOrigins({"file:///"}));
     ScriptBridge bridge(target);
     ConsoleChannel console(bridge, "20230605", "/opt/till/tillhost", {});
     MqttCommands mqtt(bridge);

@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     QWebEngineProfile profile;
     BrowserPage page(&profile);
     page.acceptCommandsFrom(TrustedOrigins({"file:///"}));
-    BrowserScriptTarget target(page);
+    BrowserScriptTarget target(page, TrustedOrigins({"file:///"}));
     ScriptBridge bridge(target);
     TerminalState state;
     SettingsFile mainSettings(dir.filePath("pos.ini").toStdString());

@@ -1,7 +1,7 @@
 #pragma once
 // Where host scripts run: the page's current frame. The browser implementation
-// drops scripts until the page has reported its first address change; the test
-// implementation records them.
+// drops scripts while the page on show is not of a trusted origin (before the
+// first one has loaded, too); the test implementation records them.
 
 #include <QString>
 

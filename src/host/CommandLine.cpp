@@ -23,7 +23,8 @@ the host's commands. Up to four arguments are handed to the page (pos_run).
 
 Reads:
   pos.ini beside the executable, section [系统设置]:
-    服务地址        base address of the shop's service
+    服务地址        base address of the shop's service; with neither it nor url
+                    set the till is not configured and shows a setup page
     url             start address of the page
     调试模式        not 0: developer tools at start-up and debug lines in the log
     代理            the browser's proxy

@@ -29,7 +29,9 @@ void DebugConsole::askTokenAndOpen()
 
     std::string reply;
     try {
-        reply = codec::utf8ToAnsi(http_fetch::FetchUrlText(checkAddress(token->toStdString()), timeoutMs_));
+        // Without a service there is nobody to ask; the typed token alone must not become an address.
+        if (!tokenCheckAddress_.empty())
+            reply = codec::utf8ToAnsi(http_fetch::FetchUrlText(checkAddress(token->toStdString()), timeoutMs_));
     } catch (const http_fetch::FetchError&) {
         reply.clear();  // an unreachable service accepts no token
     }

@@ -11,7 +11,8 @@ class DebugConsole {
 public:
     static constexpr long kCheckTimeoutMs = 10000;
 
-    // `tokenCheckAddress` ends with "token=" (ServiceEndpoints::tokenCheck()).
+    // `tokenCheckAddress` ends with "token=" (ServiceEndpoints::tokenCheck()); empty
+    // when the till has no service, and then no token is accepted.
     DebugConsole(Dialogs& dialogs, std::string tokenCheckAddress, std::function<void()> openDevTools,
                  long timeoutMs = kCheckTimeoutMs);
 

@@ -17,6 +17,7 @@
 #include "host/CloseOutcome.h"
 #include "settings/HostPaths.h"
 #include "host/ServiceEndpoints.h"
+#include "host/SetupPage.h"
 #include "host/StartupLog.h"
 #include "settings/SettingsFile.h"
 #include "host/TextTrayIcon.h"
@@ -235,16 +236,39 @@ void MainWindow::startUp()
     createCommandFamilies();
     const ServiceEndpoints endpoints(*mainSettings_);
     state_.StartAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.HostVersion));
-    trustedOrigins_ = trustedOriginsFor(state_.StartAddress, endpoints.base(),
-                                        mainSettings_->ReadText(ANSI("系统设置"), ANSI("可信来源"), ""));
+    if (!state_.StartAddress.empty())
+        trustedOrigins_ = trustedOriginsFor(state_.StartAddress, endpoints.base(),
+                                            mainSettings_->ReadText(ANSI("系统设置"), ANSI("可信来源"), ""));
     state_.DebugMode = mainSettings_->ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
     if (state_.DebugMode)
         openDevTools();
     page_->acceptCommandsFrom(trustedOrigins_);
+    scriptTarget_->runScriptsFor(trustedOrigins_);
+    if (state_.StartAddress.empty())
+        showSetupPage();
+    else
+        loadStartPage();
+    hotkeyActions_->ApplyHotkeys();
+}
+
+void MainWindow::loadStartPage()
+{
     const QUrl startAddress = QUrl::fromUserInput(u16(state_.StartAddress));
     qCInfo(lcBrowser).noquote() << "loading" << log_redaction::address(startAddress.toString());
     browserView->setUrl(startAddress);
-    hotkeyActions_->ApplyHotkeys();
+}
+
+// Neither a service nor a start page: the till shows how to set it up, from
+// the program itself, and trusts no origin.
+void MainWindow::showSetupPage()
+{
+    const QString posIni = u16(environment_.programFolder + "pos.ini");
+    qCWarning(lcHost).noquote() << "the till is not configured:" << posIni
+                                << "sets neither 服务地址 nor url in [系统设置]; showing the setup page, no origin is "
+                                   "trusted";
+    startupTimer->stop();
+    hideStartupPanel();
+    page_->setHtml(setup_page::html(posIni));
 }
 
 // Every command family, from the one list; they take their part in start-up

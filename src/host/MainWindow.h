@@ -139,6 +139,8 @@ private:
     void createControls();
     void createBrowser();
     void startUp();
+    void loadStartPage();
+    void showSetupPage();
     void onBrowserFocused();
     void changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove);
     void showInStates(Qt::WindowStates states);

@@ -4,7 +4,7 @@
 #include "settings/SettingsFile.h"
 
 ServiceEndpoints::ServiceEndpoints(const SettingsFile& mainSettings)
-    : ServiceEndpoints(mainSettings.ReadText(ANSI("系统设置"), ANSI("服务地址"), kDefaultBase))
+    : ServiceEndpoints(mainSettings.ReadText(ANSI("系统设置"), ANSI("服务地址"), ""))
 {
     market_ = mainSettings.ReadText(ANSI("系统设置"), ANSI("模板市场地址"), "");
     marketSigning_ = mainSettings.ReadText(ANSI("系统设置"), ANSI("模板市场签名"), "");
@@ -12,8 +12,6 @@ ServiceEndpoints::ServiceEndpoints(const SettingsFile& mainSettings)
 
 ServiceEndpoints::ServiceEndpoints(std::string base) : base_(std::move(base))
 {
-    if (base_.empty())
-        base_ = kDefaultBase;
-    if (base_.back() != '/')
+    if (!base_.empty() && base_.back() != '/')
         base_ += '/';
 }

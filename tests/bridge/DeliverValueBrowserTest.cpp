@@ -18,7 +18,7 @@ class DeliverValueInPage : public ::testing::Test {
 protected:
     QWebEngineProfile profile;  // off the record
     QWebEnginePage page{&profile};
-    BrowserScriptTarget target{page};
+    BrowserScriptTarget target{page, TrustedOrigins({"file:///"})};
     ScriptBridge bridge{target};
 
     void SetUp() override { ASSERT_TRUE(loadAndWait(page, QUrl::fromLocalFile(fixturePath("page.html")))); }
@@ -39,12 +39,12 @@ TEST(BrowserScriptTarget, NothingReachesThePageBeforeItsFirstNavigation)
 {
     QWebEngineProfile profile;
     QWebEnginePage page(&profile);
-    BrowserScriptTarget target(page);
+    BrowserScriptTarget target(page, TrustedOrigins({"file:///"}));
     ScriptBridge bridge(target);
-    EXPECT_FALSE(target.hasFrame());
+    EXPECT_FALSE(target.runsScripts());
     bridge.RunScript("window.name = 'early'");
     ASSERT_TRUE(loadAndWait(page, QUrl::fromLocalFile(fixturePath("page.html"))));
-    EXPECT_TRUE(target.hasFrame());
+    EXPECT_TRUE(target.runsScripts());
     EXPECT_EQ(evaluate(page, "window.name").toString(), QString());
     bridge.RunScript("window.name = 'late'");
     EXPECT_TRUE(waitForPage(page, "window.name === 'late'"));

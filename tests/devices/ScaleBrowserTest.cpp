@@ -19,7 +19,7 @@ TEST(ScaleInThePage, EachBlockRunsTheTemplateWithTheBlocksTextInIt)
 {
     QWebEngineProfile profile;
     QWebEnginePage page(&profile);
-    BrowserScriptTarget target(page);
+    BrowserScriptTarget target(page, TrustedOrigins({"file:///"}));
     DeviceRig rig(target);
     PtyPair line;
     ASSERT_TRUE(line.start());

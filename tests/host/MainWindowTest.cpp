@@ -10,10 +10,14 @@
 #include "platform/browser/BrowserPage.h"
 #include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
+#include "support/CapturedLog.h"
+#include "support/LocalHttpServer.h"
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,11 +101,59 @@ TEST_F(TheMainWindow, StartsOnTheConfiguredAddressBehindTheStartupPanel)
     EXPECT_TRUE(form->startupWarning->text().contains(QStringLiteral("浏览器沙箱已关闭")));
 }
 
-TEST_F(TheMainWindow, WithoutPosIniLoadsTheDefaultStartPage)
+// Without 服务地址 and url the till is not configured: it shows a page of its
+// own, naming the keys to set, and no page drives it. No port of this machine
+// stands in for the shop's service.
+TEST_F(TheMainWindow, LoadsTheStartPageOfTheSettingsOrElseItsOwnSetupPage)
 {
-    start(false);
-    EXPECT_EQ(form->state().StartAddress, "http://127.0.0.1:8765/pos_az.php?V=20230605");
-    EXPECT_FALSE(form->state().DebugMode);
+    LocalHttpServer service{[](httplib::Server& s) {
+        s.Get(R"(/.*)", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("<!DOCTYPE html><html><body><script>var READY = true;</script></body></html>",
+                          "text/html; charset=utf-8");
+        });
+    }};
+    const std::string base = service.base();
+    const QString origin = QString::fromStdString(base).chopped(1);
+    const struct {
+        const char* name;
+        std::string posIni;  // UTF-8; empty: none
+        std::string startAddress;
+        QStringList trusted;
+    } cases[] = {
+        {"no pos.ini", "", "", {}},
+        {"keys left empty", "[系统设置]\r\n服务地址=\r\nurl=\r\n可信来源=" + base + "\r\n", "", {}},
+        {"service", "[系统设置]\r\n服务地址=" + base + "\r\n", base + "pos_az.php?V=20230605", {origin}},
+        {"start page alone", "[系统设置]\r\nurl=" + base + "start.html\r\n", base + "start.html", {origin}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLog log;
+        QFile::remove(programDir.filePath("pos.ini"));
+        if (!c.posIni.empty())
+            writePosIni(codec::utf8ToAnsi(c.posIni));
+        start(false);
+        EXPECT_EQ(form->state().StartAddress, c.startAddress);
+        EXPECT_EQ(form->trustedOrigins().origins().join(' '), c.trusted.join(' '));
+        EXPECT_FALSE(form->state().DebugMode);
+        const bool configured = !c.startAddress.empty();
+        ASSERT_TRUE(waitForPage(form->page(), configured ? "typeof READY !== 'undefined'"
+                                                         : "document.body && document.body.innerText !== ''"));
+        const QString shown = page("document.body.innerText").toString();
+        for (const char* key : {"pos.ini", "[系统设置]", "服务地址=", "url="})
+            EXPECT_EQ(shown.contains(QString::fromUtf8(key)), !configured) << key;
+        EXPECT_EQ(shown.contains(programDir.filePath("pos.ini")), !configured);
+        EXPECT_EQ(form->startupPanel->isVisible(), configured);
+        EXPECT_EQ(log.text().contains(QStringLiteral("the till is not configured")), !configured);
+
+        const QString file = tempDir.filePath(QStringLiteral("written-%1").arg(++number));
+        page(QStringLiteral("console.log('cmd=写入文件\\r\\nfile=%1\\r\\ncontent=x\\r\\n')").arg(file));
+        if (configured)
+            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(file); }));
+        else
+            EXPECT_FALSE(waitUntil([&] { return QFileInfo::exists(file); }, std::chrono::milliseconds(500)));
+        form.reset();
+    }
 }
 
 TEST_F(TheMainWindow, StartupTimerShowsTheFailureTextsOnce)

@@ -37,7 +37,7 @@ protected:
     QTemporaryDir dir;
     QWebEngineProfile profile;
     QWebEnginePage page{&profile};
-    BrowserScriptTarget target{page};
+    BrowserScriptTarget target{page, TrustedOrigins({"file:///"})};
     ScriptBridge bridge{target};
     ConsoleChannel console{bridge, "20230605", "/opt/till/tillhost", {}};
     MqttCommands mqtt{bridge};

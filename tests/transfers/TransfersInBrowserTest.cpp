@@ -73,7 +73,7 @@ protected:
     QTemporaryDir dir;
     QWebEngineProfile profile;  // off the record
     QWebEnginePage page{&profile};
-    BrowserScriptTarget scriptTarget{page};
+    BrowserScriptTarget scriptTarget{page, TrustedOrigins({site.base()})};
     ScriptBridge bridge{scriptTarget};
     AnsweringSaveFileDialog saveDialog;
     BrowserDownloads downloads{&profile, saveDialog};

@@ -368,7 +368,8 @@ class TerminalWindowWithGuardedServer : public TerminalWindowWithServer {
 protected:
     std::string moreSettings() override
     {
-        return TerminalWindowWithServer::moreSettings() + "可信来源=http://shop.example\r\n本地命令令牌=令牌-7\r\n";
+        return TerminalWindowWithServer::moreSettings() + "服务地址=http://127.0.0.1:8765/\r\n" +
+               "可信来源=http://shop.example\r\n本地命令令牌=令牌-7\r\n";
     }
 };
 
