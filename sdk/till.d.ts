@@ -97,7 +97,7 @@ export declare function consoleCommand(name: string, keys: Record<string, string
   options: CallOptions & { answer: true }): Promise<string>;
 /** Any terminal command object, sent as it stands. */
 export declare function terminal(body: Record<string, unknown>): Promise<void>;
-/** The key=value text of a console command, keys ordered so the host reads each. */
+/** The key=value text of a console command, the cmd line first and the keys ordered so the host reads each. */
 export declare function consoleMessage(keys: Record<string, string | number | boolean | undefined>): string;
 /** CR and LF as "#13" and "#10". */
 export declare function lineBreakCodes(text: string): string;

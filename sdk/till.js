@@ -109,10 +109,12 @@ function textOf(value) {
 
 // The host finds a key by the first "key=" anywhere in the message, up to the
 // next CR LF. So no value may hold CR LF, and a key goes before every line that
-// holds its "key=" (as "sub_key=" holds "key=").
+// holds its "key=" (as "sub_key=" holds "key="). Only a message that begins
+// with "cmd=" is a command, so the cmd line is always the first.
 export function consoleMessage(keys) {
   const lines = [];
-  for (const [key, raw] of Object.entries(keys)) {
+  const entries = Object.entries(keys).sort(([a], [b]) => (b === 'cmd') - (a === 'cmd'));
+  for (const [key, raw] of entries) {
     if (raw === undefined) continue;
     const value = textOf(raw);
     if (value.includes(CRLF) || key.includes('=') || key.includes('\r') || key.includes('\n')) {
@@ -128,6 +130,11 @@ export function consoleMessage(keys) {
     if (ready < 0) {
       throw new TypeError('console command: the values name each other\'s keys (' +
         lines.map((l) => l.key).join(', ') + ') so the host could not tell them apart');
+    }
+    if (ordered.length === 0 && lines[0].key === 'cmd' && ready !== 0) {
+      const hidden = lines.find((other) => other !== lines[0] && lines[0].line.includes(other.key + '='));
+      throw new TypeError('console command: the cmd line comes first, so the host would read ' +
+        hidden.key + ' inside it');
     }
     ordered.push(lines.splice(ready, 1)[0].line);
   }
@@ -213,8 +220,10 @@ function withGivenOptions(body, options, keys) {
   return body;
 }
 
-// Terminal templates in which "[val]" is put in as it is, unescaped: a raw
-// string literal keeps backslashes and quotes (only ` and ${ would break it).
+// Terminal templates in which "[val]" is put in unescaped: a raw string
+// literal keeps backslashes and quotes. The host gives the terminal number and
+// the print stage with full-width quote characters, so they cannot break it; a
+// 读ini value comes as stored (only ` and ${ in it would break it).
 function rawValueTemplate(name, placeholder = '[val]') {
   return name + '(String.raw`' + placeholder + '`)';
 }

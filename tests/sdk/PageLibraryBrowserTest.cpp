@@ -276,3 +276,15 @@ TEST_F(PageLibraryInHost, AWindowMessageReachesSubscribersUntilTheyUnsubscribe)
     ASSERT_TRUE(waitForPage(form->page(), "all.length === 2"));
     EXPECT_EQ(page("heard.length").toInt(), 1);
 }
+
+// Only a message that begins with "cmd=" is a command, whatever order the keys are given in.
+TEST_F(PageLibraryInHost, EveryConsoleCommandBeginsWithItsCmdLine)
+{
+    EXPECT_EQ(page("till.consoleMessage({ variable: 'v', return: 'f([val])', cmd: 'x' })").toString().toStdString(),
+              "cmd=x\r\nvariable=v\r\nreturn=f([val])\r\n");
+    // A key that the cmd line holds ("d=" in "cmd=") would be read there: such a command is refused.
+    const QJsonObject hidden = settled("hidden key",
+                                       "till.console('chdir', { d: 'x', dir: '/tmp' }, { answer: true })");
+    EXPECT_FALSE(hidden["ok"].toBool());
+    EXPECT_FALSE(hidden["tillError"].toBool()) << hidden["error"].toString().toStdString();
+}
