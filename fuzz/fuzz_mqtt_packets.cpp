@@ -2,8 +2,8 @@
 // and each handed to the client's dispatch, with events that build the page's
 // scripts as the host does.
 
+#include "common/ScriptEscape.h"
 #include "mqtt/MqttClient.h"
-#include "mqtt/MqttCommands.h"
 #include "mqtt/MqttPackets.h"
 
 #include <cstdint>
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QString script;
     client.events.connAck = [](const QString& text) { script = "MQTT_ConnAck('" + text + "')"; };
     client.events.publish = [](const QString& topic, const QString& payload) {
-        script = "MQTT_Publish('" + EscapeForSingleQuotedScript(topic) + "','" + EscapeForSingleQuotedScript(payload) + "')";
+        script = "MQTT_Publish('" + script_escape::forAnyLiteral(topic) + "','" +
+                 script_escape::forAnyLiteral(payload) + "')";
     };
     client.events.subAck = [](int id, int qos) { script = QString::number(id + qos); };
     client.events.unsubAck = client.events.subAck;

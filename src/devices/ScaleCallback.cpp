@@ -1,34 +1,25 @@
 #include "devices/ScaleCallback.h"
 
 #include "common/AnsiText.h"
-#include "common/Codec.h"
+#include "common/ScriptEscape.h"
 
 namespace scale_callback {
 
-std::string escapeQuotes(std::string_view ansiBlock)
+namespace {
+
+std::string withLineBreakCodes(std::string_view ansiText)
 {
-    std::string out;
-    out.reserve(ansiBlock.size() + ansiBlock.size() / 8);
-    for (size_t pos = 0; pos < ansiBlock.size();) {
-        const size_t length = ansi::charLength(ansiBlock, pos);
-        const char c = ansiBlock[pos];
-        if (length == 2)
-            out.append(ansiBlock, pos, 2);
-        else if (codec::isLeadByte(static_cast<unsigned char>(c)))
-            out += '?';  // as decoding would show it; it cannot pair with the script after it
-        else if (c == '\\' || c == '"' || c == '\'')
-            out.append({'\\', c});
-        else
-            out += c;
-        pos += length;
-    }
-    return out;
+    return ansi::ReplaceAll(ansi::ReplaceAll(ansiText, "\r", "#13"), "\n", "#10");
 }
 
+}  // namespace
+
+// The block's line breaks become codes before it is escaped, as the template's
+// do after: escaped, they would reach the page as line breaks instead.
 std::string script(std::string_view ansiTemplate, std::string_view ansiBlock)
 {
-    const std::string filled = ansi::ReplaceAll(ansiTemplate, "[val]", escapeQuotes(ansiBlock));
-    return ansi::ReplaceAll(ansi::ReplaceAll(filled, "\r", "#13"), "\n", "#10");
+    const std::string block = script_escape::ansiForAnyLiteral(withLineBreakCodes(ansiBlock));
+    return withLineBreakCodes(ansi::ReplaceAll(ansiTemplate, "[val]", block));
 }
 
 }  // namespace scale_callback

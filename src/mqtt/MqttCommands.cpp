@@ -4,6 +4,7 @@
 #include "bridge/ScriptBridge.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "common/ScriptEscape.h"
 #include "mqtt/MqttClient.h"
 
 MqttCommands::MqttCommands(ScriptBridge& bridge) : bridge_(bridge) {}
@@ -66,28 +67,10 @@ void MqttCommands::attachEvents()
     e.subAck = [this](int id, int qos) { run(QStringLiteral("MQTT_SubAck(%1,%2)").arg(id).arg(qos)); };
     e.unsubAck = [this](int id, int qos) { run(QStringLiteral("MQTT_UnSubAck(%1,%2)").arg(id).arg(qos)); };
     e.publish = [this](const QString& topic, const QString& payload) {
-        run("MQTT_Publish('" + EscapeForSingleQuotedScript(topic) + "','" + EscapeForSingleQuotedScript(payload) + "')");
+        run("MQTT_Publish('" + script_escape::forAnyLiteral(topic) + "','" + script_escape::forAnyLiteral(payload) +
+            "')");
     };
     e.pingResp = [this] { run(QStringLiteral("MQTT_Ping()")); };
 }
 
 void MqttCommands::run(const QString& script) { bridge_.RunScript(codec::utf16ToAnsi(script)); }
-
-QString EscapeForSingleQuotedScript(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': escaped += QLatin1String("\\\\"); break;
-        case '\'': escaped += QLatin1String("\\'"); break;
-        case '\r': escaped += QLatin1String("\\r"); break;
-        case '\n': escaped += QLatin1String("\\n"); break;
-        case 0x0000: escaped += QLatin1String("\\x00"); break;
-        case 0x2028: escaped += QLatin1String("\\u2028"); break;
-        case 0x2029: escaped += QLatin1String("\\u2029"); break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}

@@ -35,7 +35,3 @@ private:
     ScriptBridge& bridge_;
     std::unique_ptr<MqttClient> client_;
 };
-
-// Text for between the single quotes of a script string: the page receives it
-// exactly as published, and it cannot end the string.
-QString EscapeForSingleQuotedScript(const QString& text);

@@ -1,39 +1,13 @@
 #include "common/AnsiText.h"
 #include "common/Codec.h"
+#include "common/ScriptEscape.h"
+#include "doubles/ScriptLiteralReader.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <optional>
 
 using codec::ansiToUtf16;
 using codec::utf16ToAnsi;
-
-namespace {
-
-// What a script engine makes of `script` as one double-quoted string literal
-// using the escapes EscapeForScript writes; nothing when a quote closes it early
-// or it is not closed at its end.
-std::optional<QString> literalValue(const QString& script)
-{
-    if (script.size() < 2 || !script.startsWith('"') || !script.endsWith('"'))
-        return std::nullopt;
-    QString value;
-    for (qsizetype i = 1; i + 1 < script.size(); ++i) {
-        const QChar c = script[i];
-        if (c == '"')
-            return std::nullopt;
-        if (c != '\\') {
-            value += c;
-            continue;
-        }
-        if (i + 2 >= script.size())
-            return std::nullopt;  // the backslash would escape the closing quote
-        const QChar next = script[++i];
-        value += next == 'r' ? QChar('\r') : next == 'n' ? QChar('\n') : next;
-    }
-    return value;
-}
-
-}  // namespace
 
 TEST(Codec, RoundTripsChineseThroughEveryForm)
 {
@@ -122,11 +96,39 @@ TEST(AnsiText, EscapedTextDecodesToALiteralHoldingTheSameText)
         {"a backslash trail byte before a quote", "\x95\x5c\""},
         {"an unmappable pair before an escape", "\xd7\xfa\r"},
         {"plain text with every escape", "a\\\"b\r\n"},
+        {"every character that can end a literal", "'`${x}\"\\\r\n</script>"},
+        {"a trail byte that looks like a backtick", "\x81`"},
+        {"a zero byte", std::string("a\0b", 3)},
     };
     for (const auto& c : cases) {
         const std::string escaped = ansi::EscapeForScript(c.ansi);
-        EXPECT_EQ(literalValue(ansiToUtf16("\"" + escaped + "\"")), ansiToUtf16(c.ansi)) << c.sentence;
+        EXPECT_EQ(script_literal::valueOfQuoted(ansiToUtf16("\"" + escaped + "\""), '"'), ansiToUtf16(c.ansi))
+            << c.sentence;
         // It decodes on its own: what follows it in a script stays as it is.
         EXPECT_EQ(ansiToUtf16(escaped + "x"), ansiToUtf16(escaped) + "x") << c.sentence;
+        // Outside text for a page's template holds in any literal it chooses.
+        const std::string forAny = script_escape::ansiForAnyLiteral(c.ansi);
+        for (const char quote : {'"', '\'', '`'})
+            EXPECT_EQ(script_literal::valueOfQuoted(ansiToUtf16(quote + forAny + quote), QChar(quote)),
+                      ansiToUtf16(c.ansi))
+                << c.sentence << " in " << quote;
+        EXPECT_EQ(ansiToUtf16(forAny + "x"), ansiToUtf16(forAny) + "x") << c.sentence;
     }
+}
+
+TEST(ScriptEscape, TextKeepsTheLineSeparatorsItDecodesToInAnyLiteral)
+{
+    const QString text = QStringLiteral("a\u2028b\u2029c`${d}'\"\\");
+    for (const char quote : {'"', '\'', '`'})
+        EXPECT_EQ(script_literal::valueOfQuoted(quote + script_escape::forAnyLiteral(text) + quote, QChar(quote)), text)
+            << quote;
+}
+
+TEST(ScriptEscape, CharactersThatCouldEndALiteralBecomeTheirFullWidthForms)
+{
+    EXPECT_EQ(ansiToUtf16(script_escape::ansiWithoutQuoteCharacters(
+                  test_support::gbk("002-1:kind \"'`${x}\\\r\n</script> 收"))),
+              QStringLiteral("002-1:kind ＂＇｀＄{x}＼  </script> 收"));
+    // A stray lead byte cannot pair with the double-byte form after it.
+    EXPECT_EQ(ansiToUtf16(script_escape::ansiWithoutQuoteCharacters("\x81\"")), QStringLiteral("?＂"));
 }

@@ -7,6 +7,7 @@
 #include "common/AnsiText.h"
 #include "common/Codec.h"
 #include "common/LogCategories.h"
+#include "common/ScriptEscape.h"
 #include "commands/terminal/TerminalState.h"
 #include "settings/SettingsFile.h"
 
@@ -25,6 +26,14 @@ void logRefusedWrite(const char* utf8Command, const SettingsWriteError& refused,
     qCWarning(lcCommand).noquote() << QStringLiteral("terminal command %1: %2 (section %3, key %4)")
                                           .arg(QString::fromUtf8(utf8Command), codec::ansiToUtf16(refused.what()),
                                                codec::ansiToUtf16(ansiSection), codec::ansiToUtf16(ansiKey));
+}
+
+// The stage's failure reason quotes the template and the body ("002-1:unknown
+// band kind ..."), and pages take "[val]" in quotes or in a raw literal, so no
+// character of it may end one. The stage codes hold none of them.
+std::string printEndScript(const std::string& ansiTemplate, const std::string& ansiStage)
+{
+    return ansi::ReplaceAll(ansiTemplate, "[val]", script_escape::ansiWithoutQuoteCharacters(ansiStage));
 }
 
 }  // namespace
@@ -160,7 +169,7 @@ void TerminalCommands::runTrailingGroup(const CommandObject& command, const std:
     }
     if (const std::string callback = command.text("获取终端号"); !callback.empty()) {
         const std::string number = tempSettings_.ReadText(terminalSection(), terminalNumberKey(), "");
-        bridge_.RunScript(ansi::ReplaceAll(callback, "[val]", number));
+        bridge_.RunScript(ansi::ReplaceAll(callback, "[val]", script_escape::ansiWithoutQuoteCharacters(number)));
     }
     if (name == ANSI("打开文件")) {
         const std::string file = command.text("文件名");
@@ -258,7 +267,7 @@ void TerminalCommands::print(const CommandObject& command)
         return;
     const std::string printStage = handOffs_.print(command);
     if (!endCallback.empty())
-        bridge_.RunScript(ansi::ReplaceAll(endCallback, "[val]", printStage));
+        bridge_.RunScript(printEndScript(endCallback, printStage));
 }
 
 // A bare name lives in the program folder; a relative path is taken from there too.
