@@ -97,6 +97,14 @@ in_root() { chroot "$R" "$@"; }
 as_till() { chroot "$R" setpriv --reuid=till --regid=till --init-groups env -i PATH=/usr/bin:/bin HOME=/home/till DISPLAY="${DISPLAY:-}" "$@"; }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 owner_mode() { in_root stat -c '%U:%G %a' "$1"; }
+# closed_to_others <path...>: no user outside the till's group reads any of them.
+closed_to_others() {
+  local path
+  for path; do
+    ! in_root setpriv --reuid=nobody --regid=nogroup --clear-groups cat "$path" >/dev/null 2>&1 ||
+      fail "nobody reads $path ($(owner_mode "$path"))"
+  done
+}
 # set_setting <key> <value>: the README's way, through UTF-8 and back to GBK.
 set_setting() {
   in_root sh -c "iconv -f GBK -t UTF-8 /opt/tillhost/pos.ini > /tmp/pos.ini.utf8 &&
@@ -109,9 +117,20 @@ in_root dpkg -i "$SHARED/tillhost.deb" >"$WORK/install.log" 2>&1 || { cat "$WORK
 [ "$(owner_mode /opt/tillhost)" = "root:tillhost 1775" ] || fail "program folder is $(owner_mode /opt/tillhost)"
 [ "$(owner_mode /var/lib/tillhost)" = "root:tillhost 2775" ] || fail "registry folder is $(owner_mode /var/lib/tillhost)"
 cmp -s "$R/opt/tillhost/pos.ini" "$R/usr/share/tillhost/pos.ini" || fail "no default pos.ini"
+[ "$(owner_mode /opt/tillhost/pos.ini)" = "root:tillhost 640" ] || fail "pos.ini is $(owner_mode /opt/tillhost/pos.ini)"
+closed_to_others /opt/tillhost/pos.ini
 [ "$(in_root readlink -f /usr/bin/tillhost)" = /opt/tillhost/tillhost ] || fail "tillhost is not on PATH"
 in_root systemd-analyze verify --man=no /usr/lib/systemd/user/tillhost.service >"$WORK/verify.log" 2>&1 ||
   { cat "$WORK/verify.log"; fail "systemd-analyze verify"; }
+
+step "files an earlier run of the host as root left, handed to the till user"
+# Root's host replaced pos.ini (the file became root's) and made the registry
+# store with root's umask, before the till user was named.
+in_root sh -c 'cp /opt/tillhost/pos.ini /opt/tillhost/pos.ini.new && chown root:root /opt/tillhost/pos.ini.new &&
+  chmod 0664 /opt/tillhost/pos.ini.new && mv /opt/tillhost/pos.ini.new /opt/tillhost/pos.ini'
+in_root sqlite3 /var/lib/tillhost/registry.db 'PRAGMA user_version = 1;'
+in_root chmod 0644 /var/lib/tillhost/registry.db
+in_root chown root:root /var/lib/tillhost/registry.db
 
 step "naming the till user, then upgrading over the same version"
 in_root useradd -m -s /bin/bash till
@@ -124,7 +143,10 @@ groups=$(in_root id -nG till)
 for group in tillhost dialout lpadmin; do
   [[ " $groups " == *" $group "* ]] || fail "till is not in $group ($groups)"
 done
-[ "$(in_root stat -c %U /opt/tillhost/pos.ini)" = till ] || fail "pos.ini does not belong to the till user"
+[ "$(owner_mode /opt/tillhost/pos.ini)" = "till:tillhost 640" ] || fail "pos.ini is $(owner_mode /opt/tillhost/pos.ini)"
+[ "$(owner_mode /var/lib/tillhost/registry.db)" = "till:tillhost 660" ] ||
+  fail "root's registry store is $(owner_mode /var/lib/tillhost/registry.db) after the install"
+closed_to_others /opt/tillhost/pos.ini /var/lib/tillhost/registry.db
 as_till /opt/tillhost/tillhost-launch --check || fail "the launcher does not know the till user"
 ! in_root /opt/tillhost/tillhost-launch --check || fail "the launcher takes root for the till user"
 
@@ -206,6 +228,9 @@ PY
 # The self-check writes a registry value: the store is the machine's, in the package's folder.
 [ "$(owner_mode /var/lib/tillhost/registry.db | cut -d' ' -f1)" = till:tillhost ] ||
   fail "the registry store is not the till user's in /var/lib/tillhost"
+# It writes pos.ini too, which the host replaces whole: owner, group and mode stay.
+[ "$(owner_mode /opt/tillhost/pos.ini)" = "till:tillhost 640" ] ||
+  fail "after the host's write pos.ini is $(owner_mode /opt/tillhost/pos.ini)"
 # The host logs beside its pos.ini when no journal takes its lines; Qt WebEngine's
 # own start-up lines go there too.
 hostLog=$R/opt/tillhost/tillhost.log
@@ -214,6 +239,7 @@ grep -q 'till.host: tillhost 1' "$hostLog" || fail "the log has no start line"
 grep -q 'Init Parameters' "$hostLog" || fail "the host did not log Chromium's switches"
 ! grep -q -e 'no-sandbox' -e "sandbox is off" -e "running as root" "$hostLog" "$WORK/host.log" ||
   fail "the till user's host runs as root or without Chromium's sandbox"
+closed_to_others /opt/tillhost/pos.ini /var/lib/tillhost/registry.db /opt/tillhost/tillhost.log
 kill "$host"; wait "$host" 2>/dev/null || true
 
 step "upgrade to the next version"
@@ -222,7 +248,7 @@ in_root dpkg -i "$SHARED/tillhost-next.deb" >"$WORK/upgrade-next.log" 2>&1 || { 
 [ "$(in_root dpkg-query -W -f '${Version}' tillhost)" = "$(dpkg-deb -f "$WORK/tillhost-next.deb" Version)" ] || fail "not upgraded"
 cmp -s "$R/opt/tillhost/pos.ini" "$WORK/pos.ini.before-upgrade" || fail "the upgrade changed pos.ini"
 [ "$(owner_mode /opt/tillhost)" = "root:tillhost 1775" ] || fail "after the upgrade the program folder is $(owner_mode /opt/tillhost)"
-[ "$(in_root stat -c %U /opt/tillhost/pos.ini)" = till ] || fail "after the upgrade pos.ini does not belong to the till user"
+[ "$(owner_mode /opt/tillhost/pos.ini)" = "till:tillhost 640" ] || fail "after the upgrade pos.ini is $(owner_mode /opt/tillhost/pos.ini)"
 
 step "remove, then purge"
 in_root dpkg -r tillhost >"$WORK/remove.log" 2>&1 || { cat "$WORK/remove.log"; fail "dpkg -r"; }
@@ -232,6 +258,9 @@ for gone in /opt/tillhost/tillhost /opt/tillhost/tillreport /usr/bin/tillhost /u
 done
 [ -f "$R/opt/tillhost/pos.ini" ] && [ -f "$R/etc/default/tillhost" ] || fail "a remove took the settings"
 in_root dpkg -P tillhost >"$WORK/purge.log" 2>&1 || { cat "$WORK/purge.log"; fail "dpkg -P"; }
-left=$(cd "$WORK/upper" && find . -path ./run -prune -o -path ./tmp -prune -o -path ./home -prune -o -print | grep -i tillhost || true)
+# What the host kept in its users' homes (root's too: the service ran as root)
+# is theirs, not the package's.
+left=$(cd "$WORK/upper" && find . -path ./run -prune -o -path ./tmp -prune -o -path ./home -prune -o -path ./root -prune -o -print |
+  grep -i tillhost || true)
 [ -z "$left" ] || fail "left after a purge: $left"
 ! in_root dpkg-statoverride --list | grep -q tillhost || fail "folder overrides left after a purge"
