@@ -3,6 +3,7 @@
 #include "doubles/RecordingDialogs.h"
 #include "host/DebugConsole.h"
 #include "support/LocalHttpServer.h"
+#include "support/OwnLoopbackServer.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
@@ -202,6 +203,17 @@ TEST_F(DebugConsoleTest, AServiceThatDoesNotAnswerInTimeRefuses)
     dialogs.inputAnswers.push_back(QStringLiteral("t"));
     console(server.address(), 300).askTokenAndOpen();
     server.release();
+    EXPECT_EQ(devToolsOpened, 0);
+    EXPECT_TRUE(refused());
+}
+
+TEST_F(DebugConsoleTest, AServerOfTheHostItselfIsNeverAsked)
+{
+    test_support::OwnLoopbackServer own;  // it would say yes to any token
+    ASSERT_TRUE(own.isRunning());
+    dialogs.inputAnswers.push_back(QStringLiteral("t"));
+    console(own.base() + "token_check.php?token=").askTokenAndOpen();
+    EXPECT_EQ(own.requests(), 0);
     EXPECT_EQ(devToolsOpened, 0);
     EXPECT_TRUE(refused());
 }

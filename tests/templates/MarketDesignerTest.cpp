@@ -5,6 +5,7 @@
 #include "doubles/RecordingDialogs.h"
 #include "report/Report.h"
 #include "support/LocalHttpServer.h"
+#include "support/OwnLoopbackServer.h"
 #include "support/PdfTools.h"
 #include "support/TestSupport.h"
 #include "templates/MarketChoice.h"
@@ -75,6 +76,19 @@ TEST_F(DesignerSave, MarketTextsChangeTheirMemosBeforeTheSavedFileIsUploaded)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("已收到"));
     EXPECT_EQ(dialogs.messages[0].caption, QString::fromUtf8("系统提示"));
+}
+
+TEST_F(DesignerSave, AnUploadNeverReachesAServerOfTheHostItself)
+{
+    OwnLoopbackServer own;
+    ASSERT_TRUE(own.isRunning());
+    const QString file = folder + "/receipt58.rmf";
+    writeFile(file, readFile(examplesTemplatesFolder() + "receipt58.rmf"));
+    ASSERT_TRUE(report.loadFromFile(file));
+    settings.uploadAddress = own.base() + "rm/update.php";
+    EXPECT_TRUE(save()) << "the file is saved all the same";
+    EXPECT_EQ(own.requests(), 0);
+    EXPECT_TRUE(dialogs.messages.empty()) << "no answer, nothing to show";
 }
 
 TEST_F(DesignerSave, AnUntitledReportIsNamedAndSavedInTheTemplateFolderWithoutUpload)

@@ -7,6 +7,7 @@
 #include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"
+#include "support/OwnLoopbackServer.h"
 #include "support/PdfTools.h"
 #include "support/TestSupport.h"
 #include "templates/TemplateMarketWindow.h"
@@ -39,6 +40,8 @@ protected:
             ++downloads;
             res.set_content(sampleTemplate().toStdString(), "application/octet-stream");
         });
+        s.Get("/redirect",
+              [](const httplib::Request& req, httplib::Response& res) { res.set_redirect(req.get_param_value("to")); });
         s.Get("/ordinary.html", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body>ordinary</body></html>", "text/html");
         });
@@ -101,14 +104,30 @@ TEST_F(Market, AnExistingTemplateIsReplacedOnlyWhenTheUserSaysYes)
 
 TEST_F(Market, AFailedDownloadSaysSoAndKeepsTheWindowOpen)
 {
-    navigate(choice("missing.rmf&mbbt=B"));
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.empty(); }));
-    EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("模板下载失败！            "));
-    EXPECT_EQ(dialogs.messages[0].caption, QString::fromUtf8("系统提示"));
-    EXPECT_EQ(window->downloadLabel()->text(), QString::fromUtf8("模板下载失败,请检查网络是否异常！"));
-    EXPECT_TRUE(window->downloadPanel()->isHidden());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(QFileInfo::exists(folder + "/B.rmf"));
+    OwnLoopbackServer own;
+    ASSERT_TRUE(own.isRunning());
+    const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/tpl/a.rmf";
+    const std::string choices[] = {
+        choice("missing.rmf&mbbt=B"),
+        // a redirect to another origin, though the same server
+        "qorv://moban/?mb=" + server.base() + "redirect?to=" + elsewhere + "&mbbt=B",
+        // a port the host itself listens on
+        "qorv://moban/?mb=" + own.base() + "?cmd=x&mbbt=B",
+    };
+    for (const std::string& chosen : choices) {
+        SCOPED_TRACE(chosen);
+        dialogs.messages.clear();
+        navigate(chosen);
+        ASSERT_TRUE(waitUntil([&] { return !dialogs.messages.empty(); }));
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("模板下载失败！            "));
+        EXPECT_EQ(dialogs.messages[0].caption, QString::fromUtf8("系统提示"));
+        EXPECT_EQ(window->downloadLabel()->text(), QString::fromUtf8("模板下载失败,请检查网络是否异常！"));
+        EXPECT_TRUE(window->downloadPanel()->isHidden());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(folder + "/B.rmf"));
+    }
+    EXPECT_EQ(downloads, 0);
+    EXPECT_EQ(own.requests(), 0);
 }
 
 TEST_F(Market, NamesThatWouldLeaveTheFolderAreRefused)

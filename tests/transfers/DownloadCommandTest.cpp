@@ -12,6 +12,7 @@
 #include "doubles/RecordingTerminalWindow.h"
 #include "settings/SettingsFile.h"
 #include "support/LocalHttpServer.h"
+#include "support/OwnLoopbackServer.h"
 #include "support/TestSupport.h"
 #include "platform/browser/BrowserDownloads.h"
 #include "transfers/DownloadReport.h"
@@ -154,8 +155,12 @@ TEST_F(DownloadCommand, WithoutAProgressFunctionThereAreNoProgressCallsAndTheEar
 
 TEST_F(DownloadCommand, AFailedDownloadEndsWithMinusOneAndWritesNothing)
 {
+    test_support::OwnLoopbackServer own;
+    ASSERT_TRUE(own.isRunning());
     const std::string addresses[] = {address("gone.dat"), address("broken.dat"), address("moved.dat"),
-                                     "http://127.0.0.1:1/a.dat", "", "file:///etc/hostname"};
+                                     "http://127.0.0.1:1/a.dat", "", "file:///etc/hostname",
+                                     // a port the host itself listens on
+                                     own.base() + "?cmd=x", "http://localhost:" + std::to_string(own.port()) + "/"};
     for (const std::string& from : addresses) {
         SCOPED_TRACE(from);
         const std::string to = path("missing.dat");
@@ -164,6 +169,7 @@ TEST_F(DownloadCommand, AFailedDownloadEndsWithMinusOneAndWritesNothing)
         EXPECT_EQ(scripts.last(), endCall(to, -1));
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(to)));
     }
+    EXPECT_EQ(own.requests(), 0);
 }
 
 TEST_F(DownloadCommand, AFailedDownloadLeavesTheFileThereUntouched)

@@ -9,6 +9,7 @@
 #include "doubles/RecordingMainWindow.h"
 #include "doubles/RecordingScriptTarget.h"
 #include "support/LocalHttpServer.h"
+#include "support/OwnLoopbackServer.h"
 #include "support/TestSupport.h"
 #include "transfers/TransferCommands.h"
 
@@ -233,6 +234,18 @@ TEST_F(Relay, AnErrorStatusOrARedirectOfTheServiceGivesAnEmptyAnswer)
         start({{"回传URL", failing.base() + path}});
         EXPECT_EQ(post("body=hello").body, "");
     }
+}
+
+TEST_F(Relay, AServerOfTheHostItselfIsNeverTheService)
+{
+    test_support::OwnLoopbackServer own;
+    ASSERT_TRUE(own.isRunning());
+    start({{"回传URL", own.base() + "?cmd=x"}, {"接收事件", "onRelay('[return]','[val]')"}});
+    const Answer answer = post("body=hello");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(target.scripts, QStringList{"onRelay('','hello')"});
+    EXPECT_EQ(own.requests(), 0);
 }
 
 TEST_F(Relay, TheStartPageTargetIsTheServiceApi)
