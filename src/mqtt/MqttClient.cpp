@@ -6,8 +6,14 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QStringDecoder>
+#include <algorithm>
+#include <condition_variable>
 
 namespace {
+
+constexpr size_t kReceiveChunk = 64 * 1024;
+constexpr int kReconnectPauseMs = 100;
+constexpr int kIdleWaitMs = 1000;
 
 // Received texts are strict UTF-8: a text with an invalid sequence arrives empty.
 QString decodeUtf8(const std::string& bytes)
@@ -33,6 +39,19 @@ void raise(const Event& event, Args&&... args)
         event(std::forward<Args>(args)...);
 }
 
+int millisecondsUntil(std::chrono::steady_clock::time_point when)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    return int(std::clamp<long long>(left.count(), 0, kIdleWaitMs));
+}
+
+// Moves `from` in front of `to`, both keeping their order.
+void putInFront(std::deque<std::string>& from, std::deque<std::string>& to)
+{
+    to.insert(to.begin(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    from.clear();
+}
+
 }  // namespace
 
 MqttClient::MqttClient() : mainThread_(std::make_unique<QObject>()) {}
@@ -40,11 +59,11 @@ MqttClient::MqttClient() : mainThread_(std::make_unique<QObject>()) {}
 MqttClient::~MqttClient()
 {
     stopping_ = true;
-    wake_.notify_all();
     tcp_.abort();
-    if (reader_.joinable())
-        reader_.join();
-    // Work the reader queued and nobody ran yet is dropped with its context.
+    if (linkThread_.joinable())
+        linkThread_.join();
+    tcp_.close();
+    // Work the link thread queued and nobody ran yet is dropped with its context.
     mainThread_.reset();
 }
 
@@ -60,10 +79,6 @@ void MqttClient::setSettings(const Settings& settings)
     settings_ = settings;
 }
 
-// ---- connection ----------------------------------------------------------
-
-void MqttClient::setActive(bool active) { activate(active, false); }
-
 bool MqttClient::linkBecomes(Link link) { return link_.exchange(link) != link; }
 
 QString MqttClient::brokerAddress() const
@@ -72,82 +87,47 @@ QString MqttClient::brokerAddress() const
     return QString::fromLocal8Bit(s.host.c_str()) + QLatin1Char(':') + QString::number(s.port);
 }
 
-void MqttClient::activate(bool active, bool byReader)
+// ---- the main thread's side ----------------------------------------------
+
+void MqttClient::setActive(bool active)
 {
-    std::lock_guard<std::mutex> lock(activation_);
-    if (byReader && (!wantActive_ || stopping_))
-        return;  // deactivated while the reader waited for its turn
-    idleTicks_ = -1;
+    connAccepted_ = false;
+    sendIdleTicks_ = -1;
+    receiveIdleTicks_ = -1;
     wantActive_ = active;
-    connAccepted_ = false;
-    if (!active) {
-        tcp_.close();
-        if (link_.exchange(Link::Unknown) != Link::Unknown)
-            qCInfo(lcMqtt).noquote() << "disconnected from" << brokerAddress() << "as the page asked";
-        return;
+    ++activation_;
+    if (!active && link_.exchange(Link::Unknown) != Link::Unknown)
+        qCInfo(lcMqtt).noquote() << "disconnected from" << brokerAddress() << "as the page asked";
+    if (active && !linkThread_.joinable())
+        linkThread_ = std::thread([this] { linkLoop(); });
+    tcp_.wake();
+}
+
+bool MqttClient::active() const { return wantActive_ && tcp_.connected() && connectedActivation_ == activation_; }
+
+void MqttClient::enqueue(std::string packet)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        if (queuedBytes_ + packet.size() > kMaxQueuedBytes)
+            throw std::runtime_error("the MQTT send queue is full");
+        queuedBytes_ += packet.size();
+        (connAccepted_ ? outgoing_ : held_).push_back(std::move(packet));
     }
-    try {
-        tcp_.close();
-        readTimeoutMs_ = kReadTimeoutMs;
-        const Settings s = settings();
-        tcp_.connect(s.host, s.port, kConnectTimeoutMs);
-        onTcpConnected();
-    } catch (const std::exception& failure) {
-        tcp_.close();
-        if (linkBecomes(Link::Down))
-            qCWarning(lcMqtt).noquote() << QStringLiteral("cannot reach the broker at %1: %2; retrying while the page wants it")
-                                               .arg(brokerAddress(), log_redaction::failure(failure.what()));
+    tcp_.wake();
+}
+
+void MqttClient::acceptConnection()
+{
+    {
+        std::lock_guard<std::mutex> lock(queueLock_);
+        connAccepted_ = true;
+        while (!held_.empty()) {
+            outgoing_.push_back(std::move(held_.front()));
+            held_.pop_front();
+        }
     }
-}
-
-void MqttClient::onTcpConnected()
-{
-    try {
-        connAccepted_ = false;
-        sendConnect();
-        if (!reader_.joinable())
-            reader_ = std::thread([this] { readerLoop(); });
-    } catch (const std::exception&) {
-        // The reader notices a connection that broke under CONNECT.
-    }
-}
-
-void MqttClient::closeConnection()
-{
-    tcp_.close();
-    connAccepted_ = false;
-}
-
-// ---- sending --------------------------------------------------------------
-
-void MqttClient::sendConnect()
-{
-    const Settings s = settings();
-    writeNow(mqtt::connectPacket({s.clientId, s.user, s.password, s.keepAliveSeconds, s.cleanSession}));
-}
-
-void MqttClient::writeNow(const std::string& packet)
-{
-    std::lock_guard<std::mutex> lock(sending_);
-    tcp_.write(packet);
-}
-
-void MqttClient::sendOrQueue(const std::string& packet)
-{
-    std::lock_guard<std::mutex> lock(sending_);
-    if (connAccepted_)
-        tcp_.write(packet);
-    else
-        pending_.push_back(packet);
-}
-
-void MqttClient::flushPending()
-{
-    std::lock_guard<std::mutex> lock(sending_);
-    while (!pending_.empty()) {
-        tcp_.write(pending_.front());
-        pending_.pop_front();
-    }
+    tcp_.wake();
 }
 
 uint16_t MqttClient::takePacketId()
@@ -163,29 +143,35 @@ void MqttClient::publish(const std::string& ansiTopic, const QString& payload)
     std::string bytes = payload.toStdString();
     if (!bytes.empty())
         bytes += '\0';
-    sendOrQueue(mqtt::publishPacket(ansiTopic, bytes));
+    enqueue(mqtt::publishPacket(ansiTopic, bytes));
 }
 
-void MqttClient::subscribe(const std::string& ansiTopic) { sendOrQueue(mqtt::subscribePacket(takePacketId(), ansiTopic)); }
+void MqttClient::subscribe(const std::string& ansiTopic) { enqueue(mqtt::subscribePacket(takePacketId(), ansiTopic)); }
 
 void MqttClient::unsubscribe(const std::string& ansiTopic)
 {
-    sendOrQueue(mqtt::unsubscribePacket(takePacketId(), ansiTopic));
+    enqueue(mqtt::unsubscribePacket(takePacketId(), ansiTopic));
 }
 
 void MqttClient::ping()
 {
-    const int ticks = ++idleTicks_;
-    if (tcp_.connected() && ticks >= settings().keepAliveSeconds - 5)
-        writeNow(mqtt::pingPacket());
+    countIdleSecond();
+    tcp_.wake();
 }
 
-// ---- receiving ----------------------------------------------------------
-
-mqtt::Message MqttClient::readPacket()
+// The broker gives a client up after one and a half keep-alive periods without
+// a packet from it, whatever it sent the client meanwhile; so a PINGREQ goes
+// out when the till has sent nothing for a while, as well as every second
+// once the broker has been silent for as long.
+void MqttClient::countIdleSecond()
 {
-    return mqtt::readMessage([this](size_t count) { return tcp_.readExact(count, readTimeoutMs_); });
+    const int sent = ++sendIdleTicks_;
+    const int heard = ++receiveIdleTicks_;
+    if (tcp_.connected() && std::max(sent, heard) >= settings().keepAliveSeconds - 5)
+        pingWanted_ = true;
 }
+
+// ---- received packets (main thread) --------------------------------------
 
 void MqttClient::dispatchPacket(const mqtt::Message& m)
 {
@@ -193,11 +179,12 @@ void MqttClient::dispatchPacket(const mqtt::Message& m)
     case mqtt::kConnAck: {
         QString text = QString::fromUtf8("其他错误");
         if (m.body.size() < 2) {
-            closeConnection();
+            dropWanted_ = true;
+            tcp_.wake();
         } else {
             text = connAckText(m.body);
             if (m.body[1] == 0)
-                connAccepted_ = true;
+                acceptConnection();
             if (m.body[1] == 0 && linkBecomes(Link::Up))
                 qCInfo(lcMqtt).noquote() << "connected to" << brokerAddress();
             else if (m.body[1] != 0 && linkBecomes(Link::Down))
@@ -230,12 +217,201 @@ void MqttClient::dispatchPacket(const mqtt::Message& m)
     }
 }
 
-// ---- reader thread --------------------------------------------------------
+// ---- the link thread ------------------------------------------------------
 
-bool MqttClient::sleepFor(int ms)
+void MqttClient::linkLoop()
 {
-    std::unique_lock<std::mutex> lock(waking_);
-    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+    while (!stopping_) {
+        followActivation();
+        if (!wantActive_ || !connectWanted_)
+            tcp_.wait(false, kIdleWaitMs);
+        else if (!tcp_.connected() || connectionIsDead())
+            reconnect();
+        else
+            exchange();
+    }
+    closeConnection();
+}
+
+void MqttClient::followActivation()
+{
+    if (!activationChanged())
+        return;
+    servedActivation_ = activation_;
+    closeConnection();
+    connectWanted_ = wantActive_;
+    firstAttempt_ = true;
+}
+
+void MqttClient::pause(int ms)
+{
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!stopping_ && !activationChanged() && Clock::now() < until)
+        tcp_.wait(false, millisecondsUntil(until));
+}
+
+void MqttClient::reconnect()
+{
+    if (link_ == Link::Up && linkBecomes(Link::Down))
+        qCWarning(lcMqtt).noquote() << "connection to" << brokerAddress() << "lost; reconnecting";
+    closeConnection();
+    if (!firstAttempt_)
+        pause(kReconnectPauseMs);
+    firstAttempt_ = false;
+    if (stopping_ || activationChanged())
+        return;
+    const Settings s = settings();
+    try {
+        tcp_.connect(s.host, s.port, kConnectTimeoutMs, [this] { return stopping_ || activationChanged(); });
+        onConnected();
+    } catch (const std::exception& failure) {
+        tcp_.close();
+        // Until a connection has once succeeded, a failed connect is not tried again.
+        connectWanted_ = everConnected_;
+        if (linkBecomes(Link::Down))
+            qCWarning(lcMqtt).noquote() << QStringLiteral(
+                                               "cannot reach the broker at %1: %2; retrying while the page wants it")
+                                               .arg(brokerAddress(), log_redaction::failure(failure.what()));
+    }
+}
+
+void MqttClient::onConnected()
+{
+    everConnected_ = true;
+    connAccepted_ = false;
+    sendIdleTicks_ = -1;
+    receiveIdleTicks_ = -1;
+    const Settings s = settings();
+    writing_ = mqtt::connectPacket({s.clientId, s.user, s.password, s.keepAliveSeconds, s.cleanSession});
+    written_ = 0;
+    writingFromQueue_ = false;
+    lastByteIn_ = lastWriteProgress_ = Clock::now();
+    nextTick_ = lastByteIn_ + std::chrono::seconds(1);
+    connectedActivation_ = servedActivation_;
+}
+
+// Whole packets that did not go out wait for the next connection; one cut
+// short is lost, as its rest must not reach another connection.
+void MqttClient::closeConnection()
+{
+    tcp_.close();
+    connAccepted_ = false;
+    std::lock_guard<std::mutex> lock(queueLock_);
+    if (writingFromQueue_ && written_ == 0) {
+        queuedBytes_ += writing_.size();
+        outgoing_.push_front(std::move(writing_));
+    }
+    putInFront(outgoing_, held_);
+    writing_.clear();
+    written_ = 0;
+    writingFromQueue_ = false;
+    received_.clear();
+    pingWanted_ = false;
+    dropWanted_ = false;
+}
+
+bool MqttClient::connectionIsDead()
+{
+    const int keepAlive = settings().keepAliveSeconds;
+    const Clock::time_point now = Clock::now();
+    if (dropWanted_ || receiveIdleTicks_ > keepAlive)
+        return true;
+    if (!writing_.empty() && now - lastWriteProgress_ >= std::chrono::seconds(std::max(keepAlive, 1))) {
+        qCWarning(lcMqtt).noquote() << "the broker at" << brokerAddress() << "has taken no bytes for"
+                                    << std::max(keepAlive, 1) << "s";
+        return true;
+    }
+    if (!received_.empty() && now - lastByteIn_ >= std::chrono::milliseconds(kReadTimeoutMs)) {
+        qCWarning(lcMqtt).noquote() << "a packet from" << brokerAddress() << "stopped arriving after"
+                                    << received_.size() << "bytes";
+        return true;
+    }
+    return false;
+}
+
+void MqttClient::exchange()
+{
+    tickIfDue();
+    takeNextPacket();
+    const TcpClient::Readiness ready = tcp_.wait(!writing_.empty(), millisecondsUntil(nextTick_));
+    try {
+        if (ready.writable)
+            writeSome();
+        if (ready.readable)
+            readSome();
+    } catch (const mqtt::PacketError& refused) {
+        qCWarning(lcMqtt).noquote() << "closing the connection to" << brokerAddress()
+                                    << "after a bad packet:" << refused.what();
+        dropWanted_ = true;
+    } catch (const std::exception&) {
+        // A broken connection: the next pass finds it down and reconnects.
+    }
+}
+
+void MqttClient::tickIfDue()
+{
+    const Clock::time_point now = Clock::now();
+    if (now < nextTick_)
+        return;
+    nextTick_ = std::max(nextTick_ + std::chrono::seconds(1), now);
+    countIdleSecond();
+}
+
+void MqttClient::takeNextPacket()
+{
+    if (!writing_.empty())
+        return;
+    written_ = 0;
+    writingFromQueue_ = false;
+    lastWriteProgress_ = Clock::now();  // a stall counts from when bytes wait
+    if (pingWanted_.exchange(false)) {
+        writing_ = mqtt::pingPacket();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(queueLock_);
+    if (!outgoing_.empty()) {
+        writing_ = std::move(outgoing_.front());
+        outgoing_.pop_front();
+        queuedBytes_ -= writing_.size();
+        writingFromQueue_ = true;
+    }
+}
+
+void MqttClient::writeSome()
+{
+    while (!writing_.empty()) {
+        const size_t sent = tcp_.sendSome(std::string_view(writing_).substr(written_));
+        if (sent == 0)
+            return;
+        written_ += sent;
+        lastWriteProgress_ = Clock::now();
+        if (written_ == writing_.size()) {
+            sendIdleTicks_ = -1;
+            writing_.clear();
+            takeNextPacket();
+        }
+    }
+}
+
+void MqttClient::readSome()
+{
+    const std::string bytes = tcp_.receiveSome(kReceiveChunk);
+    if (bytes.empty())
+        return;
+    receiveIdleTicks_ = -1;
+    lastByteIn_ = Clock::now();
+    received_ += bytes;
+    size_t offset = 0;
+    size_t used = 0;
+    while (!stopping_ && !dropWanted_) {
+        const std::optional<mqtt::Message> message = mqtt::nextMessage(std::string_view(received_).substr(offset),
+                                                                       used);
+        if (!message)
+            break;
+        offset += used;
+        runOnMainThread([this, m = *message] { dispatchPacket(m); });
+    }
+    received_.erase(0, offset);
 }
 
 void MqttClient::runOnMainThread(const std::function<void()>& work)
@@ -262,42 +438,4 @@ void MqttClient::runOnMainThread(const std::function<void()>& work)
     std::unique_lock<std::mutex> lock(handoff->lock);
     while (!handoff->finished && !stopping_)
         handoff->done.wait_for(lock, std::chrono::milliseconds(50));
-}
-
-void MqttClient::readerLoop()
-{
-    while (!stopping_) {
-        const int keepAlive = settings().keepAliveSeconds;
-        if (!tcp_.connected() || idleTicks_ > keepAlive) {
-            if (wantActive_ && link_ == Link::Up && linkBecomes(Link::Down))
-                qCWarning(lcMqtt).noquote() << "connection to" << brokerAddress() << "lost; reconnecting";
-            if (sleepFor(100) && wantActive_)
-                activate(true, true);
-            continue;
-        }
-        try {
-            if (!readerPass())
-                return;
-        } catch (const std::exception&) {
-            // A broken connection or a packet cut short: the packet is lost, the loop goes on.
-        }
-    }
-}
-
-// One pass with the connection up; false when the client is being destroyed.
-bool MqttClient::readerPass()
-{
-    if (connAccepted_)
-        flushPending();
-    if (tcp_.waitForInput(1)) {
-        idleTicks_ = -1;
-        const mqtt::Message message = readPacket();
-        runOnMainThread([this, message] { dispatchPacket(message); });
-        return true;
-    }
-    if (!sleepFor(500) || !sleepFor(500))
-        return false;
-    if (tcp_.connected())
-        ping();
-    return true;
 }

@@ -53,7 +53,9 @@ void MqttCommands::ConnectMqtt(const ConsoleMessage& message)
     s.port = port;
     s.user = message.value("User");
     s.password = message.value("Pwd");
-    if (!ansi::parseDecimal(message.value("keepAliveInterval"), s.keepAliveSeconds))
+    // CONNECT carries the keep-alive in two bytes: a longer one is no keep-alive the broker could be told.
+    if (!ansi::parseDecimal(message.value("keepAliveInterval"), s.keepAliveSeconds) || s.keepAliveSeconds < 0 ||
+        s.keepAliveSeconds > mqtt::kMaxKeepAliveSeconds)
         s.keepAliveSeconds = 60;
     client_->setSettings(s);
     attachEvents();

@@ -54,8 +54,7 @@ std::string connectPacket(const ConnectFields& f)
     std::string rest = lengthPrefixed("MQTT");
     rest += char(4);                                // protocol level
     rest += char(f.cleanSession ? 0xC2 : 0xC0);     // user name and password flags always on
-    rest += char(0);
-    rest += char(f.keepAliveSeconds & 0xFF);
+    rest += word(uint16_t(f.keepAliveSeconds));
     rest += lengthPrefixed(f.clientId) + lengthPrefixed(f.user) + lengthPrefixed(f.password);
     return packet(0x10, rest);
 }
@@ -77,16 +76,24 @@ std::string unsubscribePacket(uint16_t packetId, std::string_view topic)
 
 std::string pingPacket() { return std::string{char(0xC0), char(0)}; }
 
-Message readMessage(const std::function<std::string(size_t count)>& readExact)
+std::optional<Message> nextMessage(std::string_view received, size_t& used)
 {
+    size_t lengthBytes = 1;
+    while (lengthBytes < 4 && lengthBytes < received.size() && (uint8_t(received[lengthBytes]) & 0x80))
+        ++lengthBytes;
+    if (received.size() < 1 + lengthBytes)
+        return std::nullopt;
     Message m;
-    m.header = uint8_t(readExact(1).at(0));
-    do
-        m.remainingLength += readExact(1).at(0);
-    while ((uint8_t(m.remainingLength.back()) & 0x80) && m.remainingLength.size() < 4);
+    m.remainingLength = std::string(received.substr(1, lengthBytes));
     const uint32_t length = decodeRemainingLength(m.remainingLength);
-    if (length > 0)
-        m.body = readExact(length);
+    if (length > kMaxReceivedBody)
+        throw PacketError("a packet of " + std::to_string(length) + " bytes, above the limit of " +
+                          std::to_string(kMaxReceivedBody));
+    if (received.size() < 1 + lengthBytes + length)
+        return std::nullopt;
+    m.header = uint8_t(received[0]);
+    m.body = std::string(received.substr(1 + lengthBytes, length));
+    used = 1 + lengthBytes + length;
     return m;
 }
 

@@ -3,7 +3,7 @@
 // come in already encoded (code-page names, UTF-8 payload); see MqttClient.
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,7 +27,9 @@ struct ConnectFields {
     int keepAliveSeconds = 60;
     bool cleanSession = true;
 };
-// Both name flags are always set, and only the keep-alive's low byte is sent.
+// The longest keep-alive CONNECT can carry, in seconds.
+constexpr int kMaxKeepAliveSeconds = 65535;
+// Both name flags are always set; the keep-alive goes out whole, as two big-endian bytes.
 std::string connectPacket(const ConnectFields& fields);
 // QoS 0; the payload bytes exactly as given.
 std::string publishPacket(std::string_view topic, std::string_view payload);
@@ -46,10 +48,17 @@ struct Message {
 
 enum PacketType { kConnAck = 2, kPublish = 3, kSubAck = 9, kUnsubAck = 11, kPingResp = 13 };
 
-// Reads one packet through `readExact(n)`, which returns exactly n bytes or
-// throws: the header byte, remaining-length bytes while the last one read has
-// its top bit set (four at the most), then the body.
-Message readMessage(const std::function<std::string(size_t count)>& readExact);
+// The largest body a received packet may have; a longer one is refused before
+// its bytes are kept, so a broker cannot make the till hold more than this.
+constexpr uint32_t kMaxReceivedBody = 16 * 1024 * 1024;
+
+// The first whole packet at the start of `received` (bytes as they came off
+// the connection): the header byte, remaining-length bytes while the last one
+// has its top bit set (four at the most), then the body; `used` is set to its
+// size. Nothing while the packet is still incomplete. Throws PacketError for a
+// malformed remaining length or a body above kMaxReceivedBody, after which the
+// stream cannot be trusted.
+std::optional<Message> nextMessage(std::string_view received, size_t& used);
 
 // The two big-endian bytes at the start of a body; throws PacketError when the body is shorter.
 uint16_t leadingWord(std::string_view body);

@@ -5,12 +5,71 @@
 #include "mqtt/MqttClient.h"
 #include "support/TestSupport.h"
 
+#include "support/CapturedLog.h"
+
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using test_support::waitUntil;
 
 namespace {
+
+// A listener on 127.0.0.1 with room for no connection but the one it was
+// handed: until it is taken, further connection attempts are dropped unanswered.
+class FullListener {
+public:
+    FullListener()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 0);
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    ~FullListener()
+    {
+        for (int fd : {filler_, taken_, listener_})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    int port() const { return port_; }
+    // Takes the waiting connection, which makes room for the next attempt.
+    void makeRoom() { taken_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC); }
+    // The first bytes of the next connection, if one comes within 20 s.
+    QByteArray firstBytesOfNextConnection(int count)
+    {
+        pollfd waiting{listener_, POLLIN, 0};
+        const int fd = ::poll(&waiting, 1, 20000) == 1 ? ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+        QByteArray bytes(count, '\0');
+        int got = 0;
+        while (fd >= 0 && got < count) {
+            const ssize_t n = ::recv(fd, bytes.data() + got, size_t(count - got), 0);
+            if (n <= 0)
+                break;
+            got += int(n);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return bytes.left(got);
+    }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    int taken_ = -1;
+    int port_ = 0;
+};
 
 const QByteArray kConnect = QByteArray::fromHex("101A00044D5154540 4C2003C000A53686F77546573744944 00000000");
 const QByteArray kAccepted = QByteArray::fromHex("20020000");
@@ -139,6 +198,74 @@ TEST_F(Client, PingsAQuietLineThenGivesItUpAndConnectsAgain)
                           std::chrono::seconds(20)));
     EXPECT_EQ(sentAfterConnect(0).toHex(' '), QByteArray::fromHex("C000C000C000C000C000C000C000").toHex(' '));
     EXPECT_EQ(int(peer.received(1).at(11)), 6) << "CONNECT carries keep-alive 6";
+}
+
+TEST_F(Client, ConnectCarriesTheWholeKeepAlive)
+{
+    const struct {
+        int keepAlive;
+        QByteArray bytes;  // the two bytes of CONNECT's variable header that carry it
+    } cases[] = {{300, "\x01\x2C"}, {65535, "\xFF\xFF"}, {0, QByteArray(2, '\0')}};
+    int connection = 0;
+    for (const auto& c : cases) {
+        MqttClient::Settings s = client.settings();
+        s.keepAliveSeconds = c.keepAlive;
+        client.setSettings(s);
+        connect(connection);
+        EXPECT_EQ(peer.received(connection).mid(10, 2).toHex(' '), c.bytes.toHex(' ')) << c.keepAlive;
+        ++connection;
+    }
+}
+
+TEST_F(Client, ActivatingReturnsWhileTheConnectIsStillUnderWay)
+{
+    FullListener listener;
+    MqttClient::Settings s = client.settings();
+    s.port = listener.port();
+    client.setSettings(s);
+    client.setActive(true);  // its first attempt is dropped: there is no room yet
+    listener.makeRoom();     // a connect still under way gets in with its next attempt
+    EXPECT_EQ(listener.firstBytesOfNextConnection(kConnect.size()).toHex(' '), kConnect.toHex(' '));
+}
+
+TEST_F(Client, APacketThatArrivesSlowlyIsReadWholeAndTheNextOneToo)
+{
+    connect();
+    accept();
+    events.clear();
+    const QByteArray payload(200000, 'p');
+    const QByteArray slow = QByteArray::fromHex("30") +
+                            QByteArray::fromStdString(mqtt::encodeRemainingLength(3 + 200000)) +
+                            QByteArray::fromHex("000174") + payload;
+    // Steadily, in pieces, over longer than the silence a packet may have between its bytes.
+    std::thread trickle([&] {
+        const int pieces = 40;
+        const int size = int(slow.size() + pieces - 1) / pieces;
+        for (int i = 0; i < pieces; ++i) {
+            peer.send(0, slow.mid(i * size, size));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        peer.send(0, QByteArray::fromHex("3004000174") + "n");
+    });
+    const bool both = waitUntil([&] { return events.size() >= 2; }, std::chrono::seconds(20));
+    trickle.join();
+    ASSERT_TRUE(both) << events.join(" ").left(200).toStdString();
+    EXPECT_EQ(events, (QStringList{"publish:t|" + QString::fromLatin1(payload), "publish:t|n"}));
+    EXPECT_EQ(peer.connectionCount(), 1) << "no reconnection";
+}
+
+TEST_F(Client, APacketAboveTheSizeLimitClosesTheConnection)
+{
+    test_support::CapturedLog log;
+    connect();
+    accept();
+    const QByteArray header = QByteArray::fromHex("30") +
+                              QByteArray::fromStdString(mqtt::encodeRemainingLength(16 * 1024 * 1024 + 1));
+    ASSERT_TRUE(peer.send(0, header + QByteArray::fromHex("000174") + QByteArray(4096, 'x')));
+    ASSERT_TRUE(waitUntil([&] { return peer.received(1).size() >= kConnect.size(); }, std::chrono::seconds(10)))
+        << "the client connects anew";
+    EXPECT_EQ(peer.received(1), kConnect);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("above the limit"))) << log.text().toStdString();
 }
 
 TEST_F(Client, DeactivatingClosesTheConnectionWithoutDisconnect)

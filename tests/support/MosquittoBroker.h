@@ -15,6 +15,8 @@ public:
     bool start(const QString& user = {}, const QString& password = {});
     void stop();
     int port() const { return port_; }
+    // The broker's process, for a test that stops and continues it (SIGSTOP, SIGCONT).
+    qint64 pid() const { return broker_.processId(); }
     QString error() const { return error_; }
 
     // mosquitto_pub of one message; true when it was sent.

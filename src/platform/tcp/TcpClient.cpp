@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -21,43 +22,22 @@ int remainingMs(Clock::time_point deadline)
     return left > 0 ? int(left) : 0;
 }
 
-constexpr int kConnectSliceMs = 100;
-
-// A non-blocking connect to one address, finished within the deadline; the socket or -1.
-int connectOne(const addrinfo& address, Clock::time_point deadline, const std::atomic<bool>& aborted)
-{
-    const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
-    if (fd < 0)
-        return -1;
-    if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
-        pollfd p{fd, POLLOUT, 0};
-        int error = errno == EINPROGRESS ? 0 : errno;
-        int ready = 0;
-        while (!error && ready == 0 && !aborted && remainingMs(deadline) > 0)
-            ready = ::poll(&p, 1, std::min(kConnectSliceMs, remainingMs(deadline)));
-        if (!error && ready != 1)
-            error = ETIMEDOUT;
-        socklen_t length = sizeof error;
-        if (!error)
-            ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        if (error) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
+bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 }  // namespace
 
-TcpClient::~TcpClient() { close(); }
+TcpClient::TcpClient() : wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-void TcpClient::connect(const std::string& host, int port, int timeoutMs)
+TcpClient::~TcpClient()
 {
     close();
-    if (aborted_)
-        throw TcpError("the connection was given up");
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+}
+
+void TcpClient::connect(const std::string& host, int port, int timeoutMs, const std::function<bool()>& giveUp)
+{
+    close();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -68,94 +48,111 @@ void TcpClient::connect(const std::string& host, int port, int timeoutMs)
         throw TcpError("cannot resolve " + host + ": " + gai_strerror(lookup));
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, &freeaddrinfo);
     for (const addrinfo* a = found; a; a = a->ai_next) {
-        const int fd = connectOne(*a, deadline, aborted_);
-        if (fd >= 0) {
-            std::lock_guard<std::mutex> lock(closing_);
-            if (aborted_) {
-                ::close(fd);
-                break;
+        if (aborted_ || (giveUp && giveUp()))
+            throw TcpError("the connect was given up");
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        int error = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+        if (error == EINPROGRESS) {
+            error = ETIMEDOUT;
+            while (!aborted_ && remainingMs(deadline) > 0) {
+                pollfd p[2] = {{fd, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+                if (::poll(p, 2, remainingMs(deadline)) < 0 && errno != EINTR)
+                    break;
+                if (p[1].revents && takeWake() && giveUp && giveUp())
+                    break;
+                if (p[0].revents) {
+                    socklen_t length = sizeof error;
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                    break;
+                }
             }
+        }
+        if (error == 0 && !aborted_) {
             peerGone_ = false;
             fd_ = fd;
             return;
         }
+        ::close(fd);
     }
     throw TcpError("cannot connect to " + host + ":" + std::to_string(port));
 }
 
 void TcpClient::close()
 {
-    std::lock_guard<std::mutex> lock(closing_);
     const int fd = fd_.exchange(-1);
-    if (fd >= 0) {
-        ::shutdown(fd, SHUT_RDWR);  // wakes a reader waiting on it
+    if (fd >= 0)
         ::close(fd);
-    }
 }
 
 void TcpClient::abort()
 {
     aborted_ = true;
-    close();
+    wake();
 }
 
-void TcpClient::write(const std::string& bytes)
+void TcpClient::wake()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+bool TcpClient::takeWake()
+{
+    uint64_t count = 0;
+    return ::read(wakeFd_, &count, sizeof count) == ssize_t(sizeof count);
+}
+
+size_t TcpClient::sendSome(std::string_view bytes)
 {
     const int fd = fd_.load();
-    if (fd < 0)
+    if (fd < 0 || peerGone_)
         throw TcpError("not connected");
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    while (true) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0)
+            return size_t(n);
+        if (errno == EINTR)
+            continue;
+        if (wouldBlock(errno))
+            return 0;
+        peerGone_ = true;
+        throw TcpError(std::string("write failed: ") + std::strerror(errno));
+    }
+}
+
+std::string TcpClient::receiveSome(size_t most)
+{
+    const int fd = fd_.load();
+    if (fd < 0 || peerGone_)
+        throw TcpError("not connected");
+    std::string bytes(most, '\0');
+    while (true) {
+        const ssize_t n = ::recv(fd, bytes.data(), most, MSG_DONTWAIT);
+        if (n > 0) {
+            bytes.resize(size_t(n));
+            return bytes;
+        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            peerGone_ = true;
-            throw TcpError(std::string("write failed: ") + std::strerror(errno));
-        }
-        sent += size_t(n);
+        if (n < 0 && wouldBlock(errno))
+            return {};
+        peerGone_ = true;
+        throw TcpError(n == 0 ? std::string("connection closed by the peer")
+                              : std::string("read failed: ") + std::strerror(errno));
     }
 }
 
-bool TcpClient::waitForInput(int timeoutMs)
+TcpClient::Readiness TcpClient::wait(bool forWrite, int timeoutMs)
 {
-    const int fd = fd_.load();
-    if (fd < 0)
-        return false;
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs) == 1 && (p.revents & (POLLIN | POLLHUP | POLLERR));
-}
-
-std::string TcpClient::readExact(size_t n, int timeoutMs)
-{
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    // Grown as bytes arrive, so a length the peer only claims costs no memory.
-    std::string bytes;
-    bytes.reserve(std::min<size_t>(n, 64 * 1024));
-    size_t got = 0;
-    char piece[64 * 1024];
-    while (got < n) {
-        const int fd = fd_.load();
-        if (fd < 0)
-            throw TcpError("not connected");
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, remainingMs(deadline));
-        if (ready == 0)
-            throw TcpError("read timed out");
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
-            throw TcpError(std::string("read failed: ") + std::strerror(errno));
-        }
-        const ssize_t r = ::recv(fd, piece, std::min(sizeof piece, n - got), 0);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) {
-            peerGone_ = true;
-            throw TcpError("connection closed by the peer");
-        }
-        bytes.append(piece, size_t(r));
-        got += size_t(r);
-    }
-    return bytes;
+    const int fd = peerGone_ ? -1 : fd_.load();  // poll skips a negative one
+    pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd, short(POLLIN | (forWrite ? POLLOUT : 0)), 0}};
+    Readiness ready;
+    if (::poll(p, 2, std::max(timeoutMs, 0)) <= 0)
+        return ready;
+    ready.woken = p[0].revents && takeWake();
+    ready.readable = p[1].revents & (POLLIN | POLLHUP | POLLERR);
+    ready.writable = p[1].revents & (POLLOUT | POLLERR);
+    return ready;
 }

@@ -1,14 +1,17 @@
 #pragma once
-// A blocking TCP client over POSIX sockets: connect with a time limit, write
-// whole buffers, wait a while for input, read exactly n bytes within a read
-// timeout. One thread may read while another writes or closes; closing wakes
-// a reader blocked on the connection.
+// A non-blocking TCP client over POSIX sockets for one owning thread: connect
+// with a time limit, take what the connection will hold without waiting, take
+// what has arrived, and wait for either with a bound. Only wake() and abort()
+// may be called from other threads; they cut short the owner's waits and
+// connects, so another thread never has to touch the socket itself (its
+// number is never closed under someone still using it).
 
 #include <atomic>
 #include <cstddef>
-#include <mutex>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class TcpError : public std::runtime_error {
 public:
@@ -17,31 +20,40 @@ public:
 
 class TcpClient {
 public:
-    TcpClient() = default;
+    TcpClient();
     ~TcpClient();
     TcpClient(const TcpClient&) = delete;
     TcpClient& operator=(const TcpClient&) = delete;
 
     // Closes any open connection first. Throws TcpError when no address of
-    // the host accepts within the limit.
-    void connect(const std::string& host, int port, int timeoutMs);
+    // the host accepts within the limit, or when `giveUp` says so after a wake.
+    void connect(const std::string& host, int port, int timeoutMs, const std::function<bool()>& giveUp = {});
     void close();
-    // Closes for good: a connect under way gives up within 100 ms, and every later one fails.
+    // Any thread: a connect under way gives up at once, and every later one fails.
     void abort();
+    // Any thread: ends the owner's current wait (or lets its connect ask `giveUp`).
+    void wake();
     // True from a successful connect until close() or until the peer is found gone.
     bool connected() const { return fd_.load() >= 0 && !peerGone_.load(); }
 
-    // The whole buffer; throws TcpError when the connection is down or breaks.
-    void write(const std::string& bytes);
-    // True when bytes (or the peer's close) are waiting; never throws.
-    bool waitForInput(int timeoutMs);
-    // Exactly n bytes; throws TcpError on a timeout (the bytes read so far are
-    // lost) or when the connection is down or closes.
-    std::string readExact(size_t n, int timeoutMs);
+    // As many bytes as the connection takes now (maybe none); throws TcpError when it is down or breaks.
+    size_t sendSome(std::string_view bytes);
+    // Up to `most` bytes that have arrived (maybe none); throws TcpError when it is down or the peer closed.
+    std::string receiveSome(size_t most);
+
+    struct Readiness {
+        bool readable = false;  // bytes, or the peer's close, are waiting
+        bool writable = false;
+        bool woken = false;
+    };
+    // Waits at most `timeoutMs` for input, for room to write when `forWrite`, or for a wake.
+    Readiness wait(bool forWrite, int timeoutMs);
 
 private:
+    bool takeWake();
+
     std::atomic<int> fd_{-1};
     std::atomic<bool> peerGone_{false};
     std::atomic<bool> aborted_{false};
-    std::mutex closing_;  // connect and close, so a socket is never closed twice
+    int wakeFd_ = -1;  // an eventfd
 };
