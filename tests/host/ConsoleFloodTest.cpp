@@ -1,7 +1,7 @@
 // A page that floods the console channel, 100,000 commands a second for two
 // seconds, each answered through a callback: every command is answered, in
-// the order it was written, and once the flood is over the host's memory
-// settles near where it was before.
+// the order it was written, with the file's text. What the flood costs in
+// memory is measured by bench/ConsoleFloodBench.cpp.
 
 #include "doubles/RecordingDialogs.h"
 #include "host/MainWindow.h"
@@ -10,23 +10,12 @@
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace test_support;
 
 namespace {
-
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return -1;
-}
 
 // flood(file, total, perTick): `perTick` commands every 10 ms; got() checks
 // that each answer belongs to the next command and holds the file's text.
@@ -47,7 +36,7 @@ function flood(file, total, perTick) {
 
 }  // namespace
 
-TEST(ConsoleFlood, EveryCommandIsAnsweredInOrderAndMemorySettlesAfterwards)
+TEST(ConsoleFlood, EveryCommandIsAnsweredInOrderWithTheFilesText)
 {
     QTemporaryDir programDir, tempDir;
     writeStartPage(programDir, "page.html");
@@ -58,15 +47,11 @@ TEST(ConsoleFlood, EveryCommandIsAnsweredInOrderAndMemorySettlesAfterwards)
     evaluate(form->page(), kFloodScript);
     const QString flood = "flood('" + tempDir.filePath("answer.txt") + "', %1, 1000)";
 
-    evaluate(form->page(), flood.arg(2000));  // the engine's own first-use costs are not the flood's
+    evaluate(form->page(), flood.arg(2000));  // a small flood, then a large one: each is answered whole
     ASSERT_TRUE(waitForPage(form->page(), "answered === 2000", 60000));
-    const long idleKb = residentKb();
 
     evaluate(form->page(), flood.arg(200000));
     ASSERT_TRUE(waitForPage(form->page(), "answered === 200000", 300000))
         << evaluate(form->page(), "answered").toInt() << " answered";
     EXPECT_EQ(evaluate(form->page(), "wrong").toInt(), 0);
-    constexpr long kSlackKb = 64 * 1024;
-    EXPECT_TRUE(waitUntil([&] { return residentKb() < idleKb + kSlackKb; }, std::chrono::seconds(15)))
-        << "idle " << idleKb << " KB, now " << residentKb() << " KB";
 }

@@ -203,13 +203,13 @@ TEST_F(ProcessCommandsTest, CmdDoesNotWaitForChildrenThatOutliveTheProgram)
 {
     // The program ends at once, leaving a child that holds the pipe for a long time.
     writeScript("leaves-child", "echo started; sleep 30 & echo $!\n");
-    const auto started = std::chrono::steady_clock::now();
     const QStringList lines = runCmd("leaves-child").split(QStringLiteral("\\r\\n"));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("started"));
     const pid_t child = lines[1].toInt();
     ASSERT_GT(child, 1);
+    // The answer came while the child still held the pipe: it had not waited for it.
+    EXPECT_EQ(kill(child, 0), 0) << "the child had already ended";
     kill(child, SIGTERM);
 }
 
