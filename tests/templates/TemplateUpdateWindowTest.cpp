@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -131,6 +132,34 @@ TEST_F(UpdateWindow, AFailedDownloadLeavesTheOldFileAndSaysSo)
         EXPECT_EQ(dialogs.messages[0].caption, QString::fromUtf8("系统提示"));
     }
     EXPECT_EQ(own.requests(), 0);
+}
+
+TEST_F(UpdateWindow, AProxyIsNeverAskedForAPortTheHostListensOn)
+{
+    std::atomic<int> proxied{0};
+    test_support::LocalHttpServer proxy{[&proxied](httplib::Server& s) {
+        s.Get(".*", [&proxied](const httplib::Request&, httplib::Response& res) {
+            ++proxied;
+            res.set_content(kTemplate.toStdString(), "application/octet-stream");
+        });
+    }};
+    test_support::OwnLoopbackServer own;
+    ASSERT_TRUE(own.isRunning());
+    // The update takes its proxy from the environment.
+    struct ProxyFromEnvironment {
+        explicit ProxyFromEnvironment(const std::string& address) { qputenv("http_proxy", address.c_str()); }
+        ~ProxyFromEnvironment() { qunsetenv("http_proxy"); }
+    } throughProxy(proxy.base());
+
+    ASSERT_TRUE(test_support::writeFile(target, "old template"));
+    EXPECT_EQ(window.download(QString::fromStdString(own.base() + "receipt.rmf"), target), DownloadOutcome::Failed);
+    EXPECT_EQ(window.download(QString::fromStdString("http://localhost:" + std::to_string(own.port()) + "/"), target),
+              DownloadOutcome::Failed);
+    EXPECT_EQ(proxied, 0);
+    EXPECT_EQ(test_support::readFile(target), "old template");
+
+    EXPECT_EQ(window.download(address("sized.rmf"), target), DownloadOutcome::Installed) << "any other address";
+    EXPECT_EQ(proxied, 1);
 }
 
 TEST_F(UpdateWindow, ADigestGivenLetsOnlyThatFileIn)
