@@ -3,13 +3,15 @@
 
 #include "ScriptedPeer.h"
 #include "mqtt/MqttClient.h"
+#include "mqtt/MqttPackets.h"
+#include "support/CapturedLog.h"
 #include "support/TestSupport.h"
 
-#include "support/CapturedLog.h"
-
+#include <QCoreApplication>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -73,6 +75,40 @@ private:
 
 const QByteArray kConnect = QByteArray::fromHex("101A00044D5154540 4C2003C000A53686F77546573744944 00000000");
 const QByteArray kAccepted = QByteArray::fromHex("20020000");
+
+// What is wrong with the bytes one connection carried, or nothing: CONNECT
+// first, then only whole PINGREQs and whole PUBLISHes to "s" whose payload is
+// one letter repeated and a zero byte; only the last packet may be cut short.
+QString faultInConnection(const QByteArray& bytes, const QByteArray& connect)
+{
+    if (!bytes.startsWith(connect))
+        return QStringLiteral("it does not begin with CONNECT");
+    for (qsizetype at = connect.size(); at < bytes.size();) {
+        const QByteArray rest = bytes.mid(at);
+        size_t used = 0;
+        std::optional<mqtt::Message> m;
+        try {
+            m = mqtt::nextMessage(std::string_view(rest.constData(), size_t(rest.size())), used);
+        } catch (const mqtt::PacketError& e) {
+            return QStringLiteral("at byte %1: %2").arg(at).arg(QString::fromUtf8(e.what()));
+        }
+        if (!m)  // cut short when the connection ended
+            return uint8_t(rest[0]) == 0x30 || uint8_t(rest[0]) == 0xC0
+                       ? QString()
+                       : QStringLiteral("at byte %1: a stray byte").arg(at);
+        const bool ping = m->header == 0xC0 && m->body.empty();
+        const std::string& b = m->body;
+        const bool publish = m->header == 0x30 && b.size() > 4 && b.compare(0, 3, std::string("\0\1s", 3)) == 0 &&
+                             b.back() == '\0' && b.find_first_not_of(b[3], 3) == b.size() - 1;
+        if (!ping && !publish)
+            return QStringLiteral("at byte %1: a packet of type %2 and %3 bytes that the client never sent")
+                .arg(at)
+                .arg(m->type())
+                .arg(b.size());
+        at += qsizetype(used);
+    }
+    return {};
+}
 
 class Client : public ::testing::Test {
 protected:
@@ -266,6 +302,31 @@ TEST_F(Client, APacketAboveTheSizeLimitClosesTheConnection)
         << "the client connects anew";
     EXPECT_EQ(peer.received(1), kConnect);
     EXPECT_TRUE(log.text().contains(QStringLiteral("above the limit"))) << log.text().toStdString();
+}
+
+TEST_F(Client, APacketNeverContinuesOnTheNextConnection)
+{
+    connect();
+    accept();
+    // The broker goes away again and again while messages larger than the
+    // connection's buffers are being published, and each new connection is accepted.
+    const int rounds = 12;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < 6; ++i) {
+            try {
+                client.publish("s", QString(512 * 1024, QChar(u'a' + (round * 6 + i) % 26)));
+            } catch (const std::exception&) {
+                // A write on the lost connection may fail: the next message goes on.
+            }
+            QCoreApplication::processEvents();
+        }
+        peer.close(round);
+        ASSERT_TRUE(waitUntil([&] { return peer.received(round + 1).size() >= kConnect.size(); }));
+        peer.send(round + 1, kAccepted);
+    }
+    for (int connection = 0; connection <= rounds; ++connection)
+        EXPECT_EQ(faultInConnection(peer.received(connection), kConnect).toStdString(), "")
+            << "connection " << connection;
 }
 
 TEST_F(Client, DeactivatingClosesTheConnectionWithoutDisconnect)
