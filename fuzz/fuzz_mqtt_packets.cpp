@@ -1,4 +1,4 @@
-// Bytes from an MQTT broker: packets read one after the other off the input
+// Bytes from an MQTT broker: packets taken one after the other off the input
 // and each handed to the client's dispatch, with events that build the page's
 // scripts as the host does.
 
@@ -7,8 +7,9 @@
 #include "mqtt/MqttPackets.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
-#include <string>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,20 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     client.events.subAck = [](int id, int qos) { script = QString::number(id + qos); };
     client.events.unsubAck = client.events.subAck;
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
     size_t offset = 0;
-    const auto readExact = [&](size_t count) {
-        if (count > input.size() - offset)
-            throw std::runtime_error("input ends");
-        offset += count;
-        return input.substr(offset - count, count);
-    };
-    while (offset < input.size()) {
-        try {
-            client.dispatchPacket(mqtt::readMessage(readExact));
-        } catch (const std::exception&) {
-            // A malformed packet is dropped, as the reader drops it.
+    size_t used = 0;
+    try {
+        // As the link thread takes them: whole packets until the input ends
+        // in the middle of one, or until a malformed or oversized one ends the connection.
+        while (const std::optional<mqtt::Message> message = mqtt::nextMessage(input.substr(offset), used)) {
+            offset += used;
+            try {
+                client.dispatchPacket(*message);
+            } catch (const std::exception&) {
+                // A packet its event cannot read is dropped, as the link thread drops it.
+            }
         }
+    } catch (const mqtt::PacketError&) {
+        // The link thread closes the connection here; nothing after it is read.
     }
     return 0;
 }
