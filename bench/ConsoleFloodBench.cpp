@@ -8,6 +8,7 @@
 #include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
 #include "support/BrowserHarness.h"
+#include "support/ConsoleFloodPage.h"
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
 #include "templates/TemplateMarketWindow.h"
@@ -36,22 +37,6 @@ long residentKb()
             return line.mid(6).trimmed().split(' ').front().toLong();
     return -1;
 }
-
-// flood(file, total, perTick): `perTick` commands every 10 ms, each answered into got().
-const char* kFloodScript = R"JS(
-var answered = 0;
-function got(i, v) { answered++; }
-function flood(file, total, perTick) {
-  answered = 0;
-  var i = 0;
-  var timer = setInterval(function () {
-    var end = Math.min(total, i + perTick);
-    for (; i < end; i++)
-      console.log("cmd=读取文件\r\nfile=" + file + "\r\nvariable=v\r\nreturn=got(" + i + ",[val])\r\n");
-    if (i >= total) clearInterval(timer);
-  }, 10);
-}
-1)JS";
 
 // The lowest resident figure over the span, events running.
 long settledKb(int spanMs)
@@ -86,18 +71,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the page did not load\n");
         return 1;
     }
-    test_support::evaluate(form->page(), kFloodScript);
-    const QString flood = "flood('" + tempDir.filePath("answer.txt") + "', %1, 1000)";
+    test_support::evaluate(form->page(), test_support::consoleFloodScript());
+    const QString answerFile = tempDir.filePath("answer.txt");
 
     // The engine's own first-use costs are not the flood's.
-    test_support::evaluate(form->page(), flood.arg(kWarmUp));
+    test_support::evaluate(form->page(), test_support::consoleFloodCall(answerFile, kWarmUp));
     if (!test_support::waitForPage(form->page(), QStringLiteral("answered === %1").arg(kWarmUp), 60000)) {
         std::fprintf(stderr, "the warm-up was not answered\n");
         return 1;
     }
     const long idleKb = residentKb();
 
-    test_support::evaluate(form->page(), flood.arg(kFlood));
+    test_support::evaluate(form->page(), test_support::consoleFloodCall(answerFile, kFlood));
     if (!test_support::waitForPage(form->page(), QStringLiteral("answered === %1").arg(kFlood), 300000)) {
         std::fprintf(stderr, "the flood was not answered: %d answers\n",
                      test_support::evaluate(form->page(), "answered").toInt());
