@@ -155,6 +155,17 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$numberFile" 2
 pids+=($!)
 wait_for 100 test -s "$numberFile" || fail "Xvfb did not start"
 export DISPLAY=":$(tr -d '[:space:]' <"$numberFile")"
+
+step "the installed host with the default pos.ini: not configured, its own setup page"
+as_till QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update" \
+  tillhost >"$WORK/unconfigured.log" 2>&1 &
+host=$!
+pids+=($host)
+said_unconfigured() { grep -qs 'the till is not configured' "$R/opt/tillhost/tillhost.log"; }
+wait_for 300 said_unconfigured || { tail -20 "$WORK/unconfigured.log"; fail "the default pos.ini leaves the till configured"; }
+kill "$host"; wait "$host" 2>/dev/null || true
+rm -f "$R"/opt/tillhost/tillhost.log*  # the self-check below shows its own run's log
+
 port=$(free_port)
 "$BIN/bin/demo-service" --port "$port" --selfcheck-file "$WORK/shared/selfcheck.json" >"$WORK/service.log" 2>&1 &
 pids+=($!)
