@@ -3,26 +3,69 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int remainingMs(Clock::time_point deadline)
+int remainingMs(std::chrono::steady_clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     return left > 0 ? int(left) : 0;
 }
 
+constexpr int kConnectSliceMs = 100;
+
 bool wouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// getaddrinfo on a thread of its own that nobody waits for, as the resolver
+// cannot be interrupted: the caller asks `giveUp` every slice and leaves the
+// lookup behind when it says so (the thread then frees what it finds).
+int lookUpName(const std::string& host, const std::string& service, const addrinfo& hints, addrinfo*& found,
+               const std::function<bool()>& giveUp)
+{
+    struct Lookup {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+        int status = 0;
+        addrinfo* found = nullptr;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    std::thread([lookup, host, service, hints] {
+        addrinfo* result = nullptr;
+        const int outcome = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+        std::lock_guard<std::mutex> lock(lookup->lock);
+        if (lookup->finished) {
+            if (result)
+                ::freeaddrinfo(result);
+            return;
+        }
+        lookup->status = outcome;
+        lookup->found = result;
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(lookup->lock);
+    while (!lookup->done.wait_for(lock, std::chrono::milliseconds(kConnectSliceMs), [&] { return lookup->finished; })) {
+        if (giveUp()) {
+            lookup->finished = true;
+            throw TcpError("the lookup of " + host + " was given up");
+        }
+    }
+    found = lookup->found;
+    return lookup->status;
+}
 
 }  // namespace
 
@@ -35,19 +78,33 @@ TcpClient::~TcpClient()
         ::close(wakeFd_);
 }
 
+// An address given as digits needs no lookup; a name is looked up as lookUpName says.
+std::shared_ptr<const addrinfo> TcpClient::resolve(const std::string& host, int port, Clock::time_point deadline,
+                                                   const std::function<bool()>& giveUp)
+{
+    const std::string service = std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (status == EAI_NONAME) {
+        hints.ai_flags = 0;
+        status = lookUpName(host, service, hints, found,
+                            [&] { return aborted_ || remainingMs(deadline) == 0 || (giveUp && giveUp()); });
+    }
+    if (status != 0)
+        throw TcpError("cannot resolve " + host + ": " + gai_strerror(status));
+    return std::shared_ptr<const addrinfo>(found, [](const addrinfo* a) { ::freeaddrinfo(const_cast<addrinfo*>(a)); });
+}
+
 void TcpClient::connect(const std::string& host, int port, int timeoutMs, const std::function<bool()>& giveUp)
 {
     close();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const int lookup = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (lookup != 0)
-        throw TcpError("cannot resolve " + host + ": " + gai_strerror(lookup));
-    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, &freeaddrinfo);
-    for (const addrinfo* a = found; a; a = a->ai_next) {
+    const std::shared_ptr<const addrinfo> found = resolve(host, port, deadline, giveUp);
+    for (const addrinfo* a = found.get(); a; a = a->ai_next) {
         if (aborted_ || (giveUp && giveUp()))
             throw TcpError("the connect was given up");
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);

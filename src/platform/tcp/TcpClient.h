@@ -7,11 +7,15 @@
 // number is never closed under someone still using it).
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+struct addrinfo;
 
 class TcpError : public std::runtime_error {
 public:
@@ -26,7 +30,8 @@ public:
     TcpClient& operator=(const TcpClient&) = delete;
 
     // Closes any open connection first. Throws TcpError when no address of
-    // the host accepts within the limit, or when `giveUp` says so after a wake.
+    // the host accepts within the limit (the name's lookup included), or when
+    // `giveUp` says so after a wake.
     void connect(const std::string& host, int port, int timeoutMs, const std::function<bool()>& giveUp = {});
     void close();
     // Any thread: a connect under way gives up at once, and every later one fails.
@@ -50,6 +55,9 @@ public:
     Readiness wait(bool forWrite, int timeoutMs);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    std::shared_ptr<const addrinfo> resolve(const std::string& host, int port, Clock::time_point deadline,
+                                            const std::function<bool()>& giveUp);
     bool takeWake();
 
     std::atomic<int> fd_{-1};
