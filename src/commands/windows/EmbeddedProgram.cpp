@@ -7,7 +7,10 @@
 #include "platform/x11/WindowEmbedding.h"
 #include "platform/x11/WindowMessages.h"
 
-#include <thread>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -50,17 +53,31 @@ bool EmbeddedProgram::LaunchAndEmbed(const std::string& commandLine)
     return true;
 }
 
-// The stand-in for waiting until the program waits for input: its first window.
-unsigned long EmbeddedProgram::waitForWindow(pid_t pid) const
+// The stand-in for waiting until the program waits for input: its first
+// window. The wait runs the main thread's events, so the page, the till's
+// devices and its servers stay live while a program starts; a program that
+// never shows a window would otherwise hold the window still for the whole wait.
+unsigned long EmbeddedProgram::waitForWindow(pid_t pid)
 {
-    const auto deadline = std::chrono::steady_clock::now() + windowWait_;
-    for (;;) {
-        if (const unsigned long window = x11_windows::FindProcessWindow(pid))
-            return window;
-        if (!detached_process::IsRunning(pid) || std::chrono::steady_clock::now() >= deadline)
-            return 0;
-        std::this_thread::sleep_for(kLookAgainAfter);
-    }
+    const QDeadlineTimer deadline(windowWait_);
+    unsigned long found = 0;
+    const auto done = [&] {
+        found = x11_windows::FindProcessWindow(pid);
+        return found != 0 || !detached_process::IsRunning(pid) || deadline.hasExpired();
+    };
+    if (done())
+        return found;
+    const bool wasWaiting = std::exchange(waiting_, true);
+    QEventLoop loop;
+    QTimer lookAgain;
+    QObject::connect(&lookAgain, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    lookAgain.start(kLookAgainAfter);
+    loop.exec();
+    waiting_ = wasWaiting;
+    return found;
 }
 
 // A window embedded earlier is no top-level window any more; it is still the

@@ -42,15 +42,18 @@ public:
 
     unsigned long window() const { return EmbeddedWindow; }
     pid_t processId() const { return EmbeddedProcessId; }
+    // A started program's window is being waited for (events run meanwhile).
+    bool starting() const { return waiting_; }
 
 private:
-    unsigned long waitForWindow(pid_t pid) const;
+    unsigned long waitForWindow(pid_t pid);
 
     NativeWindows& windows_;
     std::string programFolder_;
     std::chrono::milliseconds windowWait_;
     unsigned long EmbeddedWindow = 0;
     pid_t EmbeddedProcessId = 0;
+    bool waiting_ = false;
     // Every window put into the browser area, with the area it went into.
     std::vector<std::pair<unsigned long, unsigned long>> embedded_;
 };

@@ -37,8 +37,9 @@ void ForeignWindowCommands::answerIfAsked(const ConsoleMessage& message, const s
 void ForeignWindowCommands::Create(const ConsoleMessage& message)
 {
     const std::string program = message.value("AppPath");
-    // One program at a time; the page hears so even when it asked for no answer.
-    if (embedded_.window() != 0) {
+    // One program at a time, also while one is starting; the page hears so even
+    // when it asked for no answer.
+    if (embedded_.window() != 0 || embedded_.starting()) {
         answer(message, "-1");
         return;
     }

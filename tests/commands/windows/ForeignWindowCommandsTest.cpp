@@ -12,13 +12,16 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace probe_windows;
 using test_support::waitUntil;
@@ -215,6 +218,34 @@ TEST_F(ForeignWindows, AWindowShownAfterTheWaitIsFoundByHandGetAndNotEmbedded)
     // Placed on the screen, as it was never embedded.
     commands->Move(message("cmd=AppIn_WinSize_Set\r\nx=50\r\ny=60\r\n"));
     EXPECT_EQ(geometry(), QRect(50, 60, 200, 150));
+}
+
+// A program that shows no window keeps the host waiting for it, but not still:
+// the page and the till's other work go on, and a second program waits its turn.
+TEST_F(ForeignWindows, TheWaitForAWindowLetsEventsRunAndRefusesASecondProgram)
+{
+    commands = make(std::chrono::milliseconds(3000));
+    const QString second = report("second");
+    bool createReturned = false;
+    bool ranDuringTheWait = false;
+    std::optional<delivered::Delivery> secondAnswer;
+    QTimer::singleShot(100, [&] {
+        ranDuringTheWait = !createReturned;
+        const QStringList before = std::exchange(target.scripts, {});
+        commands->Create(
+            message("cmd=AppIn_Create\r\nAppPath=" + probe(second) + "\r\nvariable=w\r\nreturn=got([val])\r\n"));
+        secondAnswer = delivered::read(std::exchange(target.scripts, before));
+    });
+    const auto answer = create("/bin/sleep 30");
+    createReturned = true;
+    EXPECT_TRUE(ranDuringTheWait);
+    ASSERT_TRUE(secondAnswer);
+    EXPECT_EQ(secondAnswer->value, QStringLiteral("-1"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->value, QStringLiteral("0"));
+    // The tracked program is still the first: the second never started.
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_FALSE(waitUntil([&] { return QFileInfo::exists(second); }, std::chrono::milliseconds(500)));
 }
 
 TEST_F(ForeignWindows, WindowsAreFoundByTheirProcessEvenWithoutNetWmPidAndPastHelperWindows)
