@@ -11,6 +11,7 @@
 #include "printing/ReportUserFunctions.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportVariables.h"
+#include "report/TemplateNameDialog.h"
 #include "templates/FileDigest.h"
 #include "templates/TemplateUpdateWindow.h"
 
@@ -27,6 +28,14 @@ namespace {
 const char* const kDigestOfMissingTemplate = "11111";
 
 std::string ansi(const char* utf8) { return codec::utf8ToAnsi(utf8); }
+
+// The template store is one folder per FileID holding "<mb_file>.rmf": both
+// names come from the page, and neither may reach a file outside the store.
+void requirePlainName(const std::string& ansiName, const char* key)
+{
+    if (!report::TemplateNameDialog::isSafeName(codec::ansiToUtf16(ansiName)))
+        throw std::runtime_error(std::string(key) + " must be a plain name, without a path");
+}
 
 // "Copies": a JSON number, rounded half to even; missing, zero or negative is one copy.
 int copiesOf(const CommandObject& command)
@@ -130,6 +139,8 @@ bool PrintCommands::printProtected(ReportHost& host, const Keys& keys, const Com
     report::ReportVariables::global().clear();
     const UserData data{"", keys.body, "JSON"};
 
+    requirePlainName(keys.fileId, "FileID");
+    requirePlainName(keys.templateName, "mb_file");
     const std::string templateFolder = programFolder_ + "Report/" + keys.fileId;
     QDir().mkpath(codec::ansiToUtf16(templateFolder));  // a folder that cannot be made shows up as a missing template
     const std::string templatePath = templateFolder + "/" + keys.templateName + ".rmf";

@@ -224,6 +224,45 @@ TEST_F(PrintCommand, ADownloadedTemplateOfAnotherDigestIsNotInstalledAndThePrint
     }
 }
 
+TEST_F(PrintCommand, NamesThatWouldLeaveTheTemplateStoreEndAtStageOneAndTouchNothing)
+{
+    // The program folder one level down, so what climbs out of it lands in this test's own folder.
+    const QString outside = programDir.path();
+    QDir().mkpath(programDir.filePath("till"));
+    PrintCommands nested{dialogs, window, programFolder + "till/"};
+    nested.fillHandOffs(terminal.handOffs());
+    const struct {
+        Json extra;
+        const char* stage;
+        QString wouldWrite;
+    } cases[] = {
+        {{{"FileID", "../../outside/deep/er"}},
+         "001:FileID must be a plain name, without a path",
+         outside + "/outside/deep/er/receipt58.rmf"},
+        {{{"mb_file", "../../../mbclimb"}},
+         "001:mb_file must be a plain name, without a path",
+         outside + "/mbclimb.rmf"},
+        {{{"mb_file", "a\\b"}}, "001:mb_file must be a plain name, without a path", QString()},
+        {{{"FileID", "shop1\x01"}}, "001:FileID must be a plain name, without a path", QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.dump());
+        dialogs.messages.clear();
+        templateRequests = 0;
+        Json object = command({{"操作", "保存"}, {"update_rmf", address().toStdString()}});
+        object.update(c.extra, true);
+        EXPECT_EQ(run(object), utf(c.stage));
+        EXPECT_EQ(templateRequests, 0);
+        if (!c.wouldWrite.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(c.wouldWrite));
+        }
+        const QString reason = utf(c.stage).mid(4);
+        EXPECT_EQ(boxes(), QStringList{utf("打印失败|") + utf(c.stage) + utf("：") + reason});
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside + "/outside"));
+    EXPECT_FALSE(QDir(programDir.filePath("till/Report")).exists()) << "no folder is made for a refused name";
+}
+
 TEST_F(PrintCommand, AnUpdateRedirectedToTheLocalCommandServerNeverReachesIt)
 {
     std::vector<std::string> commandsRun;
