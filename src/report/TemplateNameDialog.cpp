@@ -37,6 +37,12 @@ TemplateNameDialog::TemplateNameDialog(QWidget* parent) : QDialog(parent)
 
 QString TemplateNameDialog::name() const { return name_->text().trimmed(); }
 
+void TemplateNameDialog::accept()
+{
+    if (!name().isEmpty())
+        QDialog::accept();
+}
+
 QString TemplateNameDialog::ask(QWidget* parent)
 {
     TemplateNameDialog dialog(parent);

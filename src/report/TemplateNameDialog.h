@@ -15,6 +15,8 @@ public:
     explicit TemplateNameDialog(QWidget* parent = nullptr);
 
     QString name() const;
+    // Closes only with a name: Return or OK on an empty one does nothing.
+    void accept() override;
 
     // Shows the dialog modally; the name typed, or empty when cancelled.
     static QString ask(QWidget* parent);

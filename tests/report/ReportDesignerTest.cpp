@@ -465,6 +465,26 @@ TEST(ReportDesigner, KeepsAnUntitledTemplatesNameInsideTheTemplateFolder)
     d.designer.setModified(false);
 }
 
+TEST(ReportDesigner, TheNameDialogClosesOnReturnOnlyOnceANameIsTyped)
+{
+    TemplateNameDialog dialog;
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("templateName"));
+    for (const char* typed : {"", "   "}) {
+        name->setText(QString::fromUtf8(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+        dialog.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        EXPECT_TRUE(dialog.isVisible()) << "'" << typed << "'";
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    name->setText(QString::fromUtf8("小票"));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.name(), QString::fromUtf8("小票"));
+}
+
 namespace {
 
 const Band* lastBandOf(const ReportTemplate& t, BandKind kind)
