@@ -60,7 +60,7 @@ QString answerText(const std::string& bytes)
 
 void refuseName(Dialogs& dialogs)
 {
-    dialogs.message(QString::fromUtf8("模板下载失败！            "), QString::fromUtf8("系统提示"), Dialogs::Icon::Information);
+    dialogs.message(QString::fromUtf8("模板名称无效"), QString::fromUtf8("系统提示"), Dialogs::Icon::Information);
 }
 
 // A template that cannot be written is told, not uploaded or taken for saved.

@@ -104,8 +104,12 @@ TEST_F(DesignerSave, AnUntitledReportIsNamedAndSavedInTheTemplateFolderWithoutUp
     EXPECT_EQ(dialogs.questions.size(), 1u);
 
     for (const char* bad : {"../x", "a/b"}) {
+        dialogs.messages.clear();
         nameAnswer = QString::fromUtf8(bad);
         EXPECT_FALSE(save()) << bad;
+        ASSERT_EQ(dialogs.messages.size(), 1u) << bad;
+        EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8("模板名称无效"));
+        EXPECT_EQ(dialogs.messages[0].caption, QString::fromUtf8("系统提示"));
     }
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Report/x.rmf")));
     nameAnswer.reset();
