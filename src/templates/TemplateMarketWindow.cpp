@@ -5,6 +5,7 @@
 #include "settings/SettingsFile.h"
 #include "templates/TemplateDownload.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFrame>
@@ -90,8 +91,17 @@ TemplateMarketWindow::TemplateMarketWindow(Dialogs& dialogs, Request request, QW
 
 TemplateMarketWindow::~TemplateMarketWindow()
 {
-    // The page must go before the profile it was made from.
+    // Every page must go before the profile it was made from, which goes with
+    // the members, before the children: the market page is a child of this
+    // window, and pop-ups are windows of their own.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* popUp = qobject_cast<QWebEngineView*>(widget);
+        if (popUp && popUp->page() && popUp->page()->profile() == profile_.get())
+            delete popUp;
+    }
+    QWebEnginePage* marketPage = view_->page();
     delete view_;
+    delete marketPage;
 }
 
 void TemplateMarketWindow::buildPanels()

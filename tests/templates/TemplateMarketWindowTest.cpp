@@ -6,6 +6,7 @@
 #include "doubles/RecordingDialogs.h"
 #include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
+#include "support/CapturedLog.h"
 #include "support/LocalHttpServer.h"
 #include "support/OwnLoopbackServer.h"
 #include "support/PdfTools.h"
@@ -141,6 +142,15 @@ TEST_F(Market, NamesThatWouldLeaveTheFolderAreRefused)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Report/x.rmf")));
     EXPECT_FALSE(QDir(folder).exists("a"));
     EXPECT_FALSE(window->hasResult());
+}
+
+TEST_F(Market, ClosingTheWindowReleasesItsPageBeforeItsProfile)
+{
+    const CapturedLog log;
+    window->close();
+    window.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.text().contains("WebEnginePage still not deleted")) << log.text().toStdString();
 }
 
 TEST_F(Market, OrdinaryLinksProceedAndChoicesDuringADownloadAreLeftAlone)
