@@ -26,12 +26,16 @@ std::optional<QString> askWithDialog(QWidget* designer)
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
-void openInDesigner(report::Report& report, QWidget* designer, const QString& file)
+// False when the file could not be read; the designer tells why itself.
+bool openInDesigner(report::Report& report, QWidget* designer, const QString& file)
 {
     if (auto* window = qobject_cast<report::ReportDesigner*>(designer))
-        window->openFile(file);
-    else
-        report.loadFromFile(file);
+        return window->openFile(file);
+    try {
+        return report.loadFromFile(file);
+    } catch (const report::ReportError&) {
+        return false;
+    }
 }
 
 void openMarket(report::Report& report, Dialogs& dialogs, const MarketSettings& settings, QWidget* designer,
@@ -44,7 +48,9 @@ void openMarket(report::Report& report, Dialogs& dialogs, const MarketSettings& 
     if (!market.run())
         return;
     const QString file = market.file();
-    openInDesigner(report, designer, file);
+    // The market's texts belong in the template it chose, never in the one open before.
+    if (!openInDesigner(report, designer, file))
+        return;
     ApplyMarketTexts(report, market.result());
     SaveTemplate(report, dialogs, settings, designer, askName);
     openInDesigner(report, designer, file);

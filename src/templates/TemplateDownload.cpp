@@ -1,6 +1,7 @@
 #include "templates/TemplateDownload.h"
 
 #include "platform/http/FileDownload.h"
+#include "report/TemplateFile.h"
 #include "templates/MarketText.h"
 
 #include <QCoreApplication>
@@ -14,10 +15,20 @@ int barValue(std::int64_t bytes) { return int(std::min<std::int64_t>(bytes, std:
 
 void runPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
+bool isReportTemplate(const std::string& body)
+{
+    try {
+        report::parseTemplate(QByteArray::fromStdString(body));
+        return true;
+    } catch (const std::exception&) {  // the engine's refusal, or a member of the wrong JSON type
+        return false;
+    }
+}
+
 }  // namespace
 
 DownloadOutcome DownloadTemplate(const QString& address, const QString& path, QProgressBar& bar,
-                                 const std::string& expectedMd5Hex)
+                                 const std::string& expectedMd5Hex, bool mustBeTemplate)
 {
     http_fetch::GetOptions options;
     options.cookies = true;
@@ -38,7 +49,7 @@ DownloadOutcome DownloadTemplate(const QString& address, const QString& path, QP
         digestDiffers = !expectedMd5Hex.empty() &&
                         QString::fromStdString(TextMd5Hex(body))
                                 .compare(QString::fromStdString(expectedMd5Hex), Qt::CaseInsensitive) != 0;
-        return !digestDiffers;
+        return !digestDiffers && (!mustBeTemplate || isReportTemplate(body));
     };
     if (http_fetch::DownloadToFile(address.toStdString(), path, options, isExpected))
         return DownloadOutcome::Installed;

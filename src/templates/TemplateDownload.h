@@ -18,5 +18,7 @@ enum class DownloadOutcome {
 // (hexadecimal digits of either case), only a file of that MD5 is installed: the
 // page names the template it expects, and a server that answers with another
 // (by mistake, or on the way) must not put it in place.
+// With `mustBeTemplate`, a body the report engine cannot read (an error page
+// served as a success, say) counts as Failed.
 DownloadOutcome DownloadTemplate(const QString& address, const QString& path, QProgressBar& bar,
-                                 const std::string& expectedMd5Hex = {});
+                                 const std::string& expectedMd5Hex = {}, bool mustBeTemplate = false);

@@ -219,7 +219,8 @@ void TemplateMarketWindow::chooseTemplate(const std::string& encodedAddress)
     downloadLabel_->setText(QString::fromUtf8(kDownloading));
     downloadPanel_->show();
     downloadPanel_->raise();
-    if (DownloadTemplate(codec::ansiToUtf16(choice->downloadAddress), request_.file, *progressBar_) !=
+    // Only a template is installed: anything else would be opened, filled and uploaded in its place.
+    if (DownloadTemplate(codec::ansiToUtf16(choice->downloadAddress), request_.file, *progressBar_, {}, true) !=
         DownloadOutcome::Installed) {
         downloadFailed();
         return;

@@ -41,6 +41,9 @@ protected:
             ++downloads;
             res.set_content(sampleTemplate().toStdString(), "application/octet-stream");
         });
+        s.Get("/tpl/broken.rmf", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>Service unavailable</body></html>", "text/html");
+        });
         s.Get("/redirect",
               [](const httplib::Request& req, httplib::Response& res) { res.set_redirect(req.get_param_value("to")); });
         s.Get("/ordinary.html", [](const httplib::Request&, httplib::Response& res) {
@@ -110,6 +113,8 @@ TEST_F(Market, AFailedDownloadSaysSoAndKeepsTheWindowOpen)
     const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/tpl/a.rmf";
     const std::string choices[] = {
         choice("missing.rmf&mbbt=B"),
+        // an error page served as a success: no template, whatever the status says
+        choice("broken.rmf&mbbt=B&mrmb=1&VCL_0=Memo1&T_0=MARKET-TEXT"),
         // a redirect to another origin, though the same server
         "qorv://moban/?mb=" + server.base() + "redirect?to=" + elsewhere + "&mbbt=B",
         // a port the host itself listens on
@@ -129,6 +134,7 @@ TEST_F(Market, AFailedDownloadSaysSoAndKeepsTheWindowOpen)
     }
     EXPECT_EQ(downloads, 0);
     EXPECT_EQ(own.requests(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + QString::fromUtf8("/配置.ini"))) << "no default named";
 }
 
 TEST_F(Market, NamesThatWouldLeaveTheFolderAreRefused)
