@@ -1,8 +1,8 @@
 // The till's devices end to end. Over a socat pty pair: an amount from the
 // terminal command to the last byte at the display's end of the line, and a
-// block from the scale's end to the page script it becomes; the baseline is the
-// same bytes written straight into the pair and read at its far end, in the
-// same run. Over X11: one driver text to the reference display driver and its
+// block from the scale's end to the page script it becomes (the line's read
+// interval included); the baseline is the same bytes written straight into the
+// pair and read at its far end, in the same run. Over X11: one driver text to the reference display driver and its
 // answer (needs build/bin/display-driver; skipped without it).
 
 #include "BenchSupport.h"
@@ -73,7 +73,8 @@ int main(int argc, char** argv)
                 bench::median(command), bench::median(baseline), bench::median(command) / bench::median(baseline));
 
     terminal.ExecuteTerminalCommand({{"cmd", "断开价格显示器"}});
-    terminal.ExecuteTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}});
+    // A block goes to the page once the line has been quiet for the read interval, which the time includes.
+    terminal.ExecuteTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "10"}});
     terminal.ExecuteTerminalCommand({{"读电子秤", "onWeight('[val]')"}});
     std::vector<double> scale;
     for (int i = 0; i < kRounds; ++i) {
@@ -83,7 +84,7 @@ int main(int argc, char** argv)
             test_support::waitUntil([&] { return !target.scripts.isEmpty(); }, std::chrono::seconds(5));
         }));
     }
-    std::printf("scale block, device to page script: median %.0f us\n", bench::median(scale));
+    std::printf("scale block, device to page script (read interval 10 ms): median %.0f us\n", bench::median(scale));
 
     const QString driverProgram = QString::fromLocal8Bit(qgetenv("TILL_BINARY_DIR")).isEmpty()
                                       ? QCoreApplication::applicationDirPath() + "/../bin/display-driver"
