@@ -49,6 +49,15 @@ QString lengthError(const QString& type, const QString& data)
     return {};
 }
 
+// zint's plain EAN reads eight digits as an EAN-13 still lacking its check
+// digit; its checking form takes them as an EAN-8 with one, and verifies it.
+int zintSymbologyFor(const Symbology& s, const QString& data)
+{
+    if (QLatin1String(s.name) == QLatin1String("ean8") && data.size() == 8)
+        return BARCODE_EANX_CHK;
+    return s.zint;
+}
+
 // zint's own message without its error number: "Invalid check digit '3', expecting '2'".
 QString reasonOf(const zint_symbol& symbol)
 {
@@ -67,7 +76,7 @@ Symbol encode(const Symbology& s, const BarcodeRequest& r, float height, QString
         *error = QStringLiteral("out of memory");
         return symbol;
     }
-    symbol->symbology = s.zint;
+    symbol->symbology = zintSymbologyFor(s, r.data);
     symbol->show_hrt = (r.showText && r.layout == BarcodeTextLayout::Standard && !s.twoDimensional) ? 1 : 0;
     symbol->whitespace_width = 0;
     symbol->border_width = 0;
@@ -75,8 +84,10 @@ Symbol encode(const Symbology& s, const BarcodeRequest& r, float height, QString
         symbol->output_options |= BARCODE_QUIET_ZONES;
     if (height > 0)
         symbol->height = height;
-    if (s.zint == BARCODE_QRCODE || s.zint == BARCODE_DATAMATRIX || s.zint == BARCODE_PDF417)
-        symbol->input_mode = UNICODE_MODE;
+    // The data goes in as the characters it is: zint encodes each in what the
+    // symbology can hold (Code 128: Latin-1) or refuses it, and prints them
+    // under the bars as given, never as the bytes of their UTF-8 form.
+    symbol->input_mode = UNICODE_MODE;
     // GS1 application identifiers are written in parentheses, as printed
     // under the bars: square brackets would read as an expression in a memo.
     if (s.zint == BARCODE_GS1_128 && r.data.startsWith('('))

@@ -44,6 +44,23 @@ QString decodeWithZxing(const QString& picture)
     return runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, picture}).trimmed();
 }
 
+// The object alone on a page with a 2 mm border round it.
+const PreparedReport& prepareAlone(test_report::BodyReport& body, const ReportObject& object)
+{
+    body.fill("{}");
+    ReportTemplate t;
+    t.page.width = object.width + 4, t.page.height = object.height + 4;
+    t.page.marginLeft = t.page.marginTop = t.page.marginRight = t.page.marginBottom = 0;
+    Band title;
+    title.kind = BandKind::ReportTitle;
+    title.height = object.height + 4;
+    title.objects = {object};
+    t.bands = {title};
+    body.report().setReportTemplate(t);
+    body.report().prepareReport();
+    return body.report().preparedReport();
+}
+
 QString renderFirstPage(const PreparedReport& prepared, const QString& path)
 {
     renderPageImage(prepared.pages.at(0), kLabelPrinterDpi, QImage::Format_Grayscale8).save(path);
@@ -62,6 +79,7 @@ TEST(Barcodes, EverySymbologyScansBackAt203Dpi)
         {"code128", "TILL-12345", "TILL-12345", 50, 15, false},
         {"ean13", "690123456789", "6901234567892", 40, 20, false},
         {"ean8", "1234567", "12345670", 30, 20, false},
+        {"ean8", "96385074", "96385074", 30, 20, false},  // its own check digit, not an EAN-13 of twelve
         // zbar reports UPC as EAN-13 with a leading 0, UPC-E expanded to UPC-A.
         {"upca", "01234567890", "0012345678905", 40, 20, false},
         {"upce", "0123456", "0012345000065", 30, 20, false},
@@ -77,28 +95,52 @@ TEST(Barcodes, EverySymbologyScansBackAt203Dpi)
     QTemporaryDir dir;
     for (const auto& c : cases) {
         test_report::BodyReport body(dir.path());
-        body.fill("{}");
-        ReportTemplate t;
-        t.page.width = c.width + 4, t.page.height = c.height + 4;
-        t.page.marginLeft = t.page.marginTop = t.page.marginRight = t.page.marginBottom = 0;
-        Band title;
-        title.kind = BandKind::ReportTitle;
-        title.height = c.height + 4;
-        title.objects = {barcode(QString::fromLatin1(c.type), QString::fromUtf8(c.data), c.width, c.height)};
-        t.bands = {title};
-        body.report().setReportTemplate(t);
-        body.report().prepareReport();
+        const PreparedReport& prepared =
+            prepareAlone(body, barcode(QString::fromLatin1(c.type), QString::fromUtf8(c.data), c.width, c.height));
         QRectF bars;
-        for (const PreparedItem& item : body.report().preparedReport().pages.at(0).items)
+        for (const PreparedItem& item : prepared.pages.at(0).items)
             for (const QRectF& bar : item.bars)
                 bars |= bar;
         const bool linear = !c.zxing && QLatin1String(c.type) != QLatin1String("qr");
         if (linear) {  // the bars fill the box, the text under them
             EXPECT_GT(bars.height(), c.height * 0.6) << c.type;
         }
-        const QString png = renderFirstPage(body.report().preparedReport(), dir.filePath(QString::fromLatin1(c.type) + ".png"));
+        const QString png = renderFirstPage(prepared, dir.filePath(QString::fromLatin1(c.type) + ".png"));
         const QString decoded = c.zxing ? decodeWithZxing(png) : decodeWithZbar({png});
         EXPECT_EQ(decoded, QString::fromUtf8(c.decoded)) << c.type;
+    }
+}
+
+TEST(Barcodes, CharactersPrintAsGivenOrTheBoxSaysWhyNot)
+{
+    const struct {
+        const char *type, *data;
+        const char* scanned;  // empty: a crossed box and no bars
+        const char* shown;    // the text under the bars, or part of the reason in the box
+    } cases[] = {
+        {"code128", "Café 5", "Café 5", "Café 5"},  // Latin-1, which Code 128 holds
+        {"code128", "é中文", "", "8859-1"},
+        {"ean8", "12345678", "", "check digit"},  // …670 is right
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        test_report::BodyReport body(dir.path());
+        ReportObject code = barcode(QString::fromLatin1(c.type), QString::fromUtf8(c.data), 60, 20);
+        code.textLayout = BarcodeTextLayout::Centered;
+        const PreparedReport& prepared = prepareAlone(body, code);
+        bool bars = false;
+        QStringList texts;
+        for (const PreparedItem& item : prepared.pages.at(0).items) {
+            bars = bars || item.kind == PreparedItem::Bars;
+            if (item.kind == PreparedItem::Text)
+                texts << item.text;
+        }
+        EXPECT_EQ(bars, *c.scanned != 0);
+        EXPECT_TRUE(texts.join('|').contains(QString::fromUtf8(c.shown))) << texts.join('|').toStdString();
+        const QString png = renderFirstPage(prepared, dir.filePath(QStringLiteral("code.png")));
+        // zxing-cpp: zbar drops Code 128's shift to the upper half of Latin-1.
+        EXPECT_EQ(decodeWithZxing(png), QString::fromUtf8(c.scanned));
     }
 }
 
