@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryFile>
 #include <cmath>
@@ -34,6 +35,18 @@ std::vector<std::vector<QStringList>> textRows(const PreparedReport& report)
     return pages;
 }
 
+// A spreadsheet program takes a cell starting with one of these for a formula
+// (a leading tab or carriage return hides the sign from the eye), so report
+// data such as a customer's name could run there; a leading apostrophe keeps
+// it text. A number with its sign stays a number.
+QString inertCellText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d[\d,]*(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
+    if (text.isEmpty() || !QStringLiteral("=+-@\t\r").contains(text.front()) || number.match(text).hasMatch())
+        return text;
+    return QLatin1Char('\'') + text;
+}
+
 QString csvField(QString text)
 {
     if (text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r'))
@@ -50,7 +63,7 @@ void exportCsv(const PreparedReport& report, const QString& path)
         for (const QStringList& row : page) {
             QStringList fields;
             for (const QString& cell : row)
-                fields << csvField(cell);
+                fields << csvField(inertCellText(cell));
             csv += fields.join(',') + QLatin1String("\r\n");
         }
     // A byte-order mark lets spreadsheet programs read the UTF-8 text.
@@ -74,7 +87,8 @@ void exportXlsx(const PreparedReport& report, const QString& path)
     for (const auto& page : textRows(report))
         for (const QStringList& row : page) {
             for (int c = 0; c < row.size(); ++c)
-                worksheet_write_string(sheet, rowIndex, lxw_col_t(c), row[c].toUtf8().constData(), nullptr);
+                worksheet_write_string(sheet, rowIndex, lxw_col_t(c), inertCellText(row[c]).toUtf8().constData(),
+                                       nullptr);
             ++rowIndex;
         }
     if (workbook_close(workbook) != LXW_NO_ERROR || !made.open())

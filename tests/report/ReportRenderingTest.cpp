@@ -202,6 +202,44 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     EXPECT_THROW(report::loadPreparedReportFile(path("r.csv")), report::ReportError);
 }
 
+TEST(ReportRendering, TableExportsKeepTextThatWouldRunAsAFormulaText)
+{
+    const struct {
+        const char *cell, *csv, *xlsx;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x/\",\"a\")", "\"'=HYPERLINK(\"\"http://x/\"\",\"\"a\"\")\"",
+         "'=HYPERLINK(\"http://x/\",\"a\")"},
+        {"+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0", "'+1+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\t=1+1", "'\t=1+1", "'\t=1+1"},
+        {"-12.50", "-12.50", "-12.50"},  // numbers stay numbers
+        {"+3", "+3", "+3"},
+        {"a=b", "a=b", "a=b"},
+    };
+    report::PreparedReport table;
+    table.pages.resize(1);
+    double top = 0;
+    for (const auto& c : cases) {
+        report::PreparedItem text;
+        text.text = QString::fromUtf8(c.cell);
+        text.rect = QRectF(0, top += 5, 50, 4);
+        table.pages[0].items.push_back(text);
+    }
+    QTemporaryDir dir;
+    report::exportReport(table, dir.filePath("t.csv"), report::ExportFormat::Csv);
+    report::exportReport(table, dir.filePath("t.xlsx"), report::ExportFormat::Xlsx);
+    const QStringList rows =
+        QString::fromUtf8(test_support::readFile(dir.filePath("t.csv")).mid(3)).split(QStringLiteral("\r\n"));
+    const QString cells = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), dir.filePath("t.xlsx"),
+                                                            QStringLiteral("xl/sharedStrings.xml")});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(rows.value(int(i)), QString::fromUtf8(cases[i].csv));
+        EXPECT_TRUE(cells.contains(QStringLiteral(">%1<").arg(QString::fromUtf8(cases[i].xlsx))))
+            << cases[i].xlsx << " in " << cells.toStdString();
+    }
+}
+
 // A program may be reading the last file while the next one is written (a
 // PDF handed on to a mailer, say): the new file must take the name only when
 // whole, so a reader holds either the old file or the new one, never a short one.
