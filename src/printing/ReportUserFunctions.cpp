@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +19,21 @@ namespace {
 const char* const kNumerals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
 const char* const kMoneyUnits[] = {"分", "角", "元", "拾", "佰", "仟", "万", "拾", "佰", "仟", "亿", "拾", "佰", "仟", "万"};
 
-// Growth of a text by replacing past which the run is taken as one that never ends.
-constexpr qsizetype kMaxReplacingGrowth = 16 * 1024;
+// `replacing` repeats until the searched text is gone, which with a longer
+// replacement can take as many passes as the text doubles: past these the
+// expression fails rather than holding the till.
+constexpr qsizetype kLongestReplacingResult = 1 << 20;  // characters
+constexpr qsizetype kMostReplacements = 1 << 24;
 
 // Every occurrence replaced in one pass, left to right, without overlaps (UTF-16).
 QString replaceOnce(QString text, const QString& from, const QString& to)
 {
     return text.replace(from, to);
+}
+
+[[noreturn]] void replacingRunsAway(const QString& why)
+{
+    throw report::ReportError(QStringLiteral("replacing: %1").arg(why));
 }
 
 }  // namespace
@@ -107,20 +116,35 @@ std::string replacing(const std::string& text, const std::string& searched, cons
 {
     if (searched.empty())
         return text;
-    QString result = codec::ansiToUtf16(text);
     const QString from = codec::ansiToUtf16(searched);
     const QString to = codec::ansiToUtf16(replacement);
-    if (to.contains(from))
-        return codec::utf16ToAnsi(replaceOnce(result, from, to));
-    const QString original = result;
-    for (qsizetype at = result.indexOf(from); at >= 0; at = result.indexOf(from)) {
-        result.replace(at, from.size(), to);
-        // A longer replacement can also feed itself from its neighbours
-        // (ab -> bbaa in aab) and grow the text for ever.
-        if (result.size() - original.size() > kMaxReplacingGrowth)
-            return codec::utf16ToAnsi(replaceOnce(original, from, to));
+    QString pending = codec::ansiToUtf16(text);
+    if (to.contains(from) && pending.contains(from))
+        replacingRunsAway(QStringLiteral("the replacement holds the searched text, so it would never end"));
+    // Replacing the first occurrence leaves the text before it without one, so
+    // the text is read once, left to right: `done` never holds the searched text,
+    // and a replacement goes back in front of what is still to be read, where it
+    // may complete an occurrence with the end of `done`. `pending` is kept
+    // reversed, so both ends that change are the strings' ends.
+    std::reverse(pending.begin(), pending.end());
+    QString reversedTo = to;
+    std::reverse(reversedTo.begin(), reversedTo.end());
+    QString done;
+    qsizetype replacements = 0;
+    while (!pending.isEmpty()) {
+        done += pending.back();
+        pending.chop(1);
+        if (done.back() != from.back() || !done.endsWith(from))
+            continue;
+        done.chop(from.size());
+        pending += reversedTo;
+        if (done.size() + pending.size() > kLongestReplacingResult)
+            replacingRunsAway(QStringLiteral("the text would grow past %1 characters").arg(kLongestReplacingResult));
+        if (++replacements > kMostReplacements)
+            replacingRunsAway(
+                QStringLiteral("the text still holds the searched text after %1 replacements").arg(kMostReplacements));
     }
-    return codec::utf16ToAnsi(result);
+    return codec::utf16ToAnsi(done);
 }
 
 std::string INI(const std::string& text, const std::string& start, const std::string& end)

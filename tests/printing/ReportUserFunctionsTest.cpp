@@ -116,14 +116,19 @@ TEST(ReportUserFunctions, CharacterFunctions)
     EXPECT_EQ(fn::replacing("aabb", "", "x"), "aabb");
     EXPECT_EQ(fn::replacing(gbk("一一二二"), gbk("一二"), gbk("三")), gbk("一三二"));
     EXPECT_EQ(fn::replacing("abcabc", "b", "x"), "axcaxc");
-    // A replacement holding the searched text would never end: one pass instead.
-    EXPECT_EQ(fn::replacing("abab", "a", "aa"), "aabaab");
-    EXPECT_EQ(fn::replacing("aa", "a", "a"), "aa");
-    // Longer replacements may cascade and still end...
+    // A replacement holding the searched text would never end.
+    EXPECT_THROW(fn::replacing("abab", "a", "aa"), report::ReportError);
+    EXPECT_THROW(fn::replacing("aa", "a", "a"), report::ReportError);
+    EXPECT_EQ(fn::replacing("bbb", "a", "aa"), "bbb");
+    // Longer replacements may cascade and still end, doubling the text as often
+    // as it has leading letters...
     EXPECT_EQ(fn::replacing("aaab", "ab", "bba"), "bbbbbbbbaaa");
-    // ...or grow without end though the searched text is not in them: one pass then.
-    EXPECT_EQ(fn::replacing("aab", "ab", "bbaa"), "abbaa");
-    EXPECT_EQ(fn::replacing("baa", "ba", "aabb"), "aabba");
+    EXPECT_EQ(fn::replacing(std::string(15, 'a') + "b", "ab", "bba"), std::string(1 << 15, 'b') + std::string(15, 'a'));
+    // ...until the text would pass a million characters, or grow without end
+    // though the searched text is not in them.
+    EXPECT_THROW(fn::replacing(std::string(20, 'a') + "b", "ab", "bba"), report::ReportError);
+    EXPECT_THROW(fn::replacing("aab", "ab", "bbaa"), report::ReportError);
+    EXPECT_THROW(fn::replacing("baa", "ba", "aabb"), report::ReportError);
     // Bytes of a double-byte character never match across characters.
     EXPECT_EQ(fn::replacing(gbk("亿万"), "\xda\xcd", "X"), gbk("亿万"));
 }
