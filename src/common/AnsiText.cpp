@@ -96,15 +96,9 @@ std::string escapeSingleBytes(std::string_view text, EscapeOf escapeOf)
 
 }  // namespace
 
-std::string EscapeForScript(std::string_view text)
-{
-    return escapeSingleBytes(text, scriptEscapeOf);
-}
+std::string EscapeForScript(std::string_view text) { return escapeSingleBytes(text, scriptEscapeOf); }
 
-std::string EscapeForJson(std::string_view text)
-{
-    return escapeSingleBytes(text, json_escape::of);
-}
+std::string EscapeForJson(std::string_view text) { return escapeSingleBytes(text, json_escape::of); }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)
 {
