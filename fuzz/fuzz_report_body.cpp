@@ -1,5 +1,8 @@
 // The print command's body: any text must become data sets and variables or
 // fail with an exception, and walking the data sets must stay in bounds.
+// libFuzzer takes its longest input from the largest seed, so the seed of
+// 120,000 nested arrays lets mutations reach nesting that would exhaust the
+// stack of anything following it level by level.
 
 #include "printing/ReportHost.h"
 #include "report/ReportVariables.h"

@@ -76,7 +76,13 @@ QString ExpressionEvaluator::expandText(const QString& text, const std::function
             out += text.mid(i);
             break;
         }
-        out += format(evaluate(text.mid(i + 1, j - i - 1)));
+        const QString expression = text.mid(i + 1, j - i - 1);
+        try {
+            out += format(evaluate(expression));
+        } catch (const ReportError& failure) {
+            // A text may hold many expressions: say which one failed.
+            throw ReportError(QStringLiteral("[%1]: %2").arg(expression, failure.text));
+        }
         i = j + 1;
     }
     return out;

@@ -746,7 +746,13 @@ double PageBuilder::layoutBand(const Band& band, const Band& place, std::vector<
     std::vector<Laid> laid;
     for (const ReportObject& object : band.objects) {
         const size_t first = items.size();
-        const double growth = layoutObject(place, object, items);
+        double growth = 0;
+        try {
+            growth = layoutObject(place, object, items);
+        } catch (const ReportError& failure) {
+            // A template holds many objects: the reason names the one to mend.
+            throw ReportError(QStringLiteral("%1: %2").arg(object.name, failure.text));
+        }
         laid.push_back({&object, first, items.size() - first, growth});
     }
     // Objects under a memo that grew move down with it, in order from the

@@ -7,6 +7,8 @@
 #include "commands/CommandObject.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "commands/terminal/TerminalState.h"
+#include "common/Codec.h"
+#include "common/ScriptEscape.h"
 #include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingMainWindow.h"
 #include "doubles/RecordingScriptTarget.h"
@@ -282,23 +284,37 @@ TEST_F(PrintCommand, AnUpdateRedirectedToTheLocalCommandServerNeverReachesIt)
 TEST_F(PrintCommand, FailuresInTheProtectedRunNameTheirStageTwice)
 {
     storeTemplate();
+    // Nested far past any stack the till has, were it followed level by level.
+    const std::string deepBody = "{\"rows\":" + std::string(120000, '[') + std::string(120000, ']') + "}";
+    Json withoutTotal = Json::parse(sampleBody());
+    withoutTotal.erase("total");
     const struct {
         Json extra;
         const char* stage;
+        QStringList reasonHolds;
     } cases[] = {
-        {{{"body", "not json"}}, "002"},
-        {{{"body", "[1,2]"}}, "002"},
-        {{{"Copies", "2"}, {"操作", "打印"}}, "003"},
+        {{{"body", "not json"}}, "002", {}},
+        {{{"body", "[1,2]"}}, "002", {}},
+        {{{"body", deepBody}, {"操作", "保存"}}, "002", {"nested deeper than 64 levels"}},
+        {{{"Copies", "2"}, {"操作", "打印"}}, "003", {}},
+        // The reason names the object and the expression to mend.
+        {{{"body", withoutTotal.dump()}, {"操作", "保存"}}, "003", {"Memo11", "[MoneyCn(_total)]"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.extra.dump());
+        SCOPED_TRACE(c.extra.dump().substr(0, 200));
         dialogs.messages.clear();
         window.calls.clear();
         const QString stage = run(command(c.extra));
         ASSERT_TRUE(stage.startsWith(utf(c.stage) + ":")) << stage.toStdString();
         const QString message = stage.mid(int(strlen(c.stage)) + 1);
         EXPECT_FALSE(message.isEmpty());
-        EXPECT_EQ(boxes(), QStringList{utf("打印失败|") + stage + utf("：") + message});
+        for (const QString& part : c.reasonHolds)
+            EXPECT_TRUE(message.contains(part)) << message.toStdString();
+        // The page gets the stage with its quote characters replaced; the box shows them.
+        ASSERT_EQ(boxes().size(), 1);
+        const QString box = codec::ansiToUtf16(
+            script_escape::ansiWithoutQuoteCharacters(codec::utf16ToAnsi(boxes()[0])));
+        EXPECT_EQ(box, utf("打印失败|") + stage + utf("：") + message);
         EXPECT_EQ(window.calls, std::vector<std::string>{"show"});
     }
 }

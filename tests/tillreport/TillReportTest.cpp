@@ -72,6 +72,8 @@ TEST(TillReport, FailsWithOneLineForEachKindOfFault)
     test_support::writeFile(dir.filePath("bad.json"), "{not json");
     test_support::writeFile(dir.filePath("array.json"), "[1,2]");
     test_support::writeFile(dir.filePath("bad.rmf"), "no template");
+    test_support::writeFile(dir.filePath("deep.json"),
+                            "{\"rows\":" + QByteArray(120000, '[') + QByteArray(120000, ']') + "}");
     const QString out = dir.filePath("out.pdf");
     const struct {
         QStringList arguments;
@@ -81,6 +83,7 @@ TEST(TillReport, FailsWithOneLineForEachKindOfFault)
         {{sample("receipt58.rmf"), dir.filePath("missing.json"), out}, "cannot read the body"},
         {{sample("receipt58.rmf"), dir.filePath("bad.json"), out}, "not a JSON object"},
         {{sample("receipt58.rmf"), dir.filePath("array.json"), out}, "not a JSON object"},
+        {{sample("receipt58.rmf"), dir.filePath("deep.json"), out}, "nested deeper than 64 levels"},
         {{dir.filePath("bad.rmf"), sample("receipt58.sample.json"), out}, ""},
         {{sample("receipt58.rmf"), sample("receipt58.sample.json"), dir.filePath("out.doc")}, "unknown output type"},
         {{sample("receipt58.rmf"), sample("receipt58.sample.json"), dir.filePath("no/such/folder/out.pdf")}, ""},
