@@ -1,5 +1,6 @@
 #include "bridge/GuardedHttpServer.h"
 
+#include "bridge/StoppableHttpServer.h"
 #include "platform/http/ListeningPorts.h"
 
 #include <chrono>
@@ -41,7 +42,7 @@ bool GuardedHttpServer::start(const std::string& host, int port, LocalRequestGua
 {
     stop();
     guard_ = std::move(guard);
-    server_ = std::make_unique<httplib::Server>();
+    server_ = std::make_unique<StoppableHttpServer>();
     server_->set_payload_max_length(maxBodyBytes_);
     server_->set_keep_alive_max_count(1);
     if (connectionThreads_ > 0)
@@ -96,7 +97,7 @@ void GuardedHttpServer::stop()
 {
     if (!server_)
         return;
-    server_->stop();
+    server_->stopWithConnections();
     if (listener_.joinable())
         listener_.join();
     server_.reset();

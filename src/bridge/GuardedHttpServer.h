@@ -16,8 +16,9 @@
 #include <string>
 #include <thread>
 
+class StoppableHttpServer;
+
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 class ContentReader;
@@ -42,7 +43,8 @@ public:
     // Listens on `host`:`port` (0 picks a free port); false when the port
     // cannot be had. Stops a server already running first.
     bool start(const std::string& host, int port, LocalRequestGuard guard);
-    // Waits for the requests under way.
+    // Shuts down every connection and waits for the handlers under way, which
+    // must give up soon on their own (see StoppableHttpServer).
     void stop();
     bool isRunning() const { return running_; }
     int port() const { return port_; }
@@ -57,7 +59,7 @@ private:
     PreflightHandler preflight_;
     int connectionThreads_;
     LocalRequestGuard guard_;
-    std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<StoppableHttpServer> server_;
     std::thread listener_;
     std::atomic<bool> running_{false};
     int port_ = 0;

@@ -9,6 +9,7 @@
 #include "common/TrustedOrigins.h"
 #include "doubles/RecordingDialogs.h"
 #include "support/TestSupport.h"
+#include "support/TricklingClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,9 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using test_support::gbk;
 using test_support::waitUntil;
@@ -41,8 +44,9 @@ struct Reply {
 };
 
 // A request written byte for byte, for what httplib's client will not send (no
-// Host header at all); the status is read from the reply's first line.
-Reply sendRaw(int port, const std::string& request)
+// Host header at all), in pieces `pause` apart; the status is read from the
+// reply's first line.
+Reply sendRaw(int port, const std::vector<std::string>& pieces, std::chrono::milliseconds pause = {})
 {
     Reply reply;
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -52,8 +56,13 @@ Reply sendRaw(int port, const std::string& request)
     inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     timeval limit{20, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::send(socket, request.data(), request.size(), 0) == ssize_t(request.size())) {
+    bool sent = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    for (size_t i = 0; sent && i < pieces.size(); ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(pause);
+        sent = ::send(socket, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL) == ssize_t(pieces[i].size());
+    }
+    if (sent) {
         std::string received;
         char piece[4096];
         for (ssize_t n; (n = ::recv(socket, piece, sizeof(piece), 0)) > 0;)
@@ -67,6 +76,8 @@ Reply sendRaw(int port, const std::string& request)
     ::close(socket);
     return reply;
 }
+
+Reply sendRaw(int port, const std::string& request) { return sendRaw(port, std::vector<std::string>{request}); }
 
 class LocalServer : public ::testing::Test {
 protected:
@@ -459,4 +470,38 @@ TEST_F(LocalServer, ARequestOverTheSizeCapsIsRefusedAndOneAtTheCapWorks)
     EXPECT_EQ(atTheCap.body, kAccepted);
     EXPECT_TRUE(buffer.text() == piece);
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A program that sends its headers a line at a time, never finishing, holds
+// neither a stop nor a connection of its own for long; one that finishes its
+// headers at an ordinary pace is served.
+TEST_F(LocalServer, AClientThatNeverFinishesItsHeadersHoldsNeitherTheStopNorItsConnection)
+{
+    using namespace std::chrono_literals;
+    const int port = server.port();
+    {
+        // Longer than the server would ever wait for headers.
+        test_support::TricklingClient slow(port, 200ms, 150);
+        ASSERT_TRUE(waitUntil([&] { return slow.linesSent() >= 3; }));
+        EXPECT_EQ(get(commandQuery(1)).body, kAccepted) << "others are served meanwhile";
+        server.stop();
+        slow.join();
+        EXPECT_TRUE(slow.droppedByServer()) << "the stop waited for the client instead of closing its connection";
+    }
+    ASSERT_TRUE(server.start("127.0.0.1", port)) << "the port is free again";
+    EXPECT_EQ(get(commandQuery(2)).body, kAccepted);
+    {
+        test_support::TricklingClient slow(port, 200ms, 150);
+        slow.join();
+        EXPECT_TRUE(slow.droppedByServer()) << "headers that never end keep their connection";
+    }
+    // A line a second: slow, but the headers are all in before the server gives up.
+    auto inTime = std::async(std::launch::async, [port, host = hostWithPort("127.0.0.1")] {
+        return sendRaw(
+            port, {"GET " + commandQuery(3) + " HTTP/1.1\r\n", "Host: " + host + "\r\n", "X-Pace: 1\r\n", "\r\n"}, 1s);
+    });
+    EXPECT_EQ(wait(inTime).body, kAccepted);
+    EXPECT_TRUE(ran(commands, 1));
+    EXPECT_TRUE(ran(commands, 2));
+    EXPECT_TRUE(ran(commands, 3));
 }
