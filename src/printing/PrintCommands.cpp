@@ -12,6 +12,7 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportVariables.h"
 #include "report/TemplateNameDialog.h"
+#include "settings/SettingsFile.h"
 #include "templates/FileDigest.h"
 #include "templates/TemplateUpdateWindow.h"
 
@@ -28,6 +29,14 @@ namespace {
 const char* const kDigestOfMissingTemplate = "11111";
 
 std::string ansi(const char* utf8) { return codec::utf8ToAnsi(utf8); }
+
+// pos.ini's 报表大小上限: the largest body and template, in MB, a print takes.
+int64_t largestReportInput(const std::string& programFolder)
+{
+    const int megabytes =
+        SettingsFile(programFolder + "pos.ini").ReadInteger(ANSI("系统设置"), ANSI("报表大小上限"), 0);
+    return megabytes > 0 ? int64_t(megabytes) << 20 : ReportHost::kDefaultLargestInput;
+}
 
 // The template store is one folder per FileID holding "<mb_file>.rmf": both
 // names come from the page, and neither may reach a file outside the store.
@@ -152,6 +161,7 @@ bool PrintCommands::printProtected(ReportHost& host, const Keys& keys, const Com
     }
 
     printStage_ = "002";
+    host.SetLargestInput(largestReportInput(programFolder_));
     host.CreateUserData(1, data);
     printStage_ = "002-1";
     host.SetReportContext(keys.fileId, keys.userKey, templateFolder);

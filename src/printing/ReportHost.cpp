@@ -68,10 +68,20 @@ void ReportHost::registerFunctions()
         });
 }
 
+void ReportHost::RefuseLargerThanAllowed(const char* what, int64_t bytes) const
+{
+    if (bytes > largestInput_)
+        throw report::ReportError(QStringLiteral("the %1 is %2 bytes, more than the %3 bytes allowed")
+                                      .arg(QString::fromUtf8(what))
+                                      .arg(bytes)
+                                      .arg(largestInput_));
+}
+
 void ReportHost::CreateUserData(int slot, const UserData& data)
 {
     if (slot != 1 || data.body.empty() || filled(1))
         return;
+    RefuseLargerThanAllowed("body", int64_t(data.body.size()));
     const Json doc = parseBody(codec::ansiToUtf8(data.body));
     if (!doc.is_object())
         throw std::runtime_error("body is not a JSON object");
@@ -126,7 +136,11 @@ void ReportHost::SetReportContext(const std::string& fileId, const std::string& 
     report_.context() = {toUtf16(fileId), toUtf16(userKey), toUtf16(templateFolder)};
 }
 
-bool ReportHost::LoadTemplate(const std::string& path) { return report_.loadFromFile(toUtf16(path)); }
+bool ReportHost::LoadTemplate(const std::string& path)
+{
+    RefuseLargerThanAllowed("template", QFileInfo(toUtf16(path)).size());
+    return report_.loadFromFile(toUtf16(path));
+}
 void ReportHost::SetPrinterName(const std::string& name) { report_.setPrinterName(toUtf16(name)); }
 
 bool ReportHost::PrintReport(int copies, QWidget* parent)

@@ -28,6 +28,9 @@ struct UserData {
 class ReportHost {
 public:
     static constexpr int kSlotCount = 8;
+    // Bodies and templates past this are refused before they are read whole:
+    // a till has no memory to spare for a file of any size someone hands it.
+    static constexpr int64_t kDefaultLargestInput = int64_t(64) << 20;
 
     // Registers the user functions. QR pictures go under programFolder + "tmp_code/".
     explicit ReportHost(std::string programFolder = {});
@@ -43,8 +46,14 @@ public:
     // Slots are numbered 1 to 8.
     UserDataSet& dataSet(int slot) { return *dataSets_.at(size_t(slot - 1)); }
 
+    // The largest body and template file the host takes, in bytes.
+    void SetLargestInput(int64_t bytes) { largestInput_ = bytes; }
+    int64_t LargestInput() const { return largestInput_; }
+    // Throws report::ReportError naming `what` when `bytes` is past LargestInput().
+    void RefuseLargerThanAllowed(const char* what, int64_t bytes) const;
+
     // Turns the body into "_" variables and data sets. Throws std::exception
-    // when the body is not JSON or its top level is not an object.
+    // when the body is too large, not JSON, or its top level is not an object.
     void CreateUserData(int slot, const UserData& data);
 
     // The engine's call for a function it does not know; false leaves value untouched.
@@ -57,6 +66,7 @@ public:
 
     // Operations for the print command (paths are code-page texts).
     void SetReportContext(const std::string& fileId, const std::string& userKey, const std::string& templateFolder);
+    // Throws report::ReportError for a file past LargestInput() or one the engine cannot read.
     bool LoadTemplate(const std::string& path);
     void SetPrintDialog(bool on) { report_.setShowPrintDialog(on); }
     void SetPrinterName(const std::string& name);
@@ -78,5 +88,6 @@ private:
 
     report::Report report_;
     std::string programFolder_;
+    int64_t largestInput_ = kDefaultLargestInput;
     std::array<std::unique_ptr<UserDataSet>, kSlotCount> dataSets_;
 };

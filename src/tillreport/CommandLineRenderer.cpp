@@ -12,11 +12,12 @@
 
 namespace {
 
-QByteArray readBody(const QString& path)
+QByteArray readBody(const QString& path, const ReportHost& host)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw RenderError("cannot read the body " + path.toStdString());
+    host.RefuseLargerThanAllowed("body", file.size());
     return file.readAll();
 }
 
@@ -30,12 +31,12 @@ QStringList RenderReportFile(const QString& templatePath, const QString& bodyPat
                           " (pdf, png, jpg, tif, html, csv or xlsx)");
     if (!QFileInfo(templatePath).isFile())
         throw RenderError("no template at " + templatePath.toStdString());
-    const QByteArray body = readBody(bodyPath);
 
     // QR pictures a template makes go to a folder of this run's own.
     QTemporaryDir work;
     report::ReportVariables::global().clear();
     ReportHost host(work.path().toStdString());
+    const QByteArray body = readBody(bodyPath, host);
     try {
         host.CreateUserData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
     } catch (const std::exception& e) {

@@ -284,6 +284,10 @@ TEST_F(PrintCommand, AnUpdateRedirectedToTheLocalCommandServerNeverReachesIt)
 TEST_F(PrintCommand, FailuresInTheProtectedRunNameTheirStageTwice)
 {
     storeTemplate();
+    mainSettings.WriteText(ANSI("系统设置"), ANSI("报表大小上限"), "1");  // MB
+    const QByteArray padding(1 << 20, ' ');
+    ASSERT_TRUE(test_support::writeFile(programDir.filePath("Report/shop1/big.rmf"), sampleTemplate() + padding));
+    const std::string bigBody = sampleBody() + padding.toStdString();
     // Nested far past any stack the till has, were it followed level by level.
     const std::string deepBody = "{\"rows\":" + std::string(120000, '[') + std::string(120000, ']') + "}";
     Json withoutTotal = Json::parse(sampleBody());
@@ -296,6 +300,8 @@ TEST_F(PrintCommand, FailuresInTheProtectedRunNameTheirStageTwice)
         {{{"body", "not json"}}, "002", {}},
         {{{"body", "[1,2]"}}, "002", {}},
         {{{"body", deepBody}, {"操作", "保存"}}, "002", {"nested deeper than 64 levels"}},
+        {{{"body", bigBody}}, "002", {"body is", "more than the 1048576 bytes allowed"}},
+        {{{"mb_file", "big"}}, "002-1", {"template is", "more than the 1048576 bytes allowed"}},
         {{{"Copies", "2"}, {"操作", "打印"}}, "003", {}},
         // The reason names the object and the expression to mend.
         {{{"body", withoutTotal.dump()}, {"操作", "保存"}}, "003", {"Memo11", "[MoneyCn(_total)]"}},

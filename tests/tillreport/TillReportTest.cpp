@@ -4,6 +4,7 @@
 #include "support/PdfTools.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -72,6 +73,11 @@ TEST(TillReport, FailsWithOneLineForEachKindOfFault)
     test_support::writeFile(dir.filePath("bad.json"), "{not json");
     test_support::writeFile(dir.filePath("array.json"), "[1,2]");
     test_support::writeFile(dir.filePath("bad.rmf"), "no template");
+    // Past the 64 MB a body or template may have, yet taking no room on the disk.
+    for (const char* name : {"big.json", "big.rmf"}) {
+        QFile big(dir.filePath(name));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize((qint64(64) << 20) + 1));
+    }
     test_support::writeFile(dir.filePath("deep.json"),
                             "{\"rows\":" + QByteArray(120000, '[') + QByteArray(120000, ']') + "}");
     const QString out = dir.filePath("out.pdf");
@@ -84,6 +90,9 @@ TEST(TillReport, FailsWithOneLineForEachKindOfFault)
         {{sample("receipt58.rmf"), dir.filePath("bad.json"), out}, "not a JSON object"},
         {{sample("receipt58.rmf"), dir.filePath("array.json"), out}, "not a JSON object"},
         {{sample("receipt58.rmf"), dir.filePath("deep.json"), out}, "nested deeper than 64 levels"},
+        {{sample("receipt58.rmf"), dir.filePath("big.json"), out},
+         "the body is 67108865 bytes, more than the 67108864"},
+        {{dir.filePath("big.rmf"), sample("receipt58.sample.json"), out}, "the template is 67108865 bytes, more than"},
         {{dir.filePath("bad.rmf"), sample("receipt58.sample.json"), out}, ""},
         {{sample("receipt58.rmf"), sample("receipt58.sample.json"), dir.filePath("out.doc")}, "unknown output type"},
         {{sample("receipt58.rmf"), sample("receipt58.sample.json"), dir.filePath("no/such/folder/out.pdf")}, ""},
