@@ -13,7 +13,28 @@
 #include "host/ServiceEndpoints.h"
 #include "mqtt/MqttCommands.h"
 #include "printing/PrintCommands.h"
+#include "settings/SettingsFile.h"
 #include "transfers/TransferCommands.h"
+
+namespace {
+
+// A key that is missing or no positive number keeps the default.
+std::chrono::seconds secondsSetting(const SettingsFile& settings, const std::string& ansiKey,
+                                    std::chrono::seconds fallback)
+{
+    const int seconds = settings.ReadInteger(ANSI("系统设置"), ansiKey, 0);
+    return seconds > 0 ? std::chrono::seconds(seconds) : fallback;
+}
+
+TransferLimits transferLimits(const SettingsFile& settings)
+{
+    TransferLimits limits;
+    limits.forward = secondsSetting(settings, ANSI("中转超时"), limits.forward);
+    limits.downloadSilence = secondsSetting(settings, ANSI("下载超时"), limits.downloadSilence);
+    return limits;
+}
+
+}  // namespace
 
 CommandFamilies::CommandFamilies(const CommandContext& c)
 {
@@ -33,8 +54,8 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
     families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
     families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.terminalState, c.programFolder));
     families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, c.terminalState,
-                                                           &c.browserDownloads,
-                                                           service.serviceApi()));
+                                                           &c.browserDownloads, service.serviceApi(),
+                                                           transferLimits(c.mainSettings)));
     families_.push_back(std::make_unique<ForeignWindowCommands>(c.bridge, c.nativeWindows, c.programFolder));
 
     for (auto& family : families_)

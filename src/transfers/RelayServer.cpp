@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "transfers/RelaySettings.h"
 
+#include <algorithm>
 #include <httplib.h>
 
 namespace {
@@ -47,10 +48,12 @@ std::string valueOf(const std::vector<http_fetch::FormField>& fields, std::strin
 
 }  // namespace
 
-RelayServer::RelayServer(const RelaySettings& settings, ScriptBridge& bridge, Dialogs& dialogs)
+RelayServer::RelayServer(const RelaySettings& settings, ScriptBridge& bridge, Dialogs& dialogs,
+                         std::chrono::seconds forwardLimit)
     : settings_(settings),
       bridge_(bridge),
       dialogs_(dialogs),
+      forwardLimit_(forwardLimit),
       http_([this](const httplib::Request& request, const std::string& body,
                    httplib::Response& response) { handle(request, body, response); },
             kMaxBodyBytes, {}, kConnectionThreads)
@@ -66,6 +69,7 @@ bool RelayServer::start(int port)
 {
     stop();
     stopping_ = false;
+    forwards_.open();
     mainThread_.allowWaiting();
     return http_.start("127.0.0.1", port, LocalRequestGuard());
 }
@@ -75,6 +79,7 @@ bool RelayServer::start(int port)
 void RelayServer::stop()
 {
     stopping_ = true;
+    forwards_.close();
     mainThread_.stopWaiting();
     http_.stop();
 }
@@ -127,10 +132,7 @@ void RelayServer::handle(const httplib::Request& request, const std::string& bod
         response.set_content(kMissingBody, "text/html");
         return;
     }
-    http_fetch::PostOptions options;
-    options.userAgent = kUserAgent;
-    options.keepGoing = [this] { return !stopping_; };
-    const std::string answer = http_fetch::PostForm(codec::ansiToUtf8(settings.targetUrl), fields, options);
+    const std::string answer = forward(codec::ansiToUtf8(settings.targetUrl), fields);
     std::optional<std::string> script;
     try {
         script = ansi::ReplaceAll(ansi::ReplaceAll(settings.receiveTemplate, "[return]", pageEncoded(answer)), "[val]",
@@ -140,6 +142,22 @@ void RelayServer::handle(const httplib::Request& request, const std::string& bod
     if (!script || !settings.receiveTemplate.empty())
         tellPage(script, utf8Body);
     response.set_content(answer, "text/html");
+}
+
+// Empty when no place comes free, or the service does not answer, within the limit.
+std::string RelayServer::forward(const std::string& targetUrl, const std::vector<http_fetch::FormField>& fields)
+{
+    const auto deadline = ForwardGate::Clock::now() + forwardLimit_;
+    if (!forwards_.enter(deadline))
+        return {};
+    http_fetch::PostOptions options;
+    options.userAgent = kUserAgent;
+    options.keepGoing = [this] { return !stopping_; };
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ForwardGate::Clock::now());
+    options.timeoutMs = std::max<long>(1, long(left.count()));
+    std::string answer = http_fetch::PostForm(targetUrl, fields, options);
+    forwards_.leave();
+    return answer;
 }
 
 // On the main thread, and the answer waits for it: the page has run its

@@ -5,7 +5,10 @@
 // the service's answer goes back unchanged, once the page has been told of the
 // exchange through the receive template. Requests are served several at a
 // time, each on its connection thread; only the page script and a failure box
-// go to the main thread, and the answer waits for them.
+// go to the main thread, and the answer waits for them. A forward is given a
+// time limit, after which the caller gets the empty answer of a service that
+// did not answer (and the page is told so), and only so many run at once:
+// connection threads stay free for requests that need no forward.
 //
 // It listens on 127.0.0.1 only and refuses what the local command server
 // refuses (LocalRequestGuard): no page in a browser on the till can post to
@@ -14,8 +17,10 @@
 #include "bridge/GuardedHttpServer.h"
 #include "bridge/MainThreadCall.h"
 #include "platform/http/PostForm.h"
+#include "transfers/ForwardGate.h"
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,11 +33,16 @@ class RelayServer {
 public:
     static constexpr int kDefaultPort = 8000;
     static constexpr size_t kMaxBodyBytes = size_t(8) << 20;
-    static constexpr int kConnectionThreads = 32;  // each may wait long for the service
+    static constexpr int kConnectionThreads = 128;
+    static constexpr int kMostForwards = 32;         // waiting for the service at once
+    static constexpr int kMostWaitingForwards = 64;  // waiting for one of those; more get the empty answer at once
+    static constexpr std::chrono::seconds kDefaultForwardLimit{30};
     static constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
     // Create on the main thread: the page script and the boxes run there.
-    RelayServer(const RelaySettings& settings, ScriptBridge& bridge, Dialogs& dialogs);
+    // `forwardLimit`: how long a caller waits for a place and the service's answer together.
+    RelayServer(const RelaySettings& settings, ScriptBridge& bridge, Dialogs& dialogs,
+                std::chrono::seconds forwardLimit = kDefaultForwardLimit);
     ~RelayServer();
 
     // Stops the server if it runs, then listens on 127.0.0.1:`port` (0 picks a
@@ -55,11 +65,14 @@ public:
 
 private:
     void handle(const httplib::Request& request, const std::string& body, httplib::Response& response);
+    std::string forward(const std::string& targetUrl, const std::vector<http_fetch::FormField>& fields);
     void tellPage(const std::optional<std::string>& ansiScript, const std::string& utf8Body);
 
     const RelaySettings& settings_;
     ScriptBridge& bridge_;
     Dialogs& dialogs_;
+    std::chrono::seconds forwardLimit_;
+    ForwardGate forwards_{kMostForwards, kMostWaitingForwards};
     MainThreadCall mainThread_;
     std::atomic<bool> stopping_{false};
     GuardedHttpServer http_;  // last: its connection threads end before the rest goes

@@ -5,6 +5,7 @@
 #include "commands/CommandFamily.h"
 #include "transfers/RelayServer.h"
 #include "transfers/RelaySettings.h"
+#include "transfers/TransferLimits.h"
 
 #include <string>
 
@@ -22,7 +23,7 @@ public:
     // `ansiServiceApi`: where the relay forwards until "启动服务器" says otherwise.
     // `browserDownloads` may be null where there is no browser.
     TransferCommands(ScriptBridge& bridge, Dialogs& dialogs, MainWindowControl& window, TerminalState& state,
-                     BrowserDownloads* browserDownloads, std::string ansiServiceApi);
+                     BrowserDownloads* browserDownloads, std::string ansiServiceApi, TransferLimits limits = {});
 
     void fillHandOffs(TerminalHandOffs& handOffs) override;
     void startUp() override;
@@ -34,7 +35,8 @@ public:
     void StartRelayServer(const CommandObject& command);
 
     // Fetches the address into the file (both code page); progress calls run
-    // meanwhile, and the main thread's events before each.
+    // meanwhile, and the main thread's events before each. Fails when the
+    // server sends nothing for the download's silence limit.
     bool DownloadToFile(const std::string& ansiAddress, const std::string& ansiPath);
 
     RelayServer& relayServer() { return relay_; }
@@ -48,6 +50,7 @@ private:
     MainWindowControl& window_;
     TerminalState& state_;
     std::string serviceApi_;
+    TransferLimits limits_;
     RelaySettings relaySettings_;
     RelayServer relay_;
 };

@@ -11,6 +11,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/OwnLoopbackServer.h"
 #include "support/TestSupport.h"
+#include "support/TricklingClient.h"
 #include "transfers/TransferCommands.h"
 
 #include <QStringList>
@@ -422,4 +423,82 @@ TEST_F(Relay, ARestartDoesNotWaitForAServiceThatHangs)
     EXPECT_TRUE(target.scripts.isEmpty()) << "nor is the page told";
     letGo.set_value();
     EXPECT_EQ(post("body=hello").body, serviceAnswer);
+}
+
+TEST_F(Relay, ARestartDoesNotWaitForACallerStillSendingItsHeaders)
+{
+    using namespace std::chrono_literals;
+    startRelaying("order");
+    test_support::TricklingClient slow(port(), 200ms, 150);
+    ASSERT_TRUE(waitUntil([&] { return slow.linesSent() >= 3; }));
+    startRelaying("order");  // returns once the slow caller's connection is closed
+    slow.join();
+    EXPECT_TRUE(slow.droppedByServer()) << "the restart waited for the caller to finish";
+    EXPECT_EQ(post("body=hello").body, serviceAnswer);
+}
+
+namespace {
+
+// A service that holds every request until let go (or for 30 s, longer than
+// any caller of these tests waits), on enough threads for all of them.
+struct HungService {
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<int> reached{0};
+    test_support::LocalHttpServer http{[this](httplib::Server& s) {
+        s.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        s.Post("/api", [this](const httplib::Request&, httplib::Response& res) {
+            ++reached;
+            released.wait_for(std::chrono::seconds(30));
+            res.set_content("late", "text/plain");
+        });
+    }};
+    ~HungService() { release(); }
+    void release()
+    {
+        if (!released.valid() || released.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            letGo.set_value();
+    }
+    std::string address() const { return http.base() + "api"; }
+};
+
+bool ready(std::future<Answer>& pending)
+{
+    return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+}  // namespace
+
+TEST_F(Relay, WhileEveryForwardWaitsForAHungServiceARequestWithoutBodyIsStillAnswered)
+{
+    HungService hung;
+    start({{"回传URL", hung.address()}, {"接收事件", "onRelay('[return]')"}});
+    constexpr int kCallers = RelayServer::kMostForwards + 8;
+    std::vector<std::future<Answer>> callers;
+    for (int i = 0; i < kCallers; ++i)
+        callers.push_back(postAsync(port(), "body=" + std::to_string(i)));
+    ASSERT_TRUE(waitUntil([&] { return hung.reached == RelayServer::kMostForwards; }));
+    auto withoutBody = getAsync(port(), "/?x=1");
+    EXPECT_EQ(waitFor(withoutBody).body, "缺少body");
+    EXPECT_EQ(std::count_if(callers.begin(), callers.end(), ready), 0) << "callers of the hung service were answered";
+    hung.release();
+    for (auto& caller : callers)
+        EXPECT_EQ(waitFor(caller).body, "late") << "a caller that waited for a place was not forwarded";
+    EXPECT_EQ(hung.reached, kCallers);
+}
+
+TEST_F(Relay, AServiceThatDoesNotAnswerInTimeGivesTheEmptyAnswerAndTheScriptStillRuns)
+{
+    HungService hung;
+    TransferLimits limits;
+    limits.forward = std::chrono::seconds(1);
+    TransferCommands limited{bridge, dialogs, window, state, nullptr, apiAddress(), limits};
+    limited.StartRelayServer(
+        CommandObject(Json{{"回传URL", hung.address()}, {"接收事件", "onRelay('[return]','[val]')"}, {"端口", "0"}}));
+    auto pending = postAsync(limited.relayServer().port(), "body=hello");
+    const Answer answer = waitFor(pending);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "");
+    EXPECT_EQ(target.scripts, QStringList{"onRelay('','hello')"});
+    EXPECT_EQ(hung.reached, 1);
 }

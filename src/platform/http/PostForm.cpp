@@ -87,6 +87,7 @@ std::string PostBody(const std::string& address, const std::string& form, const 
             curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &keepBody);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.timeoutMs);
         if (options.keepGoing) {
             curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
             curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &askToGoOn);

@@ -28,12 +28,14 @@ struct PostOptions {
     std::string userAgent;  // none sent when empty
     // Asked about once a second while the request waits; false gives up.
     std::function<bool()> keepGoing;
+    long timeoutMs = 0;  // for the whole request, connecting included; 0 waits as long as it takes
 };
 
 // POSTs the fields, each as encoded name "=" encoded value, joined by "&", on a
 // new connection of HTTP/1.1, never through a proxy, without following a
 // redirect. The body of a 2xx answer as it arrived; empty text for anything
-// else (no answer, an error status, a redirect, giving up).
+// else (no answer, an error status, a redirect, giving up,
+// the time limit passing).
 std::string PostForm(const std::string& address, const std::vector<FormField>& fields, const PostOptions& options);
 
 // The same for a body of any kind, sent as it is with the content type given.
