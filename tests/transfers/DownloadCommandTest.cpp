@@ -15,10 +15,15 @@
 #include "support/OwnLoopbackServer.h"
 #include "support/TestSupport.h"
 #include "platform/browser/BrowserDownloads.h"
+#include "templates/TemplateDownload.h"
 #include "transfers/DownloadReport.h"
 #include "transfers/TransferCommands.h"
 
+#include <QFile>
+#include <QProgressBar>
 #include <QTimer>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;
@@ -52,12 +57,35 @@ void serveInPieces(httplib::Response& res, bool announceLength)
 
 class DownloadCommand : public ::testing::Test {
 protected:
-    std::string userAgent, accept;
+    std::string userAgent, accept, cookie;
+    // What falls silent holds until let go at the end of the test, or for 30 s.
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> heldToTheEnd{false};
+    void holdSilent() { heldToTheEnd = released.wait_for(std::chrono::seconds(30)) != std::future_status::ready; }
     test_support::LocalHttpServer server{[this](httplib::Server& s) {
         s.Get("/a.dat", [this](const httplib::Request& req, httplib::Response& res) {
             userAgent = req.get_header_value("User-Agent");
             accept = req.get_header_value("Accept");
+            cookie = req.get_header_value("Cookie");
             serveInPieces(res, true);
+        });
+        s.Get("/login", [](const httplib::Request&, httplib::Response& res) {
+            res.set_header("Set-Cookie", "session=abc; Path=/");
+            res.set_content("welcome", "text/html");
+        });
+        s.Get("/silent.dat", [this](const httplib::Request&, httplib::Response& res) {
+            holdSilent();
+            serveInPieces(res, true);
+        });
+        s.Get("/stalls.dat", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(kFile.size(), "application/octet-stream",
+                                     [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0)
+                                             holdSilent();
+                                         sink.write(kFile.data() + offset, 1024);
+                                         return true;
+                                     });
         });
         s.Get("/unsized.dat", [](const httplib::Request&, httplib::Response& res) { serveInPieces(res, false); });
         s.Get("/moved.dat", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/a.dat"); });
@@ -83,6 +111,7 @@ protected:
     TransferCommands transfers{bridge, dialogs, window, state, nullptr, "http://127.0.0.1:1/mst/api.php"};
 
     void SetUp() override { transfers.fillHandOffs(terminal.handOffs()); }
+    void TearDown() override { letGo.set_value(); }
 
     std::string address(const char* path) const { return server.base() + path; }
     std::string path(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
@@ -203,6 +232,32 @@ TEST_F(DownloadCommand, AChineseFileNameIsWrittenAndReported)
     ASSERT_EQ(scripts.size(), 1);
     EXPECT_EQ(scripts[0], QStringLiteral("done(\"%1\",1)").arg(QString::fromStdString(to)));
     EXPECT_EQ(test_support::readFile(QString::fromStdString(to)).toStdString(), kFile);
+}
+
+TEST_F(DownloadCommand, AServerThatFallsSilentFailsTheDownloadOnceTheLimitHasPassed)
+{
+    TransferLimits limits;
+    limits.downloadSilence = std::chrono::seconds(1);
+    TransferCommands limited{bridge, dialogs, window, state, nullptr, "", limits};
+    limited.fillHandOffs(terminal.handOffs());
+    for (const char* name : {"silent.dat", "stalls.dat"}) {  // before the headers, and half way through the body
+        const std::string to = path(name);
+        EXPECT_EQ(download(address(name), to).last(), endCall(to, -1)) << name;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(to))) << name;
+    }
+    EXPECT_FALSE(heldToTheEnd) << "the download waited for the server instead of giving up";
+}
+
+TEST_F(DownloadCommand, ACookieAnAnswerSetsGoesBackWithTheLaterDownloadsAndTemplateUpdates)
+{
+    download(address("login"), path("login.html"), nullptr);
+    download(address("a.dat"), path("a.dat"), nullptr);
+    EXPECT_EQ(cookie, "session=abc");
+    cookie.clear();
+    QProgressBar bar;
+    EXPECT_EQ(DownloadTemplate(QString::fromStdString(address("a.dat")), QString::fromStdString(path("t.dat")), bar),
+              DownloadOutcome::Installed);
+    EXPECT_EQ(cookie, "session=abc");
 }
 
 TEST(DownloadReport, IsTheUpdateObjectWithSlashesForBackslashes)

@@ -1,9 +1,11 @@
 #include "platform/http/HttpGet.h"
 
+#include "platform/http/CookieStore.h"
 #include "platform/http/CurlSession.h"
 
 #include <curl/curl.h>
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 
@@ -23,6 +25,16 @@ struct Transfer {
     GetResult result;
     bool begun = false;
     std::exception_ptr hookFailure;
+    // When the server last sent anything, header lines included.
+    std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
+    curl_off_t bodyBytesHeard = 0;
+
+    void heardFromServer() { lastHeard = std::chrono::steady_clock::now(); }
+    bool silentTooLong() const
+    {
+        return options->silenceLimitMs > 0 &&
+               std::chrono::steady_clock::now() - lastHeard > std::chrono::milliseconds(options->silenceLimitMs);
+    }
 
     bool run(const std::function<void()>& hook)
     {
@@ -48,6 +60,7 @@ bool isFinalAnswer(Transfer& t)
 size_t onHeaderLine(char* data, size_t size, size_t count, void* target)
 {
     auto& t = *static_cast<Transfer*>(target);
+    t.heardFromServer();
     const size_t length = size * count;
     const bool endOfHeaders = length == 2 && data[0] == '\r' && data[1] == '\n';
     if (endOfHeaders && !t.begun && isFinalAnswer(t)) {
@@ -73,6 +86,17 @@ size_t onBodyPiece(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
+// libcurl calls this about once a second even while nothing arrives.
+int onProgressTick(void* target, curl_off_t, curl_off_t bodyBytes, curl_off_t, curl_off_t)
+{
+    auto& t = *static_cast<Transfer*>(target);
+    if (bodyBytes != t.bodyBytesHeard) {
+        t.bodyBytesHeard = bodyBytes;
+        t.heardFromServer();
+    }
+    return t.silentTooLong() ? 1 : 0;
+}
+
 void configure(Transfer& t, const std::string& address, char* errorText)
 {
     const GetOptions& o = *t.options;
@@ -85,6 +109,12 @@ void configure(Transfer& t, const std::string& address, char* errorText)
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, o.timeoutMs);
+    if (o.silenceLimitMs > 0) {
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, o.silenceLimitMs);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgressTick);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    }
     // Larger pieces than libcurl's 16 KB: fewer hook calls for a large body.
     curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kPieceBytes);
     if (o.http1_1)
@@ -92,7 +122,7 @@ void configure(Transfer& t, const std::string& address, char* errorText)
     if (!o.useEnvironmentProxy)
         curl_easy_setopt(c, CURLOPT_PROXY, "");
     if (o.cookies)
-        curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+        CookieStore::attach(c);
     if (!o.userAgent.empty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, o.userAgent.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
