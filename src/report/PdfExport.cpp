@@ -1,6 +1,7 @@
 #include "report/PdfExport.h"
 
 #include "report/ExportOutput.h"
+#include "report/ReportError.h"
 #include "report/ReportRenderer.h"
 
 #include <QPainter>
@@ -42,12 +43,29 @@ void paintPages(QPdfWriter& writer, const PreparedReport& report, const QString&
         cannotWrite(path);
 }
 
+// PDF readers take no page side past 200 inches (14,400 points): a longer
+// page, as continuous paper can make, is refused rather than written unreadable.
+void requireReadablePageSides(const PreparedReport& report)
+{
+    constexpr double kLongestSideMm = 200 * 25.4;
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        const PreparedPage& page = report.pages[i];
+        if (page.width > kLongestSideMm || page.height > kLongestSideMm)
+            throw ReportError(
+                QStringLiteral("page %1 is %2×%3 mm, past the 200 inches (5080 mm) a PDF page side can be")
+                    .arg(i + 1)
+                    .arg(page.width, 0, 'f', 0)
+                    .arg(page.height, 0, 'f', 0));
+    }
+}
+
 }  // namespace
 
 // The pages go to a new file beside the old one, which takes its name only
 // when it is whole: a program reading the last PDF never sees a short one.
 void exportPdf(const PreparedReport& report, const QString& path, const QString& title)
 {
+    requireReadablePageSides(report);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(path);

@@ -1,85 +1,112 @@
 #include "report/TiffWriter.h"
 
-#include <cmath>
-#include <cstdint>
+#include "report/ReportError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdarg>
+#include <cstdio>
+#include <tiffio.h>
 
 namespace report {
 
 namespace {
 
-void put16(QByteArray& b, int offset, uint16_t v)
+// libtiff's last complaint about one file, kept for the reason a write failed.
+int keepError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
 {
-    b[offset] = char(v & 0xFF);
-    b[offset + 1] = char(v >> 8);
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    *static_cast<QString*>(userData) = QString::fromLocal8Bit(module ? module : "") + QStringLiteral(": ") +
+                                       QString::fromLocal8Bit(text);
+    return 1;  // handled: nothing goes to stderr
 }
 
-void put32(QByteArray& b, int offset, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[offset + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-void append32(QByteArray& b, uint32_t v)
-{
-    b.append(4, '\0');
-    put32(b, b.size() - 4, v);
-}
+int dropWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
-QByteArray encodeTiff(const std::vector<QImage>& pages, double dpi)
-{
-    QByteArray out("II*\0\0\0\0\0", 8);  // little endian, first IFD offset patched below
-    int linkOffset = 4;
-    for (const QImage& page : pages) {
-        const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
-        const uint32_t w = uint32_t(rgb.width()), h = uint32_t(rgb.height());
+struct TiffWriter::Open {
+    QTemporaryFile file;
+    QString lastError;
+    TIFF* tiff = nullptr;
+    int pages = 0;
 
-        // Pixel data first, then the values that do not fit in an entry, then the IFD.
-        const uint32_t stripOffset = uint32_t(out.size());
-        for (uint32_t y = 0; y < h; ++y)
-            out.append(reinterpret_cast<const char*>(rgb.constScanLine(int(y))), int(w * 3));
-        if (out.size() % 2)
-            out.append('\0');
-        const uint32_t bitsOffset = uint32_t(out.size());
-        out.append("\x08\0\x08\0\x08\0", 6);
-        const uint32_t resOffset = uint32_t(out.size());
-        append32(out, uint32_t(std::lround(dpi * 100)));
-        append32(out, 100);
-
-        struct Entry { uint16_t tag, type; uint32_t count, value; };
-        const Entry entries[] = {
-            {256, 4, 1, w},                  // ImageWidth
-            {257, 4, 1, h},                  // ImageLength
-            {258, 3, 3, bitsOffset},         // BitsPerSample 8,8,8
-            {259, 3, 1, 1},                  // Compression: none
-            {262, 3, 1, 2},                  // Photometric: RGB
-            {273, 4, 1, stripOffset},        // StripOffsets
-            {277, 3, 1, 3},                  // SamplesPerPixel
-            {278, 4, 1, h},                  // RowsPerStrip
-            {279, 4, 1, w * h * 3},          // StripByteCounts
-            {282, 5, 1, resOffset},          // XResolution
-            {283, 5, 1, resOffset},          // YResolution
-            {296, 3, 1, 2},                  // ResolutionUnit: inch
-        };
-        const int ifdOffset = out.size();
-        put32(out, linkOffset, uint32_t(ifdOffset));
-        const int count = int(sizeof(entries) / sizeof(entries[0]));
-        out.append(2 + count * 12 + 4, '\0');
-        put16(out, ifdOffset, uint16_t(count));
-        for (int i = 0; i < count; ++i) {
-            const int e = ifdOffset + 2 + i * 12;
-            put16(out, e, entries[i].tag);
-            put16(out, e + 2, entries[i].type);
-            put32(out, e + 4, entries[i].count);
-            if (entries[i].type == 3 && entries[i].count == 1)
-                put16(out, e + 8, uint16_t(entries[i].value));
-            else
-                put32(out, e + 8, entries[i].value);
-        }
-        linkOffset = ifdOffset + 2 + count * 12;
+    ~Open()
+    {
+        if (tiff)
+            TIFFClose(tiff);
     }
-    return out;
+};
+
+TiffWriter::TiffWriter(const QString& path, double dpi) : path_(path), dpi_(dpi), open_(std::make_unique<Open>())
+{
+    open_->file.setFileTemplate(
+        QFileInfo(path).absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())));
+    if (!open_->file.open())
+        fail(QStringLiteral("cannot write %1").arg(path));
+    open_->file.close();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, keepError, &open_->lastError);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, dropWarning, nullptr);
+    // "w": classic TIFF, whose offsets end at 4 GiB; libtiff refuses to write past them.
+    open_->tiff = TIFFOpenExt(QFile::encodeName(open_->file.fileName()).constData(), "w", options);
+    TIFFOpenOptionsFree(options);
+    if (!open_->tiff)
+        fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+TiffWriter::~TiffWriter() = default;
+
+void TiffWriter::fail(const QString& reason) const
+{
+    throw ReportError(open_->lastError.isEmpty() ? reason : QStringLiteral("%1: %2").arg(reason, open_->lastError));
+}
+
+void TiffWriter::addPage(const QImage& page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
+    TIFF* tiff = open_->tiff;
+    const uint32_t width = uint32_t(rgb.width()), height = uint32_t(rgb.height());
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    // Report pages are mostly paper: they shrink many times over.
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, float(dpi_));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, float(dpi_));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    for (uint32_t row = 0; row < height; ++row)
+        if (TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(int(row))), row, 0) < 0)
+            fail(QStringLiteral("cannot write page %1 of %2").arg(open_->pages + 1).arg(path_));
+    if (!TIFFWriteDirectory(tiff))
+        fail(QStringLiteral("cannot write page %1 of %2").arg(open_->pages + 1).arg(path_));
+    ++open_->pages;
+}
+
+void TiffWriter::finish()
+{
+    TIFFClose(open_->tiff);
+    open_->tiff = nullptr;
+    if (!open_->lastError.isEmpty())
+        fail(QStringLiteral("cannot write %1").arg(path_));
+    QFile made(open_->file.fileName());
+    const QFileDevice::Permissions mode = QFileInfo::exists(path_)
+                                              ? QFile(path_).permissions()
+                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    made.setPermissions(mode);
+    // rename(2) replaces the old file in one step: a reader has the old or the new one.
+    if (std::rename(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(path_).constData()) != 0)
+        fail(QStringLiteral("cannot write %1").arg(path_));
+    open_->file.setAutoRemove(false);
 }
 
 }  // namespace report

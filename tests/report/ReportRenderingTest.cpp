@@ -184,8 +184,30 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     report::PreparedReport huge;
     huge.pages.resize(1);
     huge.pages[0].width = huge.pages[0].height = 1e6;
-    EXPECT_THROW(report::exportReport(huge, path("huge.tif"), report::ExportFormat::Tiff), report::ReportError);
-    EXPECT_FALSE(QFileInfo::exists(path("huge.tif")));
+    // Pages no file of their kind can hold fail with their reason before any file is made.
+    report::PreparedReport longReceipt;
+    longReceipt.pages.resize(1);
+    longReceipt.pages[0].width = 58, longReceipt.pages[0].height = 5200;
+    const struct {
+        const report::PreparedReport& pages;
+        const char* name;
+        report::ExportFormat format;
+        const char* reason;
+    } tooLarge[] = {
+        {huge, "huge.tif", report::ExportFormat::Tiff, "bytes one page's picture may take"},
+        {huge, "huge.png", report::ExportFormat::Png, "more than a PNG picture can hold"},
+        {huge, "huge.jpg", report::ExportFormat::Jpeg, "more than a JPEG picture can hold"},
+        {longReceipt, "long.pdf", report::ExportFormat::Pdf, "past the 200 inches (5080 mm) a PDF page side can be"},
+    };
+    for (const auto& c : tooLarge) {
+        try {
+            report::exportReport(c.pages, path(c.name), c.format);
+            ADD_FAILURE() << c.name << " was written";
+        } catch (const report::ReportError& e) {
+            EXPECT_TRUE(e.text.contains(QLatin1String(c.reason))) << e.text.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(path(c.name))) << c.name;
+    }
 
     printing.report().savePreparedReport(path("r.rmp"));
     const QByteArray saved = test_support::readFile(path("r.rmp"));
