@@ -15,6 +15,9 @@ struct TerminalHandOffs {
     Command download;               // "下载"
     // "打印": returns the print stage that replaces "[val]" of "事件_打印结束".
     std::function<std::string(const CommandObject& object)> print;
+    // True for a print that opens windows the cashier closes (preview, design,
+    // a template update): sent from a script dialog, it runs once the dialog has returned.
+    std::function<bool(const CommandObject& object)> printOpensWindows;
     Command connectPriceDisplay;    // "连接价格显示器"
     Command writePriceDisplay;      // "写价格显示器"
     Command disconnectPriceDisplay;  // "断开价格显示器"

@@ -38,11 +38,16 @@ int64_t largestReportInput(const std::string& programFolder)
     return megabytes > 0 ? int64_t(megabytes) << 20 : ReportHost::kDefaultLargestInput;
 }
 
+bool isSafeName(const std::string& ansiName)
+{
+    return report::TemplateNameDialog::isSafeName(codec::ansiToUtf16(ansiName));
+}
+
 // The template store is one folder per FileID holding "<mb_file>.rmf": both
 // names come from the page, and neither may reach a file outside the store.
 void requirePlainName(const std::string& ansiName, const char* key)
 {
-    if (!report::TemplateNameDialog::isSafeName(codec::ansiToUtf16(ansiName)))
+    if (!isSafeName(ansiName))
         throw std::runtime_error(std::string(key) + " must be a plain name, without a path");
 }
 
@@ -88,6 +93,28 @@ void PrintCommands::fillHandOffs(TerminalHandOffs& handOffs)
         ExecutePrintCommand(command);
         return printStage_;
     };
+    handOffs.printOpensWindows = [this](const CommandObject& command) { return opensWindows(command); };
+}
+
+bool PrintCommands::opensWindows(const CommandObject& command) const
+{
+    const std::string action = command.text("操作");
+    if (action == ansi("预览") || action == ansi("设计") || action == ansi("调试"))
+        return true;
+    const std::string fileId = command.text("FileID");
+    const std::string templateName = command.text("mb_file");
+    return isSafeName(fileId) && isSafeName(templateName) &&
+           updateWanted(templateFileOf(fileId, templateName), command.text("update_rmf_md5"));
+}
+
+std::string PrintCommands::templateFolderOf(const std::string& fileId) const
+{
+    return programFolder_ + "Report/" + fileId;
+}
+
+QString PrintCommands::templateFileOf(const std::string& fileId, const std::string& templateName) const
+{
+    return codec::ansiToUtf16(templateFolderOf(fileId) + "/" + templateName + ".rmf");
 }
 
 void PrintCommands::information(const char* utf8Caption, const std::string& ansiText)
@@ -150,7 +177,7 @@ bool PrintCommands::printProtected(ReportHost& host, const Keys& keys, const Com
 
     requirePlainName(keys.fileId, "FileID");
     requirePlainName(keys.templateName, "mb_file");
-    const std::string templateFolder = programFolder_ + "Report/" + keys.fileId;
+    const std::string templateFolder = templateFolderOf(keys.fileId);
     QDir().mkpath(codec::ansiToUtf16(templateFolder));  // a folder that cannot be made shows up as a missing template
     const std::string templatePath = templateFolder + "/" + keys.templateName + ".rmf";
     const QString templateFile = codec::ansiToUtf16(templatePath);
@@ -184,11 +211,8 @@ bool PrintCommands::printProtected(ReportHost& host, const Keys& keys, const Com
 // none, would hide that the till lacks the template the page expects.
 bool PrintCommands::bringTemplateUpToDate(const Keys& keys, const QString& templateFile)
 {
-    const std::string digest = FileMd5Hex(templateFile);
-    const bool present = QFileInfo(templateFile).isFile();
-    const std::string expected = present ? keys.updateDigest : kDigestOfMissingTemplate;
     DownloadOutcome outcome = DownloadOutcome::Installed;
-    if (!expected.empty() && digest != expected) {
+    if (updateWanted(templateFile, keys.updateDigest)) {
         try {
             outcome = updateTemplate_(codec::ansiToUtf16(keys.updateAddress), templateFile, keys.updateDigest);
         } catch (const std::exception&) {
@@ -198,6 +222,12 @@ bool PrintCommands::bringTemplateUpToDate(const Keys& keys, const QString& templ
     if (outcome == DownloadOutcome::DigestDiffers)
         throw std::runtime_error("the downloaded template does not match update_rmf_md5 and was not installed");
     return QFileInfo(templateFile).isFile();
+}
+
+bool PrintCommands::updateWanted(const QString& templateFile, const std::string& pageDigest)
+{
+    const std::string expected = QFileInfo(templateFile).isFile() ? pageDigest : kDigestOfMissingTemplate;
+    return !expected.empty() && FileMd5Hex(templateFile) != expected;
 }
 
 void PrintCommands::carryOut(ReportHost& host, const Keys& keys, int copies)

@@ -46,6 +46,12 @@ private:
     // False when the command ended early, leaving the main window alone.
     bool printProtected(ReportHost& host, const Keys& keys, const CommandObject& command);
     bool bringTemplateUpToDate(const Keys& keys, const QString& templatePath);
+    // True when the template differs from what the page expects and is fetched again.
+    static bool updateWanted(const QString& templateFile, const std::string& pageDigest);
+    // True when the command would open a window the cashier closes: it then waits for no page.
+    bool opensWindows(const CommandObject& command) const;
+    std::string templateFolderOf(const std::string& fileId) const;
+    QString templateFileOf(const std::string& fileId, const std::string& templateName) const;
     void carryOut(ReportHost& host, const Keys& keys, int copies);
     void saveOrExport(ReportHost& host, const Keys& keys);
     void information(const char* utf8Caption, const std::string& ansiText);

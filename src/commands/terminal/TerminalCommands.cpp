@@ -1,15 +1,19 @@
 #include "commands/terminal/TerminalCommands.h"
 
 #include "bridge/ScriptBridge.h"
+#include "bridge/ScriptDialogScope.h"
 #include "commands/CommandObject.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/TerminalWindow.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
 #include "common/LogCategories.h"
+#include "common/LogRedaction.h"
 #include "common/ScriptEscape.h"
 #include "commands/terminal/TerminalState.h"
 #include "settings/SettingsFile.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -265,6 +269,22 @@ void TerminalCommands::print(const CommandObject& command)
     const std::string endCallback = command.text("事件_打印结束");
     if (!handOffs_.print)
         return;
+    if (!ScriptDialogScope::isOpen() || !handOffs_.printOpensWindows || !handOffs_.printOpensWindows(command)) {
+        printNow(command, endCallback);
+        return;
+    }
+    // The page's dialog returns now; the page hears the outcome through its end callback, as always.
+    QTimer::singleShot(0, &deferredPrints_, [this, object = command.json(), endCallback] {
+        try {
+            printNow(CommandObject(object), endCallback);
+        } catch (const std::exception& failure) {
+            qCWarning(lcCommand).noquote() << "terminal command 打印 failed:" << log_redaction::failure(failure.what());
+        }
+    });
+}
+
+void TerminalCommands::printNow(const CommandObject& command, const std::string& endCallback)
+{
     const std::string printStage = handOffs_.print(command);
     if (!endCallback.empty())
         bridge_.RunScript(printEndScript(endCallback, printStage));

@@ -8,6 +8,7 @@
 #include "commands/CommandFamily.h"
 #include "commands/TerminalHandOffs.h"
 
+#include <QObject>
 #include <nlohmann/json.hpp>
 
 #include <string>
@@ -55,6 +56,7 @@ private:
     void clearHotkeys();
     void showPanel(const CommandObject& command);
     void print(const CommandObject& command);
+    void printNow(const CommandObject& command, const std::string& endCallback);
 
     std::string settingsPath(const std::string& ansiFile) const;
     static void run(const TerminalHandOffs::Command& slot, const CommandObject& command);
@@ -66,4 +68,5 @@ private:
     TerminalWindow& window_;
     std::string programFolder_;
     TerminalHandOffs handOffs_;
+    QObject deferredPrints_;  // prints waiting for the script dialog to return die with the dispatch
 };

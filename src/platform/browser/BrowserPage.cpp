@@ -1,5 +1,6 @@
 #include "platform/browser/BrowserPage.h"
 
+#include "bridge/ScriptDialogScope.h"
 #include "common/LogCategories.h"
 #include "common/LogRedaction.h"
 #include "common/TrustedOrigins.h"
@@ -60,26 +61,28 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const 
         Q_EMIT consoleMessage(text);
 }
 
-void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
-{
-    if (dialogHandler_ && fromTrustedFrame(securityOrigin))
-        dialogHandler_(msg);
-}
+void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg) { handleDialog(securityOrigin, msg); }
 
 bool BrowserPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
 {
     if (isLeavePageQuestion(msg))
         return true;  // the navigation goes on, as it would in a browser whose user said "leave"
-    if (dialogHandler_ && fromTrustedFrame(securityOrigin))
-        dialogHandler_(msg);
+    handleDialog(securityOrigin, msg);
     return false;  // a confirm is never confirmed
 }
 
 bool BrowserPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString&, QString*)
 {
-    if (dialogHandler_ && fromTrustedFrame(securityOrigin))
-        dialogHandler_(msg);
+    handleDialog(securityOrigin, msg);
     return false;  // nor is a prompt
+}
+
+void BrowserPage::handleDialog(const QUrl& securityOrigin, const QString& msg)
+{
+    if (!dialogHandler_ || !fromTrustedFrame(securityOrigin))
+        return;
+    const ScriptDialogScope inDialog;
+    dialogHandler_(msg);
 }
 
 QWebEnginePage* BrowserPage::createWindow(WebWindowType)

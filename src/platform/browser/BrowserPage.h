@@ -42,6 +42,7 @@ protected:
 
 private:
     bool fromTrustedFrame(const QUrl& securityOrigin) const;
+    void handleDialog(const QUrl& securityOrigin, const QString& msg);
 
     DialogHandler dialogHandler_;
     QStringList trustedOrigins_;
