@@ -264,9 +264,15 @@ export declare function openCashDrawer(): Promise<void>;
 
 // ---- downloads and the relay -------------------------------------------------------
 
-/** Resolves with the saved path; rejects with TillError (answer -1). No time limit by default. */
+/** The local command server (pos.ini 本地命令服务=1), for commands the page must not wait on in a dialog. */
+export interface LocalServerAddress { port: number | string; /** 本地命令令牌, when set */ token?: string; /** default 127.0.0.1 */ host?: string; }
+/**
+ * Resolves with the saved path; rejects with TillError (answer -1). No time limit by default.
+ * Without `server` the page waits in a dialog until the download has ended and gets its progress
+ * calls only then; with it the command goes through the local command server and the page stays live.
+ */
 export declare function download(url: string, path: string,
-  options?: CallOptions & { onProgress?: (progress: DownloadProgress) => void }): Promise<string>;
+  options?: CallOptions & { onProgress?: (progress: DownloadProgress) => void; server?: LocalServerAddress }): Promise<string>;
 /** (Re)starts the relay; what it forwards arrives as the "relay" event. */
 export declare function startRelay(options?: { port?: number | string; forwardUrl?: string; type?: string }): Promise<void>;
 

@@ -684,7 +684,26 @@ export const openCashDrawer = () => terminalSend({ cmd: '开钱箱' });
 // ---------------------------------------------------------------------------
 // Downloads and the relay
 
+// A terminal command through the local command server instead of a dialog:
+// the page's thread goes on while the host carries it out, so its timers and
+// the command's own callbacks run meanwhile. Rejects when the server cannot be
+// reached or refuses the command.
+function sendThroughLocalServer(command, body, server) {
+  const headers = { 'Content-Type': 'application/x-www-form-urlencoded' };
+  if (server.token) headers['X-Till-Token'] = textOf(server.token);
+  const address = 'http://' + (server.host || '127.0.0.1') + ':' + textOf(server.port) + '/';
+  const form = 'cmd=' + encodeURIComponent('cmd_body=' + JSON.stringify(body));
+  return fetch(address, { method: 'POST', headers, body: form }).then(
+    (reply) => {
+      if (!reply.ok) throw new TillError(command, 'the local command server refused it (' + reply.status + ')', reply.status);
+    },
+    (error) => { throw new TillError(command, 'the local command server could not be reached: ' + error.message); });
+}
+
 // Resolves with the saved path; rejects when the download failed (nothing written).
+// Sent in a dialog, the page waits there until the download has ended, and
+// its progress calls run only then; with `server` it goes through the local
+// command server and the page stays live.
 export function download(url, path, options = {}) {
   const progress = options.onProgress ? callbackName() : null;
   let size = -1;
@@ -698,9 +717,16 @@ export function download(url, path, options = {}) {
   }
   const body = { cmd: '下载', 下载地址: textOf(url), 保存路径: textOf(path) };
   if (progress) body.事件_下载进度 = progress;
-  return awaitCallback('下载', timeoutOf(options, 0), (name) => {
+  return awaitCallback('下载', timeoutOf(options, 0), (name, finish) => {
     body.事件_下载结束 = name + '("[file]",[code])';
-    sendTerminal(body);
+    if (!options.server) {
+      sendTerminal(body);
+      return;
+    }
+    sendThroughLocalServer('下载', body, options.server).catch((error) => {
+      if (progress) delete window[progress];
+      finish(error);
+    });
   }, ([file, code]) => {
     if (progress) delete window[progress];
     emit('downloadEnd', { url, file, ok: code === 1 });

@@ -30,6 +30,8 @@ Reads:
     代理            the browser's proxy
     本地命令服务    1 starts the local command server; 本地命令端口 its port,
                     本地命令令牌 the token its requests carry
+    中转超时        seconds the relay waits for the service (30)
+    下载超时        seconds 下载 waits while nothing arrives (60)
     模板市场地址    the template market; 模板市场签名 the text its addresses are signed with
     可信来源        more origins trusted to drive the till
   Report/<FileID>/配置.ini   a template's settings (section 模板设置)

@@ -18,7 +18,14 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
+#include <arpa/inet.h>
+#include <atomic>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace test_support;
 
@@ -42,9 +49,48 @@ window.settle = (name, promise) => promise.then(
 window.libraryReady = true;
 </script></body></html>)";
 
+// A free port of 127.0.0.1 for a server the host starts itself.
+int freePort()
+{
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    socklen_t length = sizeof(address);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
 class PageLibraryInHost : public ::testing::Test {
 protected:
-    LocalHttpServer site{[](httplib::Server& routes) {
+    // "/files/held.csv" sends half its body, then the rest once "/files/go" is
+    // asked for, or after 10 s; `releasedInTime` says which came first.
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> holdExpired{false};
+    std::atomic<bool> releasedInTime{false};
+    std::once_flag releasing;
+    void release()
+    {
+        std::call_once(releasing, [this] { letGo.set_value(); });
+    }
+    std::string extraSettings;  // more lines of [系统设置]
+    LocalHttpServer site{[this](httplib::Server& routes) {
+        routes.Get("/files/held.csv", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(2048, "text/csv", [this](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset > 0)
+                    holdExpired = released.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+                sink.write(std::string(1024, 'h').data(), 1024);
+                return true;
+            });
+        });
+        routes.Get("/files/go", [this](const httplib::Request&, httplib::Response& res) {
+            releasedInTime = !holdExpired;
+            release();
+            res.set_content("go", "text/plain");
+        });
         routes.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_content(kPage, "text/html"); });
         routes.Get("/files/price-list.csv", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(200000, 'x'), "text/csv");
@@ -60,12 +106,15 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(writeFile(programDir.filePath("pos.ini"),
-                              QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + site.base() + "\r\n")));
+        ASSERT_TRUE(writeFile(
+            programDir.filePath("pos.ini"),
+            QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + site.base() + "\r\n" + gbk(extraSettings.c_str()))));
         form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
         form->show();
         ASSERT_TRUE(waitForPage(form->page(), "window.libraryReady === true"));
     }
+
+    void TearDown() override { release(); }
 
     QVariant page(const QString& script) { return evaluate(form->page(), script); }
 
@@ -216,6 +265,7 @@ TEST_F(PageLibraryInHost, ARefusedMqttConnectionRejects)
 {
     MosquittoBroker broker;
     ASSERT_TRUE(broker.start(QStringLiteral("cashier"), QStringLiteral("secret"))) << broker.error().toStdString();
+    // A refusal comes without the header that lets the page read it: the fetch fails.
     const QJsonObject refused = settled("connect", "till.mqttConnect({host: '127.0.0.1', port: " +
                                                        QString::number(broker.port()) +
                                                        ", clientId: 'sdk-test', user: 'cashier', password: 'wrong'})");
@@ -257,6 +307,43 @@ TEST_F(PageLibraryInHost, TemplateCallbacksOfTerminalAndWindowCommandsSettleThei
     EXPECT_EQ(page("lastProgress.received").toInt(), 200000);
     EXPECT_EQ(page("results['failed download'].answer").toInt(), -1);
     EXPECT_EQ(page("results['missing template'].answer").toString(), QStringLiteral("001"));
+}
+
+class PageLibraryWithLocalServer : public PageLibraryInHost {
+protected:
+    int localPort = freePort();
+    PageLibraryWithLocalServer()
+    {
+        extraSettings = "本地命令服务=1\r\n本地命令端口=" + std::to_string(localPort) +
+                        "\r\n本地命令令牌=till-token\r\n";
+    }
+};
+
+// Through the local command server the page is not held in a dialog: its
+// progress calls arrive while the download runs, and it can act on them (here
+// by asking the server for the rest of the file, which it holds until then).
+TEST_F(PageLibraryWithLocalServer, ADownloadThroughTheLocalServerReportsProgressWhileThePageRuns)
+{
+    const QString saved = scratch("held.csv");
+    page("window.seen = []");
+    const QJsonObject result = settled(
+        "live download",
+        "till.download(location.origin + '/files/held.csv', " + scriptString(saved) +
+            ", {server: {port: " + QString::number(localPort) +
+            ", token: 'till-token'}, onProgress: (p) => {"
+            "  seen.push(p.received); if (seen.length === 2) fetch(location.origin + '/files/go'); }})");
+    EXPECT_TRUE(result["ok"].toBool()) << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_EQ(result["value"].toString(), saved);
+    EXPECT_TRUE(releasedInTime) << "the page heard of the download only after it had ended";
+    EXPECT_EQ(readFile(saved).size(), 2048);
+    EXPECT_EQ(page("seen[seen.length - 1]").toInt(), 2048);
+
+    // A refusal comes without the header that lets the page read it: the fetch fails.
+    const QJsonObject refused = settled(
+        "wrong token", "till.download(location.origin + '/files/price-list.csv', " + scriptString(scratch("x.csv")) +
+                           ", {server: {port: " + QString::number(localPort) + ", token: 'wrong'}})");
+    EXPECT_FALSE(refused["ok"].toBool());
+    EXPECT_TRUE(refused["tillError"].toBool());
 }
 
 TEST_F(PageLibraryInHost, AWindowMessageReachesSubscribersUntilTheyUnsubscribe)

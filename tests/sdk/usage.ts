@@ -10,6 +10,7 @@ async function sale(): Promise<void> {
   const held: boolean = await till.acquireMutex('till', { tip: '已在运行' });
   const stage: string = await till.print({ template: 'receipt58', fileId: 'demo', userKey: 'k', body: { total: 1 }, copies: 2 });
   const path: string = await till.download('http://127.0.0.1/a', '/tmp/a', { onProgress: (p) => p.received + p.size });
+  await till.download('http://127.0.0.1/a', '/tmp/a', { server: { port: 18, token: 't' }, onProgress: (p) => p.received });
   const answer: string = await till.console('reg_Read', { key: 'SOFTWARE\\A', name: 'b' }, { answer: true });
   await till.console('显示窗口');
   await till.terminal({ cmd: '开钱箱' });
