@@ -6,6 +6,7 @@
 #include "printing/ReportUserFunctions.h"
 #include "printing/UserFunctionTable.h"
 #include "platform/spooler/DefaultDestination.h"
+#include "report/BoundedJson.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
 #include "settings/HostPaths.h"
@@ -13,29 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <stdexcept>
-#include <string>
 
 using Json = nlohmann::ordered_json;
 
 namespace {
 
 QString toUtf16(const std::string& ansi) { return codec::ansiToUtf16(ansi); }
-
-// Copying and walking JSON recurse once a level, so a body nested past this is
-// refused while it is read, before any of it is kept: a hostile body must not
-// run the till out of stack. Real bodies are an object of arrays of rows.
-constexpr int kDeepestBodyNesting = 64;
-
-Json parseBody(const std::string& utf8)
-{
-    return Json::parse(utf8, [](int depth, Json::parse_event_t event, Json&) {
-        if (depth > kDeepestBodyNesting &&
-            (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start))
-            throw std::runtime_error("the body is nested deeper than " + std::to_string(kDeepestBodyNesting) +
-                                     " levels");
-        return true;
-    });
-}
 
 }  // namespace
 
@@ -82,7 +66,7 @@ void ReportHost::CreateUserData(int slot, const UserData& data)
     if (slot != 1 || data.body.empty() || filled(1))
         return;
     RefuseLargerThanAllowed("body", int64_t(data.body.size()));
-    const Json doc = parseBody(codec::ansiToUtf8(data.body));
+    const Json doc = report::parseBoundedJson(codec::ansiToUtf8(data.body), QStringLiteral("the body"));
     if (!doc.is_object())
         throw std::runtime_error("body is not a JSON object");
     int arrays = 0;

@@ -1,5 +1,6 @@
 #include "report/PreparedReportFile.h"
 
+#include "report/BoundedJson.h"
 #include "report/ReportError.h"
 
 #include <QBuffer>
@@ -262,7 +263,7 @@ PreparedReport loadPreparedReportFile(const QString& path)
     if (isGzip(bytes))
         bytes = gunzip(bytes, path);  // plain JSON, written by hand or by a tool, opens too
     try {
-        const Json doc = Json::parse(bytes.begin(), bytes.end());
+        const Json doc = parseBoundedJson(std::string_view(bytes.constData(), size_t(bytes.size())), path);
         if (!doc.is_object() || doc.value("format", std::string()) != "tillhost-prepared" || doc.value("version", 0) != 1)
             throw ReportError(QStringLiteral("%1 is not a prepared report").arg(path));
         PreparedReport report;

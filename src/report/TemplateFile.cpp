@@ -1,5 +1,6 @@
 #include "report/TemplateFile.h"
 
+#include "report/BoundedJson.h"
 #include "report/ReportError.h"
 
 #include <QFile>
@@ -378,8 +379,14 @@ QString objectKindName(ObjectKind kind)
 
 ReportTemplate parseTemplate(const QByteArray& utf8Json)
 {
-    Json doc = Json::parse(utf8Json.begin(), utf8Json.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
+    Json doc;
+    try {
+        doc = parseBoundedJson(std::string_view(utf8Json.constData(), size_t(utf8Json.size())),
+                               QStringLiteral("the template"));
+    } catch (const Json::exception&) {
+        throw ReportError(QStringLiteral("the template is not a report file"));
+    }
+    if (!doc.is_object())
         throw ReportError(QStringLiteral("the template is not a report file"));
     if (text(doc, "format") != QLatin1String("tillhost-report"))
         throw ReportError(QStringLiteral("the template is not a report file"));

@@ -214,6 +214,10 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     EXPECT_EQ(saved.left(2), QByteArray("\x1f\x8b"));  // compressed
     test_support::writeFile(path("cut.rmp"), saved.left(saved.size() / 2));
     EXPECT_THROW(report::loadPreparedReportFile(path("cut.rmp")), report::ReportError);
+    test_support::writeFile(path("deep.rmp"), R"({"format":"tillhost-prepared","version":1,"x":)" +
+                                                  QByteArray(120000, '[') + QByteArray(120000, ']') +
+                                                  R"(,"pages":[]})");
+    EXPECT_THROW(report::loadPreparedReportFile(path("deep.rmp")), report::ReportError);
     const report::PreparedReport loaded = report::loadPreparedReportFile(path("r.rmp"));
     ASSERT_EQ(loaded.pages.size(), printing.pages().pages.size());
     EXPECT_EQ(loaded.pages[0].items.size(), printing.pages().pages[0].items.size());

@@ -88,4 +88,13 @@ TEST(TemplateFile, IgnoresUnknownMembersAndRefusesOtherFiles)
                             R"({"format":"tillhost-report","version":1,"page":{"width":10,"margins":[6,0,6,0]}})"})
         EXPECT_THROW(parseTemplate(bad), ReportError) << bad;
     EXPECT_THROW(loadTemplateFile(QStringLiteral("/nonexistent/x.rmf")), ReportError);
+    // Nested past any template, and past the stack were it followed level by level.
+    const QByteArray deep = R"({"format":"tillhost-report","version":1,"x":)" + QByteArray(120000, '[') +
+                            QByteArray(120000, ']') + R"(,"bands":[]})";
+    try {
+        parseTemplate(deep);
+        ADD_FAILURE() << "a template nested 120,000 levels deep was read";
+    } catch (const ReportError& e) {
+        EXPECT_EQ(e.text, QStringLiteral("the template is nested deeper than 64 levels"));
+    }
 }
