@@ -7,8 +7,9 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandContext.h"
 #include "host/CommandFamilies.h"
-#include "commands/terminal/HotkeyActions.h"
-#include "commands/terminal/InputPanel.h"
+#include "commands/terminal/KeyScripts.h"
+#include "host/HotkeyActions.h"
+#include "host/InputPanel.h"
 #include "host/MainWindowTerminal.h"
 #include "common/Codec.h"
 #include "common/LogCategories.h"
@@ -157,18 +158,18 @@ void MainWindow::createControls()
     QFont panelFont(QStringLiteral("宋体"));
     panelFont.setPixelSize(12);
     startupPanel->setFont(panelFont);
-    auto* panel3Layout = new QVBoxLayout(startupPanel);
+    auto* startupPanelLayout = new QVBoxLayout(startupPanel);
     // How the host runs, when that is unsafe (root, no sandbox): for whoever sets the till up.
     startupWarning = new QLabel(startupPanel);
     startupWarning->setObjectName(QStringLiteral("startupWarning"));
     startupWarning->setAlignment(Qt::AlignCenter);
     startupWarning->setStyleSheet(QStringLiteral("color: red;"));
-    panel3Layout->addWidget(startupWarning);
-    panel3Layout->addStretch(1);
+    startupPanelLayout->addWidget(startupWarning);
+    startupPanelLayout->addStretch(1);
     startupHint = new QLabel(startupPanel);
     startupHint->setWordWrap(true);
     startupHint->setStyleSheet(QStringLiteral("color: maroon;"));
-    panel3Layout->addWidget(startupHint);
+    startupPanelLayout->addWidget(startupHint);
     startupPanel->raise();
     client->installEventFilter(this);
 
@@ -248,7 +249,7 @@ void MainWindow::startUp()
         showSetupPage();
     else
         loadStartPage();
-    hotkeyActions_->ApplyHotkeys();
+    hotkeyActions_->applyHotkeys();
 }
 
 void MainWindow::loadStartPage()
@@ -302,8 +303,9 @@ void MainWindow::scriptDialog(const QString& text)
 
 void MainWindow::createTerminal()
 {
-    inputPanel_ = new InputPanel(inputPanelArea, inputBox, hintLabel, state_.terminal, *bridge_, this);
-    hotkeyActions_ = new HotkeyActions(this, state_.terminal, *bridge_, [this] { return inputPanel_->ansiText(); });
+    keyScripts_ = std::make_unique<KeyScripts>(state_.terminal, *bridge_, [this] { return inputBox->text(); });
+    inputPanel_ = new InputPanel(inputPanelArea, inputBox, hintLabel, *keyScripts_, this);
+    hotkeyActions_ = new HotkeyActions(this, *keyScripts_);
     terminalWindow_ = std::make_unique<MainWindowTerminal>(this, *this, *inputPanel_, *hotkeyActions_);
     commandBuffer_ = std::make_unique<CommandBuffer>();
 }

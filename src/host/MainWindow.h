@@ -25,6 +25,7 @@ class HotkeyActions;
 class IdleHeapTrimmer;
 class InputPanel;
 class JsonCommandChannel;
+class KeyScripts;
 class LocalCommandServer;
 class MainWindowTerminal;
 class QAction;
@@ -166,6 +167,7 @@ private:
     QString applicationTitle_;
     // A state asked for while the window is hidden; it is applied when the window is next shown.
     std::optional<Qt::WindowStates> keptState_;
+    std::unique_ptr<KeyScripts> keyScripts_;
     InputPanel* inputPanel_ = nullptr;
     HotkeyActions* hotkeyActions_ = nullptr;
     std::unique_ptr<MainWindowTerminal> terminalWindow_;

@@ -1,8 +1,8 @@
 #include "host/MainWindowTerminal.h"
 
 #include "commands/MainWindowControl.h"
-#include "commands/terminal/HotkeyActions.h"
-#include "commands/terminal/InputPanel.h"
+#include "host/HotkeyActions.h"
+#include "host/InputPanel.h"
 #include "platform/desktop/DesktopOpener.h"
 
 #include <QClipboard>
@@ -35,5 +35,5 @@ void MainWindowTerminal::setPanelText(const QString& text) { panel_.setText(text
 void MainWindowTerminal::setPanelHint(const QString& hint) { panel_.setHint(hint); }
 void MainWindowTerminal::showPanel() { panel_.show(); }
 void MainWindowTerminal::hidePanel() { panel_.hide(); }
-void MainWindowTerminal::applyHotkeys() { hotkeys_.ApplyHotkeys(); }
+void MainWindowTerminal::applyHotkeys() { hotkeys_.applyHotkeys(); }
 void MainWindowTerminal::openFile(const QString& file, const QString& parameters) { desktop_opener::open(file, parameters); }

@@ -7,8 +7,7 @@
 #include "db/PrivateOdbcDrivers.h"
 #include "bridge/ConsoleMessage.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/terminal/HotkeyActions.h"
-#include "commands/terminal/InputPanel.h"
+#include "commands/terminal/KeyScripts.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
@@ -28,9 +27,6 @@
 #include "support/TestSupport.h"
 #include "transfers/TransferCommands.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -115,12 +111,7 @@ protected:
     TransferCommands transfers{bridge, dialogs, mainWindow, state, nullptr, ""};
     MqttCommands mqtt{bridge};
     AccessCommands database{bridge};
-    QWidget panelArea;
-    QLineEdit textBox{&panelArea};
-    QLabel hint{&panelArea};
-    InputPanel panel{&panelArea, &textBox, &hint, state, bridge};
-    QWidget hotkeyWindow;
-    HotkeyActions hotkeys{&hotkeyWindow, state, bridge, [this] { return panel.ansiText(); }};
+    KeyScripts keyScripts{state, bridge, [this] { return terminalWindow.panelText(); }};
     MosquittoBroker broker;
     PtyPair scaleLine;
     std::string printStage;
@@ -193,15 +184,6 @@ protected:
         sqlite3_finalize(insert);
         sqlite3_close(db);
     }
-
-    void typeIntoPanel(const QString& text)
-    {
-        const std::string changeScript = state.PanelChangeScript;
-        state.PanelChangeScript.clear();
-        panel.setText(QString());
-        state.PanelChangeScript = changeScript;
-        panel.setText(text);
-    }
 };
 
 // One place where the host puts outside text into a template: the forms pages
@@ -256,21 +238,21 @@ TEST_F(OutsideTextInPage, ReachesThePageAsTextAndNeverRunsInAnyTemplateForm)
          {quoted, singleQuoted, templateLiteral},
          [&](const QString& templ, const QString& text) {
              state.PanelChangeScript = codec::utf16ToAnsi(templ);
-             typeIntoPanel(text);
+             terminalWindow.setPanelText(text);
+             keyScripts.runChangeScript();
              state.PanelChangeScript.clear();
              return true;
          },
-         [&](const QString&) { return inCodePage(textBox.text()); }},
+         inCodePage},
         {"hotkey",
          {quoted, singleQuoted, templateLiteral},
          [&](const QString& templ, const QString& text) {
-             typeIntoPanel(text);
+             terminalWindow.setPanelText(text);
              state.HotkeyScripts["K_F2"] = codec::utf16ToAnsi(templ);
-             hotkeys.ApplyHotkeys();
-             hotkeys.actionFor("K_F2")->trigger();
+             keyScripts.runHotkey("K_F2");
              return true;
          },
-         [&](const QString&) { return inCodePage(textBox.text()); }},
+         inCodePage},
         {"scale block",
          {singleQuoted, quoted, templateLiteral},
          [&](const QString& templ, const QString& text) {

@@ -4,6 +4,7 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
 #include "commands/terminal/HotkeyNames.h"
+#include "commands/terminal/KeyScripts.h"
 #include "commands/terminal/TerminalCommands.h"
 #include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using test_support::gbk;
@@ -232,6 +234,44 @@ TEST_F(Dispatch, PanelCommandsAndTheChangeScript)
     run(R"j({"cmd":"显示面板"})j");
     EXPECT_EQ(state.PanelEnterScript, "");
     EXPECT_EQ(state.PanelChangeScript, "");
+}
+
+// What the main window's text box and hotkey actions run, with the panel's text for "[val]".
+TEST_F(Dispatch, PanelAndHotkeyScriptsRunWithThePanelText)
+{
+    KeyScripts keys{state, bridge, [this] { return window.panelText(); }};
+    run(R"j({"cmd":"设置热键","K_F2":"f2('[val]')","K_F3":" \t ","K_37":"left('[val]')","K_38":" "})j");
+    run(R"j({"cmd":"显示面板","文本框回车":"enter('[val]')","文本改变":"change('[val]')","文本框赋值":"6901"})j");
+    EXPECT_TRUE(keys.isHotkeyBound("K_F2"));
+    EXPECT_FALSE(keys.isHotkeyBound("K_F3"));  // blank
+    EXPECT_FALSE(keys.isHotkeyBound("K_F4"));  // never set
+
+    const struct {
+        const char* what;
+        std::function<bool()> press;  // true when the key was taken from the text box
+        bool taken;
+        QStringList scripts;
+    } cases[] = {
+        {"hotkey", [&] { keys.runHotkey("K_F2"); return false; }, false, {"f2('6901')"}},
+        {"bound box key", [&] { return keys.runTextBoxKey("K_37"); }, true, {"left('6901')"}},
+        {"blank box key", [&] { return keys.runTextBoxKey("K_38"); }, false, {}},
+        {"unset box key", [&] { return keys.runTextBoxKey("K_39"); }, false, {}},
+        {"Enter", [&] { keys.runEnterScript(); return false; }, false, {"enter('6901')"}},
+        {"change", [&] { keys.runChangeScript(); return false; }, false, {"change('6901')"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        target.scripts.clear();
+        EXPECT_EQ(c.press(), c.taken);
+        EXPECT_EQ(scripts(), c.scripts);
+    }
+
+    // Without scripts, Enter and changes run nothing.
+    run(R"j({"cmd":"显示面板"})j");
+    target.scripts.clear();
+    keys.runEnterScript();
+    keys.runChangeScript();
+    EXPECT_TRUE(scripts().isEmpty());
 }
 
 TEST_F(Dispatch, OpenFileHandsNameAndParametersToTheDesktop)

@@ -5,11 +5,9 @@
 #include "bridge/CommandBuffer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/LocalCommandServer.h"
-#include "commands/terminal/HotkeyActions.h"
-#include "commands/terminal/HotkeyNames.h"
-#include "commands/terminal/InputPanel.h"
 #include "common/Codec.h"
 #include "doubles/RecordingDialogs.h"
+#include "host/HotkeyActions.h"
 #include "host/MainWindow.h"
 #include "platform/browser/BrowserPage.h"
 #include "settings/SettingsFile.h"
@@ -124,7 +122,7 @@ protected:
     }
 
     // F12 is bound to record('sync'): once that has arrived, every key pressed before it was handled.
-    void bindSync() { form->state().terminal.HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().ApplyHotkeys(); }
+    void bindSync() { form->state().terminal.HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().applyHotkeys(); }
     bool syncKeys(QStringList expectedBefore)
     {
         press("F12");

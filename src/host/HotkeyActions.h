@@ -1,29 +1,26 @@
 #pragma once
-// The page's hotkeys: window actions with fixed shortcuts (ActionList1), enabled
+// The page's hotkeys as actions of the main window with fixed shortcuts, enabled
 // only while the page has bound a script to them. An enabled action takes its key
 // before the control that has the focus, the text box and the browser included.
 
 #include <QObject>
-#include <functional>
 #include <string>
 #include <vector>
 
+class KeyScripts;
 class QAction;
 class QWidget;
-class ScriptBridge;
-struct TerminalState;
 
 class HotkeyActions : public QObject {
     Q_OBJECT
 public:
-    // `panelText` gives the input panel's text (code page) for "[val]".
-    HotkeyActions(QWidget* window, TerminalState& state, ScriptBridge& bridge, std::function<std::string()> panelText);
+    HotkeyActions(QWidget* window, KeyScripts& scripts);
     ~HotkeyActions() override;
 
     // Enables and shows the actions whose scripts are bound, disables and hides the rest.
-    void ApplyHotkeys();
+    void applyHotkeys();
 
-    // ActionList1, in the order of HotkeyNames' actionKeys().
+    // In the order of hotkey_shortcuts::all().
     const std::vector<QAction*>& actions() const { return actions_; }
     QAction* actionFor(const std::string& hotkeyName) const;
 
@@ -31,12 +28,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void runAction(const std::string& hotkeyName);
     bool isEnabledShortcut(const QKeyCombination& key) const;
 
     QWidget* window_;
-    TerminalState& state_;
-    ScriptBridge& bridge_;
-    std::function<std::string()> panelText_;
+    KeyScripts& scripts_;
     std::vector<QAction*> actions_;
 };

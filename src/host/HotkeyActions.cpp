@@ -1,46 +1,38 @@
-#include "commands/terminal/HotkeyActions.h"
+#include "host/HotkeyActions.h"
 
-#include "bridge/ScriptBridge.h"
-#include "commands/terminal/HotkeyNames.h"
-#include "commands/terminal/PanelValue.h"
-#include "commands/terminal/TerminalState.h"
+#include "commands/terminal/KeyScripts.h"
+#include "host/HotkeyShortcuts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
-HotkeyActions::HotkeyActions(QWidget* window, TerminalState& state, ScriptBridge& bridge,
-                             std::function<std::string()> panelText)
-    : QObject(window), window_(window), state_(state), bridge_(bridge), panelText_(std::move(panelText))
+HotkeyActions::HotkeyActions(QWidget* window, KeyScripts& scripts) : QObject(window), window_(window), scripts_(scripts)
 {
-    for (const auto& key : hotkeys::actionKeys()) {
+    for (const auto& shortcut : hotkey_shortcuts::all()) {
         auto* action = new QAction(window);
-        action->setObjectName(QString::fromLatin1(key.actionName));
-        action->setShortcut(key.shortcut);
+        action->setObjectName(QString::fromStdString("hotkey_" + shortcut.hotkeyName));
+        action->setShortcut(shortcut.keys);
         action->setShortcutContext(Qt::WindowShortcut);
         action->setAutoRepeat(true);
         action->setEnabled(false);
         action->setVisible(false);
-        const std::string name = key.hotkeyName;
-        connect(action, &QAction::triggered, this, [this, name] { runAction(name); });
+        const std::string name = shortcut.hotkeyName;
+        connect(action, &QAction::triggered, this, [this, name] { scripts_.runHotkey(name); });
         window->addAction(action);
         actions_.push_back(action);
     }
     qApp->installEventFilter(this);
 }
 
-HotkeyActions::~HotkeyActions()
-{
-    qApp->removeEventFilter(this);
-}
+HotkeyActions::~HotkeyActions() { qApp->removeEventFilter(this); }
 
-void HotkeyActions::ApplyHotkeys()
+void HotkeyActions::applyHotkeys()
 {
-    const auto& keys = hotkeys::actionKeys();
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const auto slot = state_.HotkeyScripts.find(keys[i].hotkeyName);
-        const bool bound = slot != state_.HotkeyScripts.end() && hotkeys::isBound(slot->second);
+    const auto& shortcuts = hotkey_shortcuts::all();
+    for (size_t i = 0; i < shortcuts.size(); ++i) {
+        const bool bound = scripts_.isHotkeyBound(shortcuts[i].hotkeyName);
         actions_[i]->setEnabled(bound);
         actions_[i]->setVisible(bound);
     }
@@ -48,19 +40,11 @@ void HotkeyActions::ApplyHotkeys()
 
 QAction* HotkeyActions::actionFor(const std::string& hotkeyName) const
 {
-    const auto& keys = hotkeys::actionKeys();
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i].hotkeyName == hotkeyName)
+    const auto& shortcuts = hotkey_shortcuts::all();
+    for (size_t i = 0; i < shortcuts.size(); ++i)
+        if (shortcuts[i].hotkeyName == hotkeyName)
             return actions_[i];
     return nullptr;
-}
-
-void HotkeyActions::runAction(const std::string& hotkeyName)
-{
-    const auto slot = state_.HotkeyScripts.find(hotkeyName);
-    if (slot == state_.HotkeyScripts.end() || slot->second.empty())
-        return;
-    bridge_.RunScript(panel_value::fill(slot->second, panelText_()));
 }
 
 // Controls claim keys such as Delete, Home or Ctrl+C for themselves before the

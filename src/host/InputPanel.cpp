@@ -1,10 +1,6 @@
-#include "commands/terminal/InputPanel.h"
+#include "host/InputPanel.h"
 
-#include "bridge/ScriptBridge.h"
-#include "commands/terminal/HotkeyNames.h"
-#include "commands/terminal/PanelValue.h"
-#include "common/Codec.h"
-#include "commands/terminal/TerminalState.h"
+#include "commands/terminal/KeyScripts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,12 +24,11 @@ const char* textBoxKeyName(const QKeyEvent* event)
 
 }  // namespace
 
-InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, TerminalState& state, ScriptBridge& bridge,
-                       QObject* parent)
-    : QObject(parent), panel_(panel), textBox_(textBox), hint_(hint), state_(state), bridge_(bridge)
+InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, KeyScripts& scripts, QObject* parent)
+    : QObject(parent), panel_(panel), textBox_(textBox), hint_(hint), scripts_(scripts)
 {
     textBox_->installEventFilter(this);
-    connect(textBox_, &QLineEdit::textChanged, this, &InputPanel::Edit1Change);
+    connect(textBox_, &QLineEdit::textChanged, this, [this] { scripts_.runChangeScript(); });
     paintTextBox(textBox_->hasFocus());
 }
 
@@ -82,7 +77,6 @@ void InputPanel::arrange(QWidget* panel, QLineEdit* textBox, QLabel* hint, QWidg
 }
 
 QString InputPanel::text() const { return textBox_->text(); }
-std::string InputPanel::ansiText() const { return codec::utf16ToAnsi(textBox_->text()); }
 void InputPanel::setText(const QString& text) { textBox_->setText(text); }
 void InputPanel::setHint(const QString& hint) { hint_->setText(hint); }
 
@@ -99,47 +93,27 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == textBox_) {
         switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (onKeyDown(key))
+        case QEvent::KeyPress:
+            if (keyTaken(static_cast<QKeyEvent*>(event)))
                 return true;
-            Edit1KeyPress(key);
             break;
-        }
-        case QEvent::FocusIn: Edit1Enter(); break;
-        case QEvent::FocusOut: Edit1Exit(); break;
+        case QEvent::FocusIn: paintTextBox(true); break;
+        case QEvent::FocusOut: paintTextBox(false); break;
         default: break;
         }
     }
     return QObject::eventFilter(watched, event);
 }
 
-bool InputPanel::onKeyDown(QKeyEvent* event)
+// A bound script takes the box's own keys; Enter runs the Enter script and still reaches the box.
+bool InputPanel::keyTaken(const QKeyEvent* event)
 {
-    const char* name = textBoxKeyName(event);
-    if (!name)
-        return false;
-    const auto slot = state_.HotkeyScripts.find(name);
-    if (slot == state_.HotkeyScripts.end() || !hotkeys::isBound(slot->second))
-        return false;
-    runWithText(slot->second);
-    return true;
+    if (const char* name = textBoxKeyName(event))
+        return scripts_.runTextBoxKey(name);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        scripts_.runEnterScript();
+    return false;
 }
-
-void InputPanel::Edit1KeyPress(QKeyEvent* event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !state_.PanelEnterScript.empty())
-        runWithText(state_.PanelEnterScript);
-}
-
-void InputPanel::Edit1Change(const QString&)
-{
-    if (!state_.PanelChangeScript.empty())
-        runWithText(state_.PanelChangeScript);
-}
-
-void InputPanel::Edit1Enter() { paintTextBox(true); }
-void InputPanel::Edit1Exit() { paintTextBox(false); }
 
 void InputPanel::paintTextBox(bool focused)
 {
@@ -147,9 +121,4 @@ void InputPanel::paintTextBox(bool focused)
     QPalette palette = textBox_->palette();
     palette.setColor(QPalette::Base, colour);
     textBox_->setPalette(palette);
-}
-
-void InputPanel::runWithText(const std::string& ansiScript)
-{
-    bridge_.RunScript(panel_value::fill(ansiScript, ansiText()));
 }
