@@ -56,10 +56,8 @@ std::string RegistryCommands::RegistryWriteString(const std::string& key, const 
 std::string RegistryCommands::RegistryReadString(const std::string& key, const std::string& name)
 {
     try {
-        auto store = RegistryStore::OpenForWriting(storePath_);
-        if (!store || !store->keyExists(key))
-            return {};
-        return store->readString(key, name).value_or(std::string());
+        const auto store = openWithKey(RegistryStore::OpenForReading(storePath_), key);
+        return store ? store->readString(key, name).value_or(std::string()) : std::string();
     } catch (const std::exception&) {
         return {};
     }
@@ -67,24 +65,29 @@ std::string RegistryCommands::RegistryReadString(const std::string& key, const s
 
 std::string RegistryCommands::RegistryDeleteValue(const std::string& key, const std::string& name)
 {
-    try {
-        auto store = RegistryStore::OpenForWriting(storePath_);
-        if (!store || !store->keyExists(key))
-            return {};
-        store->deleteValue(key, name);
-        return "1";
-    } catch (const std::exception&) {
-        return "-1";
-    }
+    return changeKey(key, [&](RegistryStore& store) { store.deleteValue(key, name); });
 }
 
 std::string RegistryCommands::RegistryDeleteKey(const std::string& key, const std::string& subKey)
 {
+    return changeKey(key, [&](RegistryStore& store) { store.deleteKeyTree(key, subKey); });
+}
+
+std::unique_ptr<RegistryStore> RegistryCommands::openWithKey(std::unique_ptr<RegistryStore> store,
+                                                             const std::string& key)
+{
+    if (!store || !store->keyExists(key))
+        return nullptr;
+    return store;
+}
+
+std::string RegistryCommands::changeKey(const std::string& key, const std::function<void(RegistryStore&)>& change)
+{
     try {
-        auto store = RegistryStore::OpenForWriting(storePath_);
-        if (!store || !store->keyExists(key))
+        const auto store = openWithKey(RegistryStore::OpenForWriting(storePath_), key);
+        if (!store)
             return {};
-        store->deleteKeyTree(key, subKey);
+        change(*store);
         return "1";
     } catch (const std::exception&) {
         return "-1";

@@ -2,13 +2,17 @@
 // "reg_Write", "reg_Read", "reg_Del" and "reg_DelKey": string values in the
 // machine-wide registry. Each always answers: "1" done, empty when the key
 // cannot be opened (or the till may not change the registry), "-1" when the
-// change itself fails; "reg_Read" answers the value or empty.
+// change itself fails; "reg_Read" answers the value or empty, and needs only
+// the right to read the store.
 
 #include "bridge/ConsoleMessage.h"
 #include "commands/CommandFamily.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
+class RegistryStore;
 class ScriptBridge;
 
 class RegistryCommands : public CommandFamily {
@@ -30,6 +34,12 @@ public:
     std::string RegistryDeleteKey(const std::string& key, const std::string& subKey);
 
 private:
+    // `store` when it holds `key`, else nothing.
+    static std::unique_ptr<RegistryStore> openWithKey(std::unique_ptr<RegistryStore> store, const std::string& key);
+    // Opens the store for writing and makes `change` in `key`: "1" when done, empty
+    // when the key cannot be opened, "-1" when the change fails.
+    std::string changeKey(const std::string& key, const std::function<void(RegistryStore&)>& change);
+
     ScriptBridge& bridge_;
     std::string storePath_;
 };

@@ -131,6 +131,18 @@ std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting(const std::string& 
     return store;
 }
 
+std::unique_ptr<RegistryStore> RegistryStore::OpenForReading(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return std::unique_ptr<RegistryStore>(new RegistryStore(db));
+}
+
 RegistryStore::~RegistryStore()
 {
     sqlite3_close(db_);

@@ -31,6 +31,10 @@ public:
     // the machine's registry.
     static std::unique_ptr<RegistryStore> OpenForWriting();
     static std::unique_ptr<RegistryStore> OpenForWriting(const std::string& path);
+    // The store at `path` opened read-only: a reader needs no write rights, and
+    // the file is left as it was (no schema, no journal, its mode kept). Nothing
+    // when there is no store to read.
+    static std::unique_ptr<RegistryStore> OpenForReading(const std::string& path);
     static std::string ConfiguredPath();
 
     ~RegistryStore();

@@ -8,10 +8,12 @@
 #include "support/FileModes.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <tuple>
 
 using test_support::gbk;
 
@@ -28,8 +30,13 @@ protected:
     // Sends one registry message and returns what the page's variable got.
     QString send(void (RegistryCommands::*command)(const ConsoleMessage&), const std::string& lines)
     {
+        return send(commands, command, lines);
+    }
+    QString send(RegistryCommands& to, void (RegistryCommands::*command)(const ConsoleMessage&),
+                 const std::string& lines)
+    {
         target.scripts.clear();
-        (commands.*command)(ConsoleMessage{lines + "return=got([val])\r\n"});
+        (to.*command)(ConsoleMessage{lines + "return=got([val])\r\n"});
         const auto d = delivered::read(target.scripts);
         EXPECT_TRUE(d.has_value()) << lines;
         if (!d)
@@ -135,27 +142,63 @@ TEST_F(RegistryCommandsTest, KeyPathsWithEmptyPartsCannotBeOpened)
     EXPECT_EQ(read("SOFTWARE\\\\Q", "a"), QString());
 }
 
-TEST_F(RegistryCommandsTest, AStoreThatCannotBeWrittenAnswersEmptyEverywhere)
+TEST_F(RegistryCommandsTest, AStoreThatCannotBeWrittenAnswersEmptyToEveryChange)
 {
     ASSERT_EQ(write("SOFTWARE\\Q", "a", "1"), QStringLiteral("1"));
-    // The same file opened read-only, and a store whose folder cannot be made
-    // (a plain file stands where the folder should be).
+    // The same file opened read-only, which still reads; and a store whose
+    // folder cannot be made (a plain file stands where the folder should be).
     ASSERT_TRUE(test_support::writeFile(dir.filePath("plain"), "x"));
-    const std::string readOnly = "file:" + storePath + "?mode=ro";
-    for (const std::string& path : {readOnly, dir.filePath("plain/sub/registry.db").toStdString()}) {
-        RegistryCommands locked{bridge, path};
-        auto answer = [&](void (RegistryCommands::*command)(const ConsoleMessage&), const std::string& lines) {
-            target.scripts.clear();
-            (locked.*command)(ConsoleMessage{lines + "return=got([val])\r\n"});
-            const auto d = delivered::read(target.scripts);
-            return d ? d->value : QStringLiteral("<no delivery>");
-        };
-        EXPECT_EQ(answer(&RegistryCommands::Write, "key=SOFTWARE\\Q\r\nname=a\r\nval=2\r\n"), QString()) << path;
-        EXPECT_EQ(answer(&RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString()) << path;
-        EXPECT_EQ(answer(&RegistryCommands::Delete, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString()) << path;
-        EXPECT_EQ(answer(&RegistryCommands::DeleteKey, "key=SOFTWARE\r\nsub_key=Q\r\n"), QString()) << path;
+    const struct {
+        std::string path;
+        QString read;
+    } cases[] = {
+        {"file:" + storePath + "?mode=ro", QStringLiteral("1")},
+        {dir.filePath("plain/sub/registry.db").toStdString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        RegistryCommands locked{bridge, c.path};
+        EXPECT_EQ(send(locked, &RegistryCommands::Write, "key=SOFTWARE\\Q\r\nname=a\r\nval=2\r\n"), QString());
+        EXPECT_EQ(send(locked, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), c.read);
+        EXPECT_EQ(send(locked, &RegistryCommands::Delete, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString());
+        EXPECT_EQ(send(locked, &RegistryCommands::DeleteKey, "key=SOFTWARE\r\nsub_key=Q\r\n"), QString());
     }
     EXPECT_EQ(read("SOFTWARE\\Q", "a"), QStringLiteral("1"));  // untouched
+}
+
+// A till user who may only read the store reads it, and a read leaves the
+// store's file as it was: no schema, no journal, not even its mode touched.
+TEST_F(RegistryCommandsTest, AReadNeedsOnlyTheRightToReadAndChangesNothing)
+{
+    ASSERT_EQ(write("SOFTWARE\\Q", "a", "1"), QStringLiteral("1"));
+    ASSERT_EQ(::chmod(storePath.c_str(), 0440), 0);
+    const auto snapshot = [&] {
+        struct stat file {};
+        EXPECT_EQ(::stat(storePath.c_str(), &file), 0);
+        return std::make_tuple(QDir(dir.path()).entryList(QDir::Files), file.st_ino, file.st_size, file.st_mode,
+                               file.st_mtim.tv_sec, file.st_mtim.tv_nsec, file.st_ctim.tv_sec, file.st_ctim.tv_nsec);
+    };
+    const auto before = snapshot();
+    for (const std::string& path : {storePath, "file:" + storePath + "?mode=ro"}) {
+        SCOPED_TRACE(path);
+        RegistryCommands reader{bridge, path};
+        EXPECT_EQ(send(reader, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QStringLiteral("1"));
+        EXPECT_EQ(send(reader, &RegistryCommands::Read, "key=SOFTWARE\\Missing\r\nname=a\r\n"), QString());
+    }
+    EXPECT_EQ(snapshot(), before);
+
+    // File modes stop no root process; the read-only store itself refuses a change.
+    const auto store = RegistryStore::OpenForReading(storePath);
+    ASSERT_TRUE(store);
+    EXPECT_THROW(store->writeValue("SOFTWARE\\Q", "a", RegistryStore::Kind::String, "2"), RegistryStore::Failure);
+    EXPECT_EQ(store->readString("SOFTWARE\\Q", "a"), std::optional<std::string>("1"));
+
+    // Reading where there is no store makes none.
+    const std::string missing = dir.filePath("none/registry.db").toStdString();
+    EXPECT_EQ(RegistryStore::OpenForReading(missing), nullptr);
+    RegistryCommands nowhere{bridge, missing};
+    EXPECT_EQ(send(nowhere, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString());
+    EXPECT_FALSE(QDir(dir.filePath("none")).exists());
 }
 
 TEST_F(RegistryCommandsTest, SubKeyBeforeKeyIsReadAsTheKey)
