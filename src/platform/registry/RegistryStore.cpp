@@ -131,11 +131,37 @@ std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting(const std::string& 
     return store;
 }
 
+namespace {
+
+// A store configured as a URI that asks for "mode=rw" or "mode=rwc" would make
+// SQLite refuse the read-only open, so a read asks for "mode=ro" instead.
+std::string readOnlyAddress(const std::string& path)
+{
+    if (path.rfind("file:", 0) != 0)
+        return path;
+    const size_t query = path.find('?');
+    if (query == std::string::npos)
+        return path;
+    for (size_t at = path.find("mode=", query); at != std::string::npos; at = path.find("mode=", at + 1)) {
+        if (path[at - 1] != '?' && path[at - 1] != '&')
+            continue;
+        const size_t value = at + 5;
+        const size_t end = path.find_first_of("&#", value);
+        const std::string mode = path.substr(value, end == std::string::npos ? std::string::npos : end - value);
+        if (mode == "rw" || mode == "rwc")
+            return path.substr(0, value) + "ro" + (end == std::string::npos ? "" : path.substr(end));
+        break;
+    }
+    return path;
+}
+
+}  // namespace
+
 std::unique_ptr<RegistryStore> RegistryStore::OpenForReading(const std::string& path)
 {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(readOnlyAddress(path).c_str(), &db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(db);
         return nullptr;
     }

@@ -179,7 +179,8 @@ TEST_F(RegistryCommandsTest, AReadNeedsOnlyTheRightToReadAndChangesNothing)
                                file.st_mtim.tv_sec, file.st_mtim.tv_nsec, file.st_ctim.tv_sec, file.st_ctim.tv_nsec);
     };
     const auto before = snapshot();
-    for (const std::string& path : {storePath, "file:" + storePath + "?mode=ro"}) {
+    for (const std::string& path : {storePath, "file:" + storePath + "?mode=ro", "file:" + storePath + "?mode=rwc",
+                                    "file:" + storePath + "?cache=private&mode=rw"}) {
         SCOPED_TRACE(path);
         RegistryCommands reader{bridge, path};
         EXPECT_EQ(send(reader, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QStringLiteral("1"));
