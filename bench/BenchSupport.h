@@ -21,6 +21,38 @@
 
 namespace bench {
 
+// The longest gap between two ticks of a 10 ms timer on the main thread: how long
+// the window went without answering while a peer or a device did its worst.
+class MainThreadStalls {
+public:
+    MainThreadStalls()
+    {
+        clock_.start();
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        ticker_.start(10);
+    }
+    void reset()
+    {
+        last_ = clock_.elapsed();
+        longest_ = 0;
+    }
+    double longestSeconds()
+    {
+        QCoreApplication::processEvents();  // the gap that is still open counts too
+        return longest_ / 1000.0;
+    }
+
+private:
+    QElapsedTimer clock_;
+    QTimer ticker_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
 // Chromium refuses to start sandboxed as root; any other user keeps the sandbox,
 // as a till does.
 inline void switchSandboxOffForRoot()

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <cstdio>
@@ -85,6 +86,20 @@ int main(int argc, char** argv)
         }));
     }
     std::printf("scale block, device to page script (read interval 10 ms): median %.0f us\n", bench::median(scale));
+
+    // A scale that trickles a byte every 10 ms for five seconds, gathered over a
+    // 100 ms read interval: how long the window goes without answering meanwhile.
+    terminal.ExecuteTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "100"}});
+    bench::MainThreadStalls stalls;
+    const QByteArray reading("  1.234kg\r\n");
+    QElapsedTimer trickle;
+    trickle.start();
+    for (int i = 0; trickle.elapsed() < 5000; ++i) {
+        line.sendFromDevice(reading.mid(i % reading.size(), 1));
+        test_support::waitUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    std::printf("scale trickling a byte every 10 ms for 5 s: longest main-thread stall %.3f s\n",
+                stalls.longestSeconds());
 
     const QString driverProgram = QString::fromLocal8Bit(qgetenv("TILL_BINARY_DIR")).isEmpty()
                                       ? QCoreApplication::applicationDirPath() + "/../bin/display-driver"

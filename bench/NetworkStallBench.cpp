@@ -45,39 +45,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr int kTickMs = 10;
 constexpr auto kPeerHold = std::chrono::seconds(90);
-
-// The longest gap between two ticks of a 10 ms timer on the main thread.
-class MainThreadStalls {
-public:
-    MainThreadStalls()
-    {
-        clock_.start();
-        QObject::connect(&ticker_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        ticker_.start(kTickMs);
-    }
-    void reset()
-    {
-        last_ = clock_.elapsed();
-        longest_ = 0;
-    }
-    double longestSeconds()
-    {
-        QCoreApplication::processEvents();  // the gap that is still open counts too
-        return longest_ / 1000.0;
-    }
-
-private:
-    QElapsedTimer clock_;
-    QTimer ticker_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
 
 // A real page whose own 50 ms timer keeps its longest gap; its dialogs carry
 // terminal commands to `onCommand`, as the host's page does, and host scripts
@@ -131,7 +99,7 @@ bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit)
     return test_support::waitUntil(done, limit);
 }
 
-void relayRestartUnderSlowClient(TransferCommands& transfers, MainThreadStalls& stalls)
+void relayRestartUnderSlowClient(TransferCommands& transfers, bench::MainThreadStalls& stalls)
 {
     transfers.StartRelayServer(CommandObject(Json{{"cmd", "启动服务器"}, {"端口", "0"}}));
     test_support::TricklingClient slow(transfers.relayServer().port(), 1000ms, 40);
@@ -145,7 +113,7 @@ void relayRestartUnderSlowClient(TransferCommands& transfers, MainThreadStalls& 
     slow.join();
 }
 
-void localServerStopUnderSlowClient(MainThreadStalls& stalls)
+void localServerStopUnderSlowClient(bench::MainThreadStalls& stalls)
 {
     LocalCommandServer local([](const std::string&) {});
     local.start("127.0.0.1", 0);
@@ -157,7 +125,7 @@ void localServerStopUnderSlowClient(MainThreadStalls& stalls)
     slow.join();
 }
 
-void requestWithoutBodyBesideAHungService(TransferCommands& transfers, MainThreadStalls& stalls)
+void requestWithoutBodyBesideAHungService(TransferCommands& transfers, bench::MainThreadStalls& stalls)
 {
     std::promise<void> letGo;
     std::shared_future<void> released = letGo.get_future().share();
@@ -203,7 +171,7 @@ void requestWithoutBodyBesideAHungService(TransferCommands& transfers, MainThrea
 
 // Sends "下载" from the page (in a dialog, or by fetch to the local command
 // server) and waits for its end; prints how long it took and both stalls.
-void timedDownload(const char* what, TimedPage& page, MainThreadStalls& stalls, const std::string& url, int localPort)
+void timedDownload(const char* what, TimedPage& page, bench::MainThreadStalls& stalls, const std::string& url, int localPort)
 {
     page.evaluate("resetGap(), 0");
     const std::string body = Json{{"cmd", "下载"},
@@ -238,7 +206,7 @@ int main(int argc, char** argv)
 {
     bench::switchSandboxOffForRoot();
     QApplication app(argc, argv);
-    MainThreadStalls stalls;
+    bench::MainThreadStalls stalls;
     std::printf("Network work against slow and silent peers (peers let go after at most %lld s)\n",
                 static_cast<long long>(kPeerHold.count()));
 
