@@ -4,8 +4,6 @@
 
 #include "DesignScene.h"
 
-#include <QCursor>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -18,52 +16,29 @@ constexpr double kMinimumHeightMm = 1;
 namespace report {
 
 BandItem::BandItem(const Band& band, int index, double widthMm, QGraphicsItem* parent)
-    : QGraphicsItem(parent), index_(index), width_(widthMm), height_(band.height)
+    : ResizableItem(Qt::SizeVerCursor, parent), index_(index), width_(widthMm), height_(band.height)
 {
     caption_ = DesignNames::bandCaption(band.kind) + QStringLiteral(": ") + band.name;
     if (!band.dataSet.isEmpty())
         caption_ += QStringLiteral("  [%1]").arg(band.dataSet);
     setFlags(ItemIsSelectable);
-    setAcceptHoverEvents(true);
     setToolTip(band.name);
     setZValue(-1);
 }
 
 QRectF BandItem::boundingRect() const { return QRectF(0, -kCaptionMm, width_, height_ + kCaptionMm); }
 
-bool BandItem::onBottomEdge(const QPointF& local) const
+bool BandItem::onResizeGrip(const QPointF& local) const
 {
     const double pixelsPerMm = DesignScene::pixelsPerMmOf(*this);
     // Inside the band only: below it the next band's caption takes the mouse.
     return local.y() <= height_ && (height_ - local.y()) * pixelsPerMm <= kEdgePixels;
 }
 
-void BandItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void BandItem::resizeTo(const QPointF& local)
 {
-    resizing_ = event->button() == Qt::LeftButton && onBottomEdge(event->pos());
-    if (resizing_) {
-        event->accept();
-        return;
-    }
-    QGraphicsItem::mousePressEvent(event);
-}
-
-void BandItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (!resizing_) {
-        QGraphicsItem::mouseMoveEvent(event);
-        return;
-    }
-    const double bottom = DesignScene::snappedFor(*this, QPointF(0, event->pos().y())).y();
-    prepareGeometryChange();
+    const double bottom = DesignScene::snappedFor(*this, QPointF(0, local.y())).y();
     height_ = std::max(kMinimumHeightMm, bottom);
-    update();
-}
-
-void BandItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
-{
-    setCursor(onBottomEdge(event->pos()) ? Qt::SizeVerCursor : Qt::ArrowCursor);
-    QGraphicsItem::hoverMoveEvent(event);
 }
 
 void BandItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -5,11 +5,11 @@
 
 #include "report/ReportTemplate.h"
 
-#include <QGraphicsItem>
+#include "ResizableItem.h"
 
 namespace report {
 
-class BandItem : public QGraphicsItem {
+class BandItem : public ResizableItem {
 public:
     enum { Type = UserType + 1 };
     static constexpr double kCaptionMm = 5;
@@ -26,18 +26,15 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    // The grip is the bottom edge.
+    bool onResizeGrip(const QPointF& local) const override;
+    void resizeTo(const QPointF& local) override;
 
 private:
-    bool onBottomEdge(const QPointF& local) const;
-
     QString caption_;
     int index_;
     double width_;
     double height_;
-    bool resizing_ = false;
 };
 
 }  // namespace report

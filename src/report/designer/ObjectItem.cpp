@@ -2,8 +2,6 @@
 
 #include "DesignScene.h"
 
-#include <QCursor>
-#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
@@ -18,11 +16,14 @@ constexpr double kMinimumMm = 0.5;
 }  // namespace
 
 ObjectItem::ObjectItem(const ReportObject& object, ObjectRef ref, const ObjectPainter& painter, QGraphicsItem* parent)
-    : QGraphicsItem(parent), object_(object), ref_(ref), painter_(painter), size_(object.width, object.height)
+    : ResizableItem(Qt::SizeFDiagCursor, parent),
+      object_(object),
+      ref_(ref),
+      painter_(painter),
+      size_(object.width, object.height)
 {
     setPos(object.x, object.y);
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges | ItemIsFocusable);
-    setAcceptHoverEvents(true);
     setToolTip(object.name);
 }
 
@@ -74,43 +75,21 @@ QVariant ObjectItem::itemChange(GraphicsItemChange change, const QVariant& value
     return QGraphicsItem::itemChange(change, value);
 }
 
-bool ObjectItem::onHandle(const QPointF& local) const
+bool ObjectItem::onResizeGrip(const QPointF& local) const
 {
     const double h = kHandlePixels / std::max(0.01, DesignScene::pixelsPerMmOf(*this));
     return isSelected() && QLineF(local, QPointF(size_.width(), size_.height())).length() <= h;
 }
 
-void ObjectItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void ObjectItem::resizeTo(const QPointF& local)
 {
-    resizing_ = event->button() == Qt::LeftButton && onHandle(event->pos());
-    if (resizing_) {
-        event->accept();
-        return;
-    }
-    QGraphicsItem::mousePressEvent(event);
-}
-
-void ObjectItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
-{
-    if (!resizing_) {
-        QGraphicsItem::mouseMoveEvent(event);
-        return;
-    }
-    const QPointF corner = DesignScene::snappedFor(*this, event->pos() + pos()) - pos();
-    prepareGeometryChange();
+    const QPointF corner = DesignScene::snappedFor(*this, local + pos()) - pos();
     // A line keeps its direction's sign; boxes keep a small positive size.
     if (object_.kind == ObjectKind::Line)
         size_ = QSizeF(corner.x(), corner.y());
     else
         size_ = QSizeF(std::max(kMinimumMm, corner.x()), std::max(kMinimumMm, corner.y()));
     cache_ = QImage();
-    update();
-}
-
-void ObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
-{
-    setCursor(onHandle(event->pos()) ? Qt::SizeFDiagCursor : Qt::ArrowCursor);
-    QGraphicsItem::hoverMoveEvent(event);
 }
 
 }  // namespace report

@@ -5,14 +5,14 @@
 
 #include "ObjectPainter.h"
 #include "ObjectRef.h"
+#include "ResizableItem.h"
 #include "report/ReportTemplate.h"
 
-#include <QGraphicsItem>
 #include <QImage>
 
 namespace report {
 
-class ObjectItem : public QGraphicsItem {
+class ObjectItem : public ResizableItem {
 public:
     enum { Type = UserType + 2 };
 
@@ -29,18 +29,15 @@ public:
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
-    void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+    // The grip is the corner handle of a selected object.
+    bool onResizeGrip(const QPointF& local) const override;
+    void resizeTo(const QPointF& local) override;
 
 private:
-    bool onHandle(const QPointF& local) const;
-
     ReportObject object_;
     ObjectRef ref_;
     const ObjectPainter& painter_;
     QSizeF size_;
-    bool resizing_ = false;
     QImage cache_;
     double cacheScale_ = 0;
 };
