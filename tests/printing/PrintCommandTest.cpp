@@ -3,21 +3,16 @@
 // updates and the real update window. This program has no print spooler.
 
 #include "bridge/LocalCommandServer.h"
-#include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
-#include "commands/terminal/TerminalCommands.h"
-#include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
 #include "common/ScriptEscape.h"
 #include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingMainWindow.h"
-#include "doubles/RecordingScriptTarget.h"
-#include "doubles/RecordingTerminalWindow.h"
 #include "printing/PrintCommands.h"
 #include "report/PreparedReportFile.h"
-#include "settings/SettingsFile.h"
 #include "support/LocalHttpServer.h"
 #include "support/PdfTools.h"
+#include "support/TerminalDispatchRig.h"
 #include "support/TestSupport.h"
 #include "templates/FileDigest.h"
 #include "templates/MarketText.h"
@@ -43,7 +38,7 @@ std::string sampleBody()
     return test_support::readFile(test_support::examplesTemplatesFolder() + "receipt58.sample.json").toStdString();
 }
 
-class PrintCommand : public ::testing::Test {
+class PrintCommand : public ::testing::Test, protected test_support::TerminalDispatchRig {
 protected:
     static void SetUpTestSuite()
     {
@@ -60,16 +55,6 @@ protected:
         s.Get("/redirect",
               [](const httplib::Request& req, httplib::Response& res) { res.set_redirect(req.get_param_value("to")); });
     }};
-    QTemporaryDir programDir;
-    QTemporaryDir tempDir;
-    RecordingScriptTarget target;
-    ScriptBridge bridge{target};
-    TerminalState state;
-    SettingsFile mainSettings{programDir.path().toStdString() + "/pos.ini"};
-    SettingsFile tempSettings{tempDir.path().toStdString() + "/qv.ini"};
-    RecordingTerminalWindow terminalWindow;
-    std::string programFolder = programDir.path().toStdString() + "/";
-    TerminalCommands terminal{bridge, state, mainSettings, tempSettings, terminalWindow, programFolder};
     RecordingDialogs dialogs;
     RecordingMainWindow window;
     PrintCommands print{dialogs, window, programFolder};

@@ -1,20 +1,15 @@
 // The terminal dispatch against a recording bridge and window: the order of the
 // stages, the riders, the hand-offs and what a failing member read leaves behind.
 
-#include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
 #include "commands/terminal/HotkeyNames.h"
 #include "commands/terminal/KeyScripts.h"
-#include "commands/terminal/TerminalCommands.h"
-#include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
-#include "doubles/RecordingScriptTarget.h"
-#include "doubles/RecordingTerminalWindow.h"
 #include "settings/SettingsFile.h"
+#include "support/TerminalDispatchRig.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -22,22 +17,13 @@ using test_support::gbk;
 
 namespace {
 
-class Dispatch : public ::testing::Test {
+class Dispatch : public ::testing::Test, protected test_support::TerminalDispatchRig {
 protected:
-    QTemporaryDir programDir;
-    QTemporaryDir tempDir;
-    RecordingScriptTarget target;
-    ScriptBridge bridge{target};
-    TerminalState state;
-    SettingsFile mainSettings{programDir.path().toStdString() + "/pos.ini"};
-    SettingsFile tempSettings{tempDir.path().toStdString() + "/qv.ini"};
-    RecordingTerminalWindow window;
-    TerminalCommands commands{bridge, state, mainSettings, tempSettings, window, programDir.path().toStdString() + "/"};
     QStringList handedOff;
 
     void SetUp() override
     {
-        auto& h = commands.handOffs();
+        auto& h = terminal.handOffs();
         auto record = [this](const char* name) {
             return [this, name](const CommandObject& o) { handedOff << QString::fromUtf8(name) + ":" + codec::ansiToUtf16(o.text("k")); };
         };
@@ -56,7 +42,7 @@ protected:
         h.writeScale = [this](const std::string& bytes) { handedOff << "scale:" + codec::ansiToUtf16(bytes); };
     }
 
-    void run(const char* utf8Json) { commands.ExecuteTerminalCommand(nlohmann::ordered_json::parse(utf8Json)); }
+    void run(const char* utf8Json) { terminal.ExecuteTerminalCommand(nlohmann::ordered_json::parse(utf8Json)); }
 
     QStringList scripts() const { return target.scripts; }
 };
@@ -95,18 +81,18 @@ TEST_F(Dispatch, FollowsTheStagesInOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        window.calls.clear();
-        window.text = "old text";
-        window.hint = "old hint";
+        terminalWindow.calls.clear();
+        terminalWindow.text = "old text";
+        terminalWindow.hint = "old hint";
         handedOff.clear();
         target.scripts.clear();
         auto object = nlohmann::ordered_json::parse(c.json);
         object["获取终端号"] = "probe([val])";
-        commands.ExecuteTerminalCommand(object);
-        EXPECT_EQ(window.calls, c.calls);
+        terminal.ExecuteTerminalCommand(object);
+        EXPECT_EQ(terminalWindow.calls, c.calls);
         EXPECT_EQ(handedOff, c.handedOff);
-        EXPECT_EQ(window.text, c.ridersApplied ? QString() : QStringLiteral("old text"));
-        EXPECT_EQ(window.hint, c.ridersApplied ? QString() : QStringLiteral("old hint"));
+        EXPECT_EQ(terminalWindow.text, c.ridersApplied ? QString() : QStringLiteral("old text"));
+        EXPECT_EQ(terminalWindow.hint, c.ridersApplied ? QString() : QStringLiteral("old hint"));
         EXPECT_EQ(target.scripts.contains("probe()"), c.trailingReached);
     }
 }
@@ -114,13 +100,13 @@ TEST_F(Dispatch, FollowsTheStagesInOrder)
 TEST_F(Dispatch, RidersWorkWithoutACommandAndWithTheWindowCommands)
 {
     run(R"j({"文本框赋值":"6901234","提示":"请扫码","读电子秤":"onScale('[val]')","写电子秤":"W\r\n"})j");
-    EXPECT_EQ(window.text, QStringLiteral("6901234"));
-    EXPECT_EQ(window.hint, QStringLiteral("请扫码"));
+    EXPECT_EQ(terminalWindow.text, QStringLiteral("6901234"));
+    EXPECT_EQ(terminalWindow.hint, QStringLiteral("请扫码"));
     EXPECT_EQ(state.ScaleReadTemplate, "onScale('[val]')");
     EXPECT_EQ(handedOff, QStringList{"scale:W\r\n"});
 
     run(R"j({"cmd":"close","设置终端号":"T-07"})j");
-    EXPECT_EQ(window.calls, QStringList{"close"});
+    EXPECT_EQ(terminalWindow.calls, QStringList{"close"});
     EXPECT_EQ(tempSettings.ReadText(gbk("终端设置"), gbk("终端号"), ""), "T-07");
     run(R"j({"获取终端号":"shown('[val]')"})j");
     EXPECT_EQ(scripts().last(), QStringLiteral("shown('T-07')"));
@@ -133,9 +119,9 @@ TEST_F(Dispatch, RidersWorkWithoutACommandAndWithTheWindowCommands)
 TEST_F(Dispatch, CopyRunsItsCallbackUnchangedAndLeavesThePanelAlone)
 {
     run(R"j({"cmd":"复制","内容":"a\"b","事件_复制回调":"done('[val]')","文本框赋值":"x"})j");
-    EXPECT_EQ(window.clipboard, QStringLiteral("a\"b"));
+    EXPECT_EQ(terminalWindow.clipboard, QStringLiteral("a\"b"));
     EXPECT_EQ(scripts(), QStringList{"done('[val]')"});
-    EXPECT_EQ(window.text, QStringLiteral("old text"));
+    EXPECT_EQ(terminalWindow.text, QStringLiteral("old text"));
 }
 
 TEST_F(Dispatch, TerminalNumberBeforeAnyIsSetIsEmpty)
@@ -148,7 +134,7 @@ TEST_F(Dispatch, PrintRunsItsEndCallbackWithThePrintStage)
 {
     run(R"j({"cmd":"打印","事件_打印结束":"end([val],[val])"})j");
     EXPECT_EQ(scripts(), QStringList{"end(005,005)"});
-    commands.handOffs().print = nullptr;  // not built yet: nothing happens
+    terminal.handOffs().print = nullptr;  // not built yet: nothing happens
     run(R"j({"cmd":"打印","事件_打印结束":"end([val])"})j");
     EXPECT_EQ(scripts().size(), 1);
 }
@@ -196,16 +182,16 @@ TEST_F(Dispatch, HotkeysAreSetByNameKeptWhenEmptyAndCleared)
     EXPECT_EQ(state.HotkeyScripts["K_F1"], "f1()");
     EXPECT_EQ(state.HotkeyScripts["K_F2"], "again()");
     EXPECT_EQ(state.HotkeyScripts["K_37"], "left()");
-    EXPECT_EQ(window.calls, (QStringList{"applyHotkeys", "applyHotkeys"}));
+    EXPECT_EQ(terminalWindow.calls, (QStringList{"applyHotkeys", "applyHotkeys"}));
 
     // A member that is no text stops the command: names read before it keep their
     // scripts, and the actions are not applied.
-    window.calls.clear();
+    terminalWindow.calls.clear();
     EXPECT_THROW(run(R"j({"cmd":"设置热键","K_F3":"f3()","K_ESC":"esc()","K_F4":4,"K_F5":"f5()"})j"), CommandReadError);
     EXPECT_EQ(state.HotkeyScripts["K_ESC"], "esc()");
     EXPECT_EQ(state.HotkeyScripts["K_F3"], "f3()");
     EXPECT_EQ(state.HotkeyScripts.count("K_F5"), 0u);
-    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_TRUE(terminalWindow.calls.isEmpty());
 }
 
 TEST_F(Dispatch, ClearHotkeysEmptiesEverySlot)
@@ -215,21 +201,21 @@ TEST_F(Dispatch, ClearHotkeysEmptiesEverySlot)
     run(R"j({"cmd":"清空热键"})j");
     EXPECT_TRUE(state.HotkeyScripts.empty() ||
                 std::all_of(state.HotkeyScripts.begin(), state.HotkeyScripts.end(), [](auto& s) { return s.second.empty(); }));
-    EXPECT_EQ(window.calls, QStringList{"applyHotkeys"});
+    EXPECT_EQ(terminalWindow.calls, QStringList{"applyHotkeys"});
 }
 
 TEST_F(Dispatch, PanelCommandsAndTheChangeScript)
 {
     int changes = 0;
-    window.onTextChange = [&] { ++changes; };
+    terminalWindow.onTextChange = [&] { ++changes; };
     run(R"j({"cmd":"显示面板","文本框回车":"enter('[val]')","文本改变":"change('[val]')","文本框赋值":"old text"})j");
     EXPECT_EQ(state.PanelEnterScript, "enter('[val]')");
     EXPECT_EQ(state.PanelChangeScript, "change('[val]')");
-    EXPECT_EQ(window.calls, QStringList{"showPanel"});
+    EXPECT_EQ(terminalWindow.calls, QStringList{"showPanel"});
     EXPECT_EQ(changes, 0);
     run(R"j({"cmd":"隐藏面板","文本框赋值":"new"})j");
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(window.calls, (QStringList{"showPanel", "hidePanel"}));
+    EXPECT_EQ(terminalWindow.calls, (QStringList{"showPanel", "hidePanel"}));
     EXPECT_EQ(state.PanelEnterScript, "enter('[val]')");
     run(R"j({"cmd":"显示面板"})j");
     EXPECT_EQ(state.PanelEnterScript, "");
@@ -239,7 +225,7 @@ TEST_F(Dispatch, PanelCommandsAndTheChangeScript)
 // What the main window's text box and hotkey actions run, with the panel's text for "[val]".
 TEST_F(Dispatch, PanelAndHotkeyScriptsRunWithThePanelText)
 {
-    KeyScripts keys{state, bridge, [this] { return window.panelText(); }};
+    KeyScripts keys{state, bridge, [this] { return terminalWindow.panelText(); }};
     run(R"j({"cmd":"设置热键","K_F2":"f2('[val]')","K_F3":" \t ","K_37":"left('[val]')","K_38":" "})j");
     run(R"j({"cmd":"显示面板","文本框回车":"enter('[val]')","文本改变":"change('[val]')","文本框赋值":"6901"})j");
     EXPECT_TRUE(keys.isHotkeyBound("K_F2"));
@@ -277,7 +263,7 @@ TEST_F(Dispatch, PanelAndHotkeyScriptsRunWithThePanelText)
 TEST_F(Dispatch, OpenFileHandsNameAndParametersToTheDesktop)
 {
     run(R"j({"cmd":"打开文件","文件名":"/tmp/报表.pdf","参数":"-a \"b c\""})j");
-    EXPECT_EQ(window.calls, QStringList{"open:/tmp/报表.pdf|-a \"b c\""});
+    EXPECT_EQ(terminalWindow.calls, QStringList{"open:/tmp/报表.pdf|-a \"b c\""});
 }
 
 TEST_F(Dispatch, ANonTextMemberAbandonsTheRestButKeepsWhatRan)
@@ -296,19 +282,19 @@ TEST_F(Dispatch, ANonTextMemberAbandonsTheRestButKeepsWhatRan)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        window.calls.clear();
-        window.text = "old text";
+        terminalWindow.calls.clear();
+        terminalWindow.text = "old text";
         EXPECT_THROW(run(c.json), CommandReadError);
-        EXPECT_EQ(window.calls, c.calls);
-        EXPECT_EQ(window.text, c.text);
+        EXPECT_EQ(terminalWindow.calls, c.calls);
+        EXPECT_EQ(terminalWindow.text, c.text);
     }
 
     // The panel's scripts are taken one after the other: the Enter script read
     // before a broken change script stays, and the panel is not shown.
     state.PanelChangeScript = "old change";
-    window.calls.clear();
+    terminalWindow.calls.clear();
     EXPECT_THROW(run(R"j({"cmd":"显示面板","文本框回车":"enter()","文本改变":7})j"), CommandReadError);
     EXPECT_EQ(state.PanelEnterScript, "enter()");
     EXPECT_EQ(state.PanelChangeScript, "old change");
-    EXPECT_TRUE(window.calls.isEmpty());
+    EXPECT_TRUE(terminalWindow.calls.isEmpty());
 }
