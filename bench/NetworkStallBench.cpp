@@ -14,7 +14,6 @@
 #include "bridge/ScriptBridge.h"
 #include "bridge/ScriptTarget.h"
 #include "commands/CommandObject.h"
-#include "commands/terminal/TerminalState.h"
 #include "common/Codec.h"
 #include "common/TrustedOrigins.h"
 #include "doubles/RecordingDialogs.h"
@@ -212,10 +211,9 @@ int main(int argc, char** argv)
 
     RecordingScriptTarget recorded;
     ScriptBridge recordingBridge{recorded};
-    TerminalState state;
     RecordingDialogs dialogs;
     RecordingMainWindow window;
-    TransferCommands relaying(recordingBridge, dialogs, window, state, nullptr, "");
+    TransferCommands relaying(recordingBridge, dialogs, window, nullptr, "");
     relayRestartUnderSlowClient(relaying, stalls);
     localServerStopUnderSlowClient(stalls);
     requestWithoutBodyBesideAHungService(relaying, stalls);
@@ -246,7 +244,7 @@ int main(int argc, char** argv)
     view.show();
     bench::loadHtml(page, kPageHtml, QUrl("http://bench.invalid/"));
     ScriptBridge pageBridge{page};
-    TransferCommands downloading(pageBridge, dialogs, window, state, nullptr, "");
+    TransferCommands downloading(pageBridge, dialogs, window, nullptr, "");
     page.onCommand = [&](const Json& command) { downloading.Download(CommandObject(command)); };
     LocalCommandServer local([&](const std::string& ansiText) {
         const std::string text = codec::ansiToUtf8(ansiText);

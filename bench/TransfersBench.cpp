@@ -7,7 +7,6 @@
 #include "BenchSupport.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
-#include "commands/terminal/TerminalState.h"
 #include "doubles/DiscardingScriptTarget.h"
 #include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingMainWindow.h"
@@ -97,8 +96,7 @@ int main(int argc, char** argv)
     ScriptBridge bridge(page);
     RecordingDialogs dialogs;
     RecordingMainWindow window;
-    TerminalState state;
-    TransferCommands transfers(bridge, dialogs, window, state, nullptr, service.base() + "mst/api.php");
+    TransferCommands transfers(bridge, dialogs, window, nullptr, service.base() + "mst/api.php");
     transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
                                                                     {"回传URL", service.base() + "mst/api.php"},
                                                                     {"操作类型", "order"},
@@ -119,11 +117,13 @@ int main(int argc, char** argv)
     const std::string url = service.base() + "big.bin";
     const QString byCurl = dir.filePath("curl.bin");
     const QString byHost = dir.filePath("host.bin");
-    secondsOf([&] { return transfers.DownloadToFile(url, byHost.toStdString()); });  // warm-up
+    // The warm-up is a "下载" of its own: it names the progress function the timed download calls.
+    transfers.Download(CommandObject(nlohmann::ordered_json{{"下载地址", url},
+                                                            {"保存路径", byHost.toStdString()},
+                                                            {"事件_下载进度", "onProgress"}}));
     const double curlSeconds = secondsOf([&] {
         return QProcess::execute("curl", {"-s", "-o", byCurl, QString::fromStdString(url)}) == 0;
     });
-    state.DownloadProgressFunction = "onProgress";
     const double hostSeconds = secondsOf([&] { return transfers.DownloadToFile(url, byHost.toStdString()); });
     const double megabytes = double(kFileBytes) / (1 << 20);
     std::printf("下载 of %.0f MB from 127.0.0.1 (with progress calls) against curl -o\n", megabytes);

@@ -26,4 +26,6 @@ struct TerminalHandOffs {
     Command openCashDrawer;         // "开钱箱"
     // Rider "写电子秤": the text's code-page bytes for the scale port.
     std::function<void(const std::string& ansiBytes)> writeScale;
+    // Rider "读电子秤": the page's template for each block the scale sends.
+    std::function<void(const std::string& ansiTemplate)> readScale;
 };

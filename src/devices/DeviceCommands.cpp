@@ -3,7 +3,6 @@
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
 #include "commands/TerminalHandOffs.h"
-#include "commands/terminal/TerminalState.h"
 #include "common/AnsiText.h"
 #include "common/Codec.h"
 #include "common/LogCategories.h"
@@ -41,11 +40,10 @@ std::string portNameShown(const CommandObject& command)
 
 }  // namespace
 
-DeviceCommands::DeviceCommands(ScriptBridge& bridge, Dialogs& dialogs, TerminalState& state,
-                               std::string ansiProgramFolder, PriceDisplay::DriverLink driver)
+DeviceCommands::DeviceCommands(ScriptBridge& bridge, Dialogs& dialogs, std::string ansiProgramFolder,
+                               PriceDisplay::DriverLink driver)
     : bridge_(bridge),
       dialogs_(dialogs),
-      state_(state),
       displayLine_(std::make_unique<serial::SerialLine>()),
       scaleLine_(std::make_unique<serial::SerialLine>()),
       display_(*displayLine_, std::move(ansiProgramFolder),
@@ -65,6 +63,7 @@ void DeviceCommands::fillHandOffs(TerminalHandOffs& handOffs)
     handOffs.disconnectScale = [this](const CommandObject&) { disconnectScale(); };
     handOffs.openCashDrawer = [this](const CommandObject&) { openCashDrawer(); };
     handOffs.writeScale = [this](const std::string& ansiBytes) { writeScale(ansiBytes); };
+    handOffs.readScale = [this](const std::string& ansiTemplate) { setScaleTemplate(ansiTemplate); };
 }
 
 void DeviceCommands::connectPriceDisplay(const CommandObject& command)
@@ -117,6 +116,8 @@ void DeviceCommands::writeScale(const std::string& ansiBytes)
     scaleLine_->write(QByteArray(ansiBytes.data(), static_cast<qsizetype>(ansiBytes.size())));
 }
 
+void DeviceCommands::setScaleTemplate(const std::string& ansiTemplate) { scaleTemplate_ = ansiTemplate; }
+
 void DeviceCommands::openCashDrawer()
 {
     if (!OpenCashDrawer())
@@ -126,7 +127,7 @@ void DeviceCommands::openCashDrawer()
 // A block that arrives before the page registered a template is lost, as the page expects.
 void DeviceCommands::onScaleData(const QByteArray& block)
 {
-    if (state_.ScaleReadTemplate.empty())
+    if (scaleTemplate_.empty())
         return;
-    bridge_.RunScript(scale_callback::script(state_.ScaleReadTemplate, std::string_view(block.constData(), block.size())));
+    bridge_.RunScript(scale_callback::script(scaleTemplate_, std::string_view(block.constData(), block.size())));
 }

@@ -19,13 +19,12 @@ class SerialLine;
 class CommandObject;
 class Dialogs;
 class ScriptBridge;
-struct TerminalState;
 
 class DeviceCommands : public CommandFamily {
 public:
     // `ansiProgramFolder` (code page, trailing separator) is where the display
     // driver's file would lie; `driver` takes the driver text (empty: the real driver window).
-    DeviceCommands(ScriptBridge& bridge, Dialogs& dialogs, TerminalState& state, std::string ansiProgramFolder,
+    DeviceCommands(ScriptBridge& bridge, Dialogs& dialogs, std::string ansiProgramFolder,
                    PriceDisplay::DriverLink driver = {});
     ~DeviceCommands() override;
 
@@ -37,6 +36,8 @@ public:
     void connectScale(const CommandObject& command);
     void disconnectScale();
     void writeScale(const std::string& ansiBytes);
+    // "读电子秤": the template each later block runs in; it outlives a reconnect.
+    void setScaleTemplate(const std::string& ansiTemplate);
     void openCashDrawer();
 
     // A block the scale sent, as the serial line hands it over on the main thread.
@@ -48,7 +49,7 @@ private:
 
     ScriptBridge& bridge_;
     Dialogs& dialogs_;
-    TerminalState& state_;
+    std::string scaleTemplate_;
     std::unique_ptr<serial::SerialLine> displayLine_;
     std::unique_ptr<serial::SerialLine> scaleLine_;
     PriceDisplay display_;

@@ -52,10 +52,9 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
         MarketSettings{codec::ansiToUtf16(service.templateMarket()), service.marketSigningText(), service.templateUpload()}));
     families_.push_back(std::make_unique<MqttCommands>(c.bridge));
     families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
-    families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.terminalState, c.programFolder));
-    families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, c.terminalState,
-                                                           &c.browserDownloads, service.serviceApi(),
-                                                           transferLimits(c.mainSettings)));
+    families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.programFolder));
+    families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, &c.browserDownloads,
+                                                           service.serviceApi(), transferLimits(c.mainSettings)));
     families_.push_back(std::make_unique<ForeignWindowCommands>(c.bridge, c.nativeWindows, c.programFolder));
 
     for (auto& family : families_)

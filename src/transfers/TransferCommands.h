@@ -14,7 +14,6 @@ class CommandObject;
 class Dialogs;
 class MainWindowControl;
 class ScriptBridge;
-struct TerminalState;
 
 class TransferCommands : public CommandFamily {
 public:
@@ -22,10 +21,11 @@ public:
 
     // `ansiServiceApi`: where the relay forwards until "启动服务器" says otherwise.
     // `browserDownloads` may be null where there is no browser.
-    TransferCommands(ScriptBridge& bridge, Dialogs& dialogs, MainWindowControl& window, TerminalState& state,
+    TransferCommands(ScriptBridge& bridge, Dialogs& dialogs, MainWindowControl& window,
                      BrowserDownloads* browserDownloads, std::string ansiServiceApi, TransferLimits limits = {});
 
     void fillHandOffs(TerminalHandOffs& handOffs) override;
+    // Also forgets the progress function: none survives from before the start.
     void startUp() override;
 
     // "下载": fetches "下载地址" into "保存路径" with progress calls to the page
@@ -48,7 +48,7 @@ private:
     ScriptBridge& bridge_;
     Dialogs& dialogs_;
     MainWindowControl& window_;
-    TerminalState& state_;
+    std::string progressFunction_;  // the last "下载"'s "事件_下载进度", kept for later downloads
     std::string serviceApi_;
     TransferLimits limits_;
     RelaySettings relaySettings_;

@@ -17,7 +17,7 @@
 class DeviceRig {
 public:
     explicit DeviceRig(ScriptTarget& target, PriceDisplay::DriverLink driver = {})
-        : bridge(target), devices(bridge, dialogs, state, programFolder(), std::move(driver))
+        : bridge(target), devices(bridge, dialogs, programFolder(), std::move(driver))
     {
         devices.fillHandOffs(terminal.handOffs());
     }

@@ -107,8 +107,8 @@ protected:
     RecordingDialogs dialogs;
     RecordingMainWindow mainWindow;
     TerminalCommands terminal{bridge, state, mainSettings, tempSettings, terminalWindow, programFolder};
-    DeviceCommands devices{bridge, dialogs, state, programFolder};
-    TransferCommands transfers{bridge, dialogs, mainWindow, state, nullptr, ""};
+    DeviceCommands devices{bridge, dialogs, programFolder};
+    TransferCommands transfers{bridge, dialogs, mainWindow, nullptr, ""};
     MqttCommands mqtt{bridge};
     AccessCommands database{bridge};
     KeyScripts keyScripts{state, bridge, [this] { return terminalWindow.panelText(); }};

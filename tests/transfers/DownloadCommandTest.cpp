@@ -108,7 +108,7 @@ protected:
     TerminalCommands terminal{bridge, state, mainSettings, tempSettings, terminalWindow, dir.path().toStdString() + "/"};
     RecordingDialogs dialogs;
     RecordingMainWindow window;
-    TransferCommands transfers{bridge, dialogs, window, state, nullptr, "http://127.0.0.1:1/mst/api.php"};
+    TransferCommands transfers{bridge, dialogs, window, nullptr, "http://127.0.0.1:1/mst/api.php"};
 
     void SetUp() override { transfers.fillHandOffs(terminal.handOffs()); }
     void TearDown() override { letGo.set_value(); }
@@ -152,7 +152,11 @@ TEST_F(DownloadCommand, ReportsTheAnnouncedSizeThenEachPositionThenTheEnd)
     EXPECT_EQ(test_support::readFile(QString::fromStdString(to)).toStdString(), kFile);
     EXPECT_EQ(userAgent, "Mozilla/3.0 (compatible; Indy Library)");
     EXPECT_EQ(accept, "text/html, */*");
-    EXPECT_EQ(state.DownloadProgressFunction, "onProgress") << "kept for the next command";
+
+    target.scripts.clear();
+    ASSERT_TRUE(transfers.DownloadToFile(address("a.dat"), path("again.dat")));
+    ASSERT_FALSE(target.scripts.isEmpty());
+    EXPECT_EQ(target.scripts.first(), "onProgress(-1,2048);") << "kept for the next download";
 }
 
 TEST_F(DownloadCommand, AnUnannouncedSizeIsPassedOnAsCurlGivesIt)
@@ -179,7 +183,9 @@ TEST_F(DownloadCommand, WithoutAProgressFunctionThereAreNoProgressCallsAndTheEar
     download(address("a.dat"), path("first.dat"));
     const std::string to = path("second.dat");
     EXPECT_EQ(download(address("a.dat"), to, nullptr), QStringList{endCall(to, 1)});
-    EXPECT_TRUE(state.DownloadProgressFunction.empty());
+    target.scripts.clear();
+    ASSERT_TRUE(transfers.DownloadToFile(address("a.dat"), path("third.dat")));
+    EXPECT_TRUE(target.scripts.isEmpty());
 }
 
 TEST_F(DownloadCommand, AFailedDownloadEndsWithMinusOneAndWritesNothing)
@@ -238,7 +244,7 @@ TEST_F(DownloadCommand, AServerThatFallsSilentFailsTheDownloadOnceTheLimitHasPas
 {
     TransferLimits limits;
     limits.downloadSilence = std::chrono::seconds(1);
-    TransferCommands limited{bridge, dialogs, window, state, nullptr, "", limits};
+    TransferCommands limited{bridge, dialogs, window, nullptr, "", limits};
     limited.fillHandOffs(terminal.handOffs());
     for (const char* name : {"silent.dat", "stalls.dat"}) {  // before the headers, and half way through the body
         const std::string to = path(name);

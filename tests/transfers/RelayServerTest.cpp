@@ -4,7 +4,6 @@
 
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
-#include "commands/terminal/TerminalState.h"
 #include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingMainWindow.h"
 #include "doubles/RecordingScriptTarget.h"
@@ -93,10 +92,9 @@ protected:
     }};
     RecordingScriptTarget target;
     ScriptBridge bridge{target};
-    TerminalState state;
     RecordingDialogs dialogs;
     RecordingMainWindow window;
-    TransferCommands transfers{bridge, dialogs, window, state, nullptr, apiAddress()};
+    TransferCommands transfers{bridge, dialogs, window, nullptr, apiAddress()};
 
     void SetUp() override { transfers.startUp(); }
 
@@ -261,7 +259,7 @@ TEST_F(Relay, AScriptThatCannotRunShowsTheBoxAndTheCallerStillGetsTheAnswer)
         void processPendingEvents() override {}
     } failing;
     ScriptBridge failingBridge{failing};
-    TransferCommands relayOnly{failingBridge, dialogs, window, state, nullptr, apiAddress()};
+    TransferCommands relayOnly{failingBridge, dialogs, window, nullptr, apiAddress()};
     relayOnly.StartRelayServer(CommandObject(Json{{"回传URL", apiAddress()}, {"接收事件", "x('[val]')"}, {"端口", "0"}}));
     auto pending = postAsync(relayOnly.relayServer().port(), "body=" + percentEncoded("货品"));
     EXPECT_EQ(waitFor(pending).body, serviceAnswer);
@@ -492,7 +490,7 @@ TEST_F(Relay, AServiceThatDoesNotAnswerInTimeGivesTheEmptyAnswerAndTheScriptStil
     HungService hung;
     TransferLimits limits;
     limits.forward = std::chrono::seconds(1);
-    TransferCommands limited{bridge, dialogs, window, state, nullptr, apiAddress(), limits};
+    TransferCommands limited{bridge, dialogs, window, nullptr, apiAddress(), limits};
     limited.StartRelayServer(
         CommandObject(Json{{"回传URL", hung.address()}, {"接收事件", "onRelay('[return]','[val]')"}, {"端口", "0"}}));
     auto pending = postAsync(limited.relayServer().port(), "body=hello");

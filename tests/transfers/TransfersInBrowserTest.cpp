@@ -6,7 +6,6 @@
 
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
-#include "commands/terminal/TerminalState.h"
 #include "doubles/AnsweringSaveFileDialog.h"
 #include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingMainWindow.h"
@@ -77,10 +76,9 @@ protected:
     ScriptBridge bridge{scriptTarget};
     AnsweringSaveFileDialog saveDialog;
     BrowserDownloads downloads{&profile, saveDialog};
-    TerminalState state;
     RecordingDialogs dialogs;
     RecordingMainWindow window;
-    TransferCommands transfers{bridge, dialogs, window, state, &downloads, ""};
+    TransferCommands transfers{bridge, dialogs, window, &downloads, ""};
 
     void SetUp() override { ASSERT_TRUE(loadAndWait(page, QUrl(QString::fromStdString(site.base())))); }
 

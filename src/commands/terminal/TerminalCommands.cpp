@@ -150,8 +150,8 @@ void TerminalCommands::runTrailingGroup(const CommandObject& command, const std:
                                         const std::string& variable)
 {
     writeScaleRider(command);
-    if (const std::string scaleTemplate = command.text("读电子秤"); !scaleTemplate.empty())
-        state_.ScaleReadTemplate = scaleTemplate;
+    if (const std::string scaleTemplate = command.text("读电子秤"); !scaleTemplate.empty() && handOffs_.readScale)
+        handOffs_.readScale(scaleTemplate);
     if (name == ANSI("写DIY_ini"))
         writeDiyIni(command);
     if (name == ANSI("读DIY_ini"))
@@ -303,9 +303,4 @@ void TerminalCommands::run(const TerminalHandOffs::Command& slot, const CommandO
 {
     if (slot)
         slot(command);
-}
-
-void TerminalCommands::startUp()
-{
-    state_.DownloadProgressFunction.clear();
 }

@@ -35,9 +35,6 @@ public:
     static const std::vector<std::string>& commandNames();
     static const std::vector<std::string>& riderKeys();
 
-    // No download progress function survives from before the start.
-    void startUp() override;
-
     // Throws when a member is no text; what ran before keeps its effect.
     void ExecuteTerminalCommand(const nlohmann::ordered_json& object);
 

@@ -40,6 +40,7 @@ protected:
             return std::string("005");
         };
         h.writeScale = [this](const std::string& bytes) { handedOff << "scale:" + codec::ansiToUtf16(bytes); };
+        h.readScale = [this](const std::string& templ) { handedOff << "scaleTemplate:" + codec::ansiToUtf16(templ); };
     }
 
     void run(const char* utf8Json) { terminal.ExecuteTerminalCommand(nlohmann::ordered_json::parse(utf8Json)); }
@@ -102,8 +103,7 @@ TEST_F(Dispatch, RidersWorkWithoutACommandAndWithTheWindowCommands)
     run(R"j({"文本框赋值":"6901234","提示":"请扫码","读电子秤":"onScale('[val]')","写电子秤":"W\r\n"})j");
     EXPECT_EQ(terminalWindow.text, QStringLiteral("6901234"));
     EXPECT_EQ(terminalWindow.hint, QStringLiteral("请扫码"));
-    EXPECT_EQ(state.ScaleReadTemplate, "onScale('[val]')");
-    EXPECT_EQ(handedOff, QStringList{"scale:W\r\n"});
+    EXPECT_EQ(handedOff, (QStringList{"scale:W\r\n", "scaleTemplate:onScale('[val]')"}));
 
     run(R"j({"cmd":"close","设置终端号":"T-07"})j");
     EXPECT_EQ(terminalWindow.calls, QStringList{"close"});
@@ -112,8 +112,9 @@ TEST_F(Dispatch, RidersWorkWithoutACommandAndWithTheWindowCommands)
     EXPECT_EQ(scripts().last(), QStringLiteral("shown('T-07')"));
 
     // A scale write that cannot be read is its own failure: the command goes on.
+    handedOff.clear();
     run(R"j({"写电子秤":5,"读电子秤":"again"})j");
-    EXPECT_EQ(state.ScaleReadTemplate, "again");
+    EXPECT_EQ(handedOff, QStringList{"scaleTemplate:again"});
 }
 
 TEST_F(Dispatch, CopyRunsItsCallbackUnchangedAndLeavesThePanelAlone)
