@@ -1,10 +1,11 @@
 #pragma once
 // Builds the pages of a report: walks the data bands through their data sets,
-// opens and closes groups, stretches bands to their content, lays rows out in
+// opens and closes groups, places bands (laid out by ObjectLayout) in
 // columns, breaks pages and, on continuous receipt paper, makes one page as
 // long as its content.
 
 #include "report/ExpressionEvaluator.h"
+#include "report/ObjectLayout.h"
 #include "report/PreparedReport.h"
 #include "report/ReportTemplate.h"
 
@@ -111,11 +112,7 @@ private:
     QHash<QString, BandRows> rowsOfGroup(const GroupSpan& span);
     void standOn(ReportDataSet* ds, int row);
     double layoutChain(const Band& band, std::vector<PreparedItem>& items);
-    double layoutBand(const Band& band, const Band& place, std::vector<PreparedItem>& items);
-    double layoutObject(const Band& place, const ReportObject& object, std::vector<PreparedItem>& items);
-    void layoutMemo(const ReportObject& o, PreparedItem& item);
-    void layoutPicture(const ReportObject& o, PreparedItem& item, std::vector<PreparedItem>& items);
-    void layoutBarcode(const ReportObject& o, const PreparedItem& box, std::vector<PreparedItem>& items);
+    void chooseTotalsScope(const Band& place, const ReportObject& object);
     bool bandRows(const QString& name, BandRows& rows);
     double bottomLimit() const;
     double pageBandHeight(BandKind kind) const;
@@ -128,6 +125,7 @@ private:
     ExpressionEnvironment environment_;
     QString templateFolder_;
     std::unique_ptr<ExpressionEvaluator> evaluator_;
+    std::unique_ptr<ObjectLayout> objects_;  // uses evaluator_: made with it for each pass
     std::vector<DataBlock> blocks_;
     QHash<ReportDataSet*, int> rows_;
     PreparedReport result_;

@@ -32,6 +32,14 @@ struct PreparedItem {
     QImage image;
     bool smoothImage = true;      // false keeps QR modules sharp
     std::vector<QRectF> bars;     // mm, filled black
+
+    void translate(double dx, double dy)
+    {
+        rect.translate(dx, dy);
+        line.translate(dx, dy);
+        for (QRectF& bar : bars)
+            bar.translate(dx, dy);
+    }
 };
 
 // The picture as PNG bytes, how pictures travel in saved pages and exports.
