@@ -173,10 +173,10 @@ void MainWindow::createControls()
     startupPanel->raise();
     client->installEventFilter(this);
 
-    trayMenu = new QMenu(this);
-    showAction = trayMenu->addAction(QStringLiteral("显示"), this, &MainWindow::onTrayShow);
-    traySeparator = trayMenu->addSeparator();
-    exitAction = trayMenu->addAction(QStringLiteral("退出"), this, &MainWindow::onTrayExit);
+    auto* trayMenu = new QMenu(this);
+    trayMenu->addAction(QStringLiteral("显示"), this, &MainWindow::onTrayShow);
+    trayMenu->addSeparator();
+    trayMenu->addAction(QStringLiteral("退出"), this, &MainWindow::onTrayExit);
     trayIcon = new TextTrayIcon(trayMenu, this);
     connect(trayIcon, &TextTrayIcon::doubleClicked, this, &MainWindow::showMainForm);
 

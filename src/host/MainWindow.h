@@ -74,10 +74,6 @@ public:
     QLabel* startupHint = nullptr;
     QLabel* startupWarning = nullptr;  // root, sandbox off
     TextTrayIcon* trayIcon = nullptr;
-    QMenu* trayMenu = nullptr;
-    QAction* exitAction = nullptr;
-    QAction* showAction = nullptr;
-    QAction* traySeparator = nullptr;
     QTimer* startupTimer = nullptr;
     QAction* debugConsoleAction = nullptr;  // "Console", Ctrl+Shift+F12, always enabled
 

@@ -21,6 +21,8 @@ TextTrayIcon::TextTrayIcon(QMenu* menu, QObject* parent)
     repaintIcon();
 }
 
+QMenu* TextTrayIcon::contextMenu() const { return icon_->contextMenu(); }
+
 void TextTrayIcon::setText(const QString& text)
 {
     text_ = text;

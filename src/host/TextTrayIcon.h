@@ -22,6 +22,8 @@ public:
     QString toolTip() const;  // as handed to the notification area
     void setVisible(bool visible);
     bool isVisible() const;
+    // The menu the notification area opens on the icon.
+    QMenu* contextMenu() const;
 
 Q_SIGNALS:
     void doubleClicked();

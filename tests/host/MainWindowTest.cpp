@@ -288,12 +288,13 @@ TEST_F(TheMainWindow, ResizeReportsTheWindowHandleEveryTime)
 TEST_F(TheMainWindow, TrayMenuRunsThePageFunctionsOnly)
 {
     startOnFixture();
-    EXPECT_EQ(form->trayMenu->actions().size(), 3);
-    EXPECT_EQ(form->showAction->text(), QStringLiteral("显示"));
-    EXPECT_TRUE(form->traySeparator->isSeparator());
-    EXPECT_EQ(form->exitAction->text(), QStringLiteral("退出"));
-    form->showAction->trigger();
-    form->exitAction->trigger();
+    const QList<QAction*> entries = form->trayIcon->contextMenu()->actions();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("显示"));
+    EXPECT_TRUE(entries[1]->isSeparator());
+    EXPECT_EQ(entries[2]->text(), QStringLiteral("退出"));
+    entries[0]->trigger();
+    entries[2]->trigger();
     ASSERT_TRUE(waitForPage(form->page(), "trayEvents.length === 2"));
     EXPECT_EQ(page("trayEvents.join()").toString(), QStringLiteral("show,exit"));
     EXPECT_TRUE(form->isVisible());
@@ -447,7 +448,7 @@ TEST_F(TheMainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
 
         switch (c.shownBy) {
         case ShownBy::WindowCommand: consoleCommand(QStringLiteral("cmd=显示窗口\r\n")); break;
-        case ShownBy::TrayMenuThroughThePage: form->showAction->trigger(); break;
+        case ShownBy::TrayMenuThroughThePage: form->trayIcon->contextMenu()->actions().first()->trigger(); break;
         case ShownBy::TrayDoubleClick: Q_EMIT form->trayIcon->doubleClicked(); break;
         case ShownBy::InitialiseShowMainForm: consoleCommand(QStringLiteral("cmd=初始化\r\nShowMainForm=1\r\n")); break;
         }
