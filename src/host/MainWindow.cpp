@@ -186,7 +186,7 @@ void MainWindow::createControls()
     connect(startupTimer, &QTimer::timeout, this, &MainWindow::onStartupTimeout);
     startupTimer->start();
 
-    debugConsoleAction = new QAction(QStringLiteral("Console"), this);
+    auto* debugConsoleAction = new QAction(QStringLiteral("Console"), this);
     debugConsoleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
     debugConsoleAction->setShortcutContext(Qt::WindowShortcut);
     addAction(debugConsoleAction);

@@ -28,10 +28,8 @@ class JsonCommandChannel;
 class KeyScripts;
 class LocalCommandServer;
 class MainWindowTerminal;
-class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -75,7 +73,6 @@ public:
     QLabel* startupWarning = nullptr;  // root, sandbox off
     TextTrayIcon* trayIcon = nullptr;
     QTimer* startupTimer = nullptr;
-    QAction* debugConsoleAction = nullptr;  // "Console", Ctrl+Shift+F12, always enabled
 
     HostState& state() { return state_; }
     ScriptBridge& bridge() { return *bridge_; }

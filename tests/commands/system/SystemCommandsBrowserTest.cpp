@@ -78,6 +78,16 @@ protected:
 
     QVariant page(const QString& script) { return evaluate(form->page(), script); }
 
+    // The window's action for the debug console, found by its shortcut.
+    QAction* debugConsoleAction() const
+    {
+        const QKeySequence consoleKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_F12);
+        for (QAction* action : form->actions())
+            if (action->shortcut() == consoleKeys)
+                return action;
+        return nullptr;
+    }
+
     // The page logs a command (key, value pairs in order, each line ended by CR
     // LF, the answer going to record()) and waits for its answer.
     QString call(const QList<QPair<QString, QString>>& keys)
@@ -153,10 +163,10 @@ TEST_F(SystemCommandsInPage, MutexAndTerminate)
 
 TEST_F(SystemCommandsInPage, CtrlShiftF12AsksForTheDebugToken)
 {
-    ASSERT_TRUE(form->debugConsoleAction);
-    EXPECT_EQ(form->debugConsoleAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
-    EXPECT_EQ(form->debugConsoleAction->text(), QStringLiteral("Console"));
-    EXPECT_TRUE(form->debugConsoleAction->isEnabled());
+    QAction* action = debugConsoleAction();
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->text(), QStringLiteral("Console"));
+    EXPECT_TRUE(action->isEnabled());
     ASSERT_TRUE(test_support::focusWindow(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F12, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(dialogs->inputs.size(), 1u);  // cancelled: no answer queued, so no request either
@@ -172,14 +182,15 @@ TEST_F(SystemCommandsInPage, AnAcceptedTokenOpensTheDeveloperTools)
                 return widget->isVisible();
         return false;
     };
+    ASSERT_TRUE(debugConsoleAction());
     dialogs->inputAnswers.push_back(QStringLiteral("wrong"));
-    form->debugConsoleAction->trigger();
+    debugConsoleAction()->trigger();
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, QStringLiteral("无效Token"));
     EXPECT_FALSE(devToolsShown());
 
     dialogs->inputAnswers.push_back(QStringLiteral("support"));
-    form->debugConsoleAction->trigger();
+    debugConsoleAction()->trigger();
     EXPECT_EQ(dialogs->messages.size(), 1u);
     EXPECT_TRUE(devToolsShown());
 }
