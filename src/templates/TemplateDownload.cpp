@@ -13,6 +13,9 @@ namespace {
 
 int barValue(std::int64_t bytes) { return int(std::min<std::int64_t>(bytes, std::numeric_limits<int>::max())); }
 
+// A template is a small file: a server that sends nothing for this long has failed.
+constexpr long kSilenceLimitMs = 15000;
+
 void runPendingEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
 bool isReportTemplate(const std::string& body)
@@ -33,6 +36,7 @@ DownloadOutcome DownloadTemplate(const QString& address, const QString& path, QP
     http_fetch::GetOptions options;
     options.cookies = true;
     options.followRedirects = true;
+    options.silenceLimitMs = kSilenceLimitMs;
     options.onBegin = [&bar](std::int64_t expected) {
         // An unknown size leaves the bar without a maximum; positions still move it.
         bar.setRange(0, expected > 0 ? barValue(expected) : 0);

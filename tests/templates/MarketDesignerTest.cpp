@@ -17,7 +17,9 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace test_support;
 
@@ -34,6 +36,11 @@ protected:
                                      req.get_param_value("file_name"),
                                  req.body);
             res.set_content("已收到", "text/plain; charset=utf-8");
+        });
+        // Answers only after the host should have given up on it.
+        s.Post("/rm/late.php", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::seconds(14));
+            res.set_content("迟到的回答", "text/plain; charset=utf-8");
         });
     }};
     QTemporaryDir dir;
@@ -89,6 +96,16 @@ TEST_F(DesignerSave, AnUploadNeverReachesAServerOfTheHostItself)
     EXPECT_TRUE(save()) << "the file is saved all the same";
     EXPECT_EQ(own.requests(), 0);
     EXPECT_TRUE(dialogs.messages.empty()) << "no answer, nothing to show";
+}
+
+TEST_F(DesignerSave, AServiceThatDoesNotAnswerInTimeIsGivenUpAndItsLateAnswerNeverShown)
+{
+    const QString file = folder + "/receipt58.rmf";
+    writeFile(file, readFile(examplesTemplatesFolder() + "receipt58.rmf"));
+    ASSERT_TRUE(report.loadFromFile(file));
+    settings.uploadAddress = server.base() + "rm/late.php";
+    EXPECT_TRUE(save()) << "the file is saved all the same";
+    EXPECT_TRUE(dialogs.messages.empty()) << "an upload given up shows nothing";
 }
 
 TEST_F(DesignerSave, AnUntitledReportIsNamedAndSavedInTheTemplateFolderWithoutUpload)

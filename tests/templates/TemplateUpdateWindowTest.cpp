@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -39,6 +40,11 @@ void addRoutes(httplib::Server& server)
     server.Get("/slow.rmf", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         res.set_content("slow", "application/octet-stream");
+    });
+    // Sends nothing until the host should have given up on it.
+    server.Get("/silent.rmf", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        res.set_content(kTemplate.toStdString(), "application/octet-stream");
     });
     server.Get("/moved.rmf", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/sized.rmf"); });
     server.Get("/redirect", [](const httplib::Request& req, httplib::Response& res) {
@@ -112,6 +118,7 @@ TEST_F(UpdateWindow, AFailedDownloadLeavesTheOldFileAndSaysSo)
     ASSERT_TRUE(own.isRunning());
     const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/sized.rmf";
     const QString addresses[] = {QString(), QStringLiteral("http://127.0.0.1:1/receipt.rmf"), address("gone.rmf"),
+                                 address("silent.rmf"),
                                  QStringLiteral("file:///etc/hostname"),
                                  // another host name, though the same server: another origin
                                  redirectTo(elsewhere),
