@@ -4,6 +4,7 @@
 // did not get round to its event loop, the longest single command, and how
 // often the broker accepted the client before and after.
 
+#include "BenchSupport.h"
 #include "mqtt/MqttCommandRig.h"
 #include "support/MosquittoBroker.h"
 #include "support/TestSupport.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kMessages = 12;
 constexpr int kStoppedSeconds = 15;
-constexpr int kTickMs = 10;
 
 int acceptedCount(const RecordingScriptTarget& target)
 {
@@ -54,16 +54,8 @@ int main(int argc, char** argv)
         ::kill(brokerPid, SIGCONT);
     });
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastTick = 0, longestStall = 0, longestCommand = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestStall = std::max(longestStall, now - lastTick);
-        lastTick = now;
-    });
-    ticker.start(kTickMs);
+    bench::MainThreadStalls stalls;
+    qint64 longestCommand = 0;
     const QString publish = "cmd=推送MQTT\r\nClientID=bench/stall\r\nBody=" + QString(1 << 20, QLatin1Char('x')) +
                             "\r\n";
     for (int i = 0; i < kMessages; ++i) {
@@ -85,7 +77,7 @@ int main(int argc, char** argv)
 
     std::printf("MQTT publishing %d x 1 MiB to a broker stopped for %d s (keep-alive 5 s)\n", kMessages,
                 kStoppedSeconds);
-    std::printf("  longest main-thread stall:   %7.3f s\n", longestStall / 1000.0);
+    std::printf("  longest main-thread stall:   %7.3f s\n", stalls.longestSeconds());
     std::printf("  longest \"推送MQTT\" command:  %7.3f s\n", longestCommand / 1000.0);
     std::printf("  accepted again after the stop: %d time(s)\n", acceptedAfter);
     return 0;
