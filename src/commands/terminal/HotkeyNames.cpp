@@ -18,12 +18,6 @@ const std::vector<std::string>& allNames()
     return names;
 }
 
-const std::vector<std::string>& textBoxNames()
-{
-    static const std::vector<std::string> names = {"K_37", "K_38", "K_39", "K_40", "K_107"};
-    return names;
-}
-
 bool isBound(const std::string& ansiScript)
 {
     for (unsigned char c : ansiScript)

@@ -9,9 +9,6 @@ namespace hotkeys {
 // All 51 names, in the order in which "设置热键" reads them.
 const std::vector<std::string>& allNames();
 
-// Names the text box's own key-down handler serves: Left, Up, Right, Down, keypad plus.
-const std::vector<std::string>& textBoxNames();
-
 // A script counts as set when something is left after cutting blanks and
 // control characters (codes up to 32) from both ends.
 bool isBound(const std::string& ansiScript);
