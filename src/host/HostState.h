@@ -11,9 +11,9 @@
 struct HostState {
     static constexpr const char* kHostVersion = "20230605";
 
-    std::string HostVersion = kHostVersion;
-    std::string StartAddress;
-    bool DebugMode = false;
+    std::string hostVersion = kHostVersion;
+    std::string startAddress;
+    bool debugMode = false;
 
     WindowReports window;
     TerminalState terminal;

@@ -24,70 +24,88 @@ const char* textBoxKeyName(const QKeyEvent* event)
 
 }  // namespace
 
-InputPanel::InputPanel(QWidget* panel, QLineEdit* textBox, QLabel* hint, KeyScripts& scripts, QObject* parent)
-    : QObject(parent), panel_(panel), textBox_(textBox), hint_(hint), scripts_(scripts)
+InputPanel::InputPanel(KeyScripts& scripts, QWidget* parent) : QWidget(parent), scripts_(scripts)
 {
+    setObjectName(QStringLiteral("inputPanelArea"));
+    setFixedHeight(48);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#inputPanelArea { background: black; }"));
+    createTextBox();
+    createHint();
+    focusSink_ = new QLineEdit(this);
+    focusSink_->setObjectName(QStringLiteral("focusSink"));
+    focusSink_->setFrame(false);
+    focusSink_->setFixedWidth(1);
+    arrange();
+    hide();
+}
+
+// The box sits on a black strip on the left.
+void InputPanel::createTextBox()
+{
+    boxArea_ = new QWidget(this);
+    boxArea_->setFixedWidth(200);
+    boxArea_->setAutoFillBackground(true);
+    QPalette black = boxArea_->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    boxArea_->setPalette(black);
+    textBox_ = new QLineEdit(boxArea_);
+    textBox_->setObjectName(QStringLiteral("inputBox"));
+    textBox_->setGeometry(8, 6, 181, 35);
+    textBox_->setFrame(false);
+    QFont boxFont = textBox_->font();
+    boxFont.setPixelSize(24);
+    textBox_->setFont(boxFont);
     textBox_->installEventFilter(this);
     connect(textBox_, &QLineEdit::textChanged, this, [this] { scripts_.runChangeScript(); });
     paintTextBox(textBox_->hasFocus());
 }
 
-void InputPanel::arrange(QWidget* panel, QLineEdit* textBox, QLabel* hint, QWidget* focusSink)
+void InputPanel::createHint()
 {
-    delete panel->layout();
-    panel->setFixedHeight(48);
-    panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("#inputPanelArea { background: black; }"));
-
-    auto* boxArea = new QWidget(panel);
-    boxArea->setFixedWidth(200);
-    boxArea->setAutoFillBackground(true);
-    QPalette black = boxArea->palette();
-    black.setColor(QPalette::Window, Qt::black);
-    boxArea->setPalette(black);
-    textBox->setParent(boxArea);
-    textBox->setGeometry(8, 6, 181, 35);
-    textBox->setFrame(false);
-    QFont boxFont = textBox->font();
-    boxFont.setPixelSize(24);
-    textBox->setFont(boxFont);
-
-    hint->setParent(panel);
+    hint_ = new QLabel(this);
+    hint_->setObjectName(QStringLiteral("hintLabel"));
     // The page's hint is shown as written; a "<" in it is no markup.
-    hint->setTextFormat(Qt::PlainText);
-    hint->setWordWrap(true);
+    hint_->setTextFormat(Qt::PlainText);
+    hint_->setWordWrap(true);
     // A long hint is cut at the panel's edge; it never widens the window.
-    hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    hint->setMinimumSize(0, 0);
-    hint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    hint->setStyleSheet(QStringLiteral("color: yellow; background: black;"));
-    QFont hintFont = hint->font();
+    hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    hint_->setMinimumSize(0, 0);
+    hint_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    hint_->setStyleSheet(QStringLiteral("color: yellow; background: black;"));
+    QFont hintFont = hint_->font();
     hintFont.setPixelSize(19);
-    hint->setFont(hintFont);
+    hint_->setFont(hintFont);
+}
 
-    auto* layout = new QHBoxLayout(panel);
+// The box on the left, the hint on the rest, the one-pixel focus sink last.
+void InputPanel::arrange()
+{
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(boxArea);
-    layout->addWidget(hint, 1);
-    if (focusSink) {
-        focusSink->setParent(panel);
-        layout->addWidget(focusSink);
-    }
+    layout->addWidget(boxArea_);
+    layout->addWidget(hint_, 1);
+    layout->addWidget(focusSink_);
 }
 
 QString InputPanel::text() const { return textBox_->text(); }
 void InputPanel::setText(const QString& text) { textBox_->setText(text); }
+QString InputPanel::hint() const { return hint_->text(); }
 void InputPanel::setHint(const QString& hint) { hint_->setText(hint); }
 
-void InputPanel::show()
+void InputPanel::showWithTextSelected()
 {
-    panel_->show();
+    show();
     textBox_->setFocus(Qt::OtherFocusReason);
     textBox_->selectAll();
 }
 
-void InputPanel::hide() { panel_->hide(); }
+void InputPanel::takeFocusFromBrowser()
+{
+    if (isVisibleTo(window()) && window()->isVisible())
+        focusSink_->setFocus();
+}
 
 bool InputPanel::eventFilter(QObject* watched, QEvent* event)
 {
@@ -102,7 +120,7 @@ bool InputPanel::eventFilter(QObject* watched, QEvent* event)
         default: break;
         }
     }
-    return QObject::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 // A bound script takes the box's own keys; Enter runs the Enter script and still reaches the box.

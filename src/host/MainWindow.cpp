@@ -1,8 +1,6 @@
 #include "host/MainWindow.h"
 
-#include "bridge/CommandBuffer.h"
 #include "bridge/ConsoleChannel.h"
-#include "bridge/JsonCommandChannel.h"
 #include "bridge/LocalCommandServer.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandContext.h"
@@ -10,6 +8,7 @@
 #include "commands/terminal/KeyScripts.h"
 #include "host/HotkeyActions.h"
 #include "host/InputPanel.h"
+#include "host/JsonCommandSource.h"
 #include "host/MainWindowTerminal.h"
 #include "common/Codec.h"
 #include "common/LogCategories.h"
@@ -20,6 +19,7 @@
 #include "host/ServiceEndpoints.h"
 #include "host/SetupPage.h"
 #include "host/StartupLog.h"
+#include "host/StartupPanel.h"
 #include "settings/SettingsFile.h"
 #include "host/TextTrayIcon.h"
 #include "platform/browser/BrowserDownloads.h"
@@ -37,8 +37,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -106,8 +104,9 @@ MainWindow::MainWindow(Environment environment) : environment_(std::move(environ
     resize(517, 439);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    createControls();
     createBrowser();
+    createControls();
+    createTerminal();
     startUp();
     createCommandChannels();
 }
@@ -122,7 +121,7 @@ MainWindow::~MainWindow()
     families_.reset();
     // The page must go before its profile, and the views before the page.
     delete devTools_;
-    delete browserView;
+    delete browserView_;
     delete page_;
     delete profile_;
 }
@@ -135,69 +134,42 @@ void MainWindow::createControls()
     layout->setSpacing(0);
     setCentralWidget(client);
 
-    browserView = new QWebEngineView(client);
-    browserView->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(browserView, 1);
+    browserView_ = new QWebEngineView(client);
+    browserView_->setContextMenuPolicy(Qt::NoContextMenu);
+    browserView_->setPage(page_);
+    layout->addWidget(browserView_, 1);
+    inputPanel_ = new InputPanel(*keyScripts_, client);
+    layout->addWidget(inputPanel_);
+    startupPanel_ = new StartupPanel(client);
 
-    inputPanelArea = new QWidget(client);
-    inputPanelArea->setObjectName(QStringLiteral("inputPanelArea"));
-    hintLabel = new QLabel(inputPanelArea);
-    inputBox = new QLineEdit(inputPanelArea);
-    focusSink = new QLineEdit(inputPanelArea);
-    focusSink->setFrame(false);
-    focusSink->setFixedWidth(1);
-    InputPanel::arrange(inputPanelArea, inputBox, hintLabel, focusSink);
-    layout->addWidget(inputPanelArea);
-    inputPanelArea->hide();
+    createTrayIcon();
+    createActions();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && (now == browserView_ || browserView_->isAncestorOf(now)))
+            inputPanel_->takeFocusFromBrowser();
+    });
+}
 
-    // The start-up panel covers the whole client area until the page is ready.
-    startupPanel = new QLabel(QStringLiteral("系统启动中......"), client);
-    startupPanel->setAlignment(Qt::AlignCenter);
-    startupPanel->setAutoFillBackground(true);
-    startupPanel->setStyleSheet(QStringLiteral("background: white;"));
-    QFont panelFont(QStringLiteral("宋体"));
-    panelFont.setPixelSize(12);
-    startupPanel->setFont(panelFont);
-    auto* startupPanelLayout = new QVBoxLayout(startupPanel);
-    // How the host runs, when that is unsafe (root, no sandbox): for whoever sets the till up.
-    startupWarning = new QLabel(startupPanel);
-    startupWarning->setObjectName(QStringLiteral("startupWarning"));
-    startupWarning->setAlignment(Qt::AlignCenter);
-    startupWarning->setStyleSheet(QStringLiteral("color: red;"));
-    startupPanelLayout->addWidget(startupWarning);
-    startupPanelLayout->addStretch(1);
-    startupHint = new QLabel(startupPanel);
-    startupHint->setWordWrap(true);
-    startupHint->setStyleSheet(QStringLiteral("color: maroon;"));
-    startupPanelLayout->addWidget(startupHint);
-    startupPanel->raise();
-    client->installEventFilter(this);
-
+void MainWindow::createTrayIcon()
+{
     auto* trayMenu = new QMenu(this);
     trayMenu->addAction(QStringLiteral("显示"), this, &MainWindow::onTrayShow);
     trayMenu->addSeparator();
     trayMenu->addAction(QStringLiteral("退出"), this, &MainWindow::onTrayExit);
-    trayIcon = new TextTrayIcon(trayMenu, this);
-    connect(trayIcon, &TextTrayIcon::doubleClicked, this, &MainWindow::showMainForm);
+    trayIcon_ = new TextTrayIcon(trayMenu, this);
+    connect(trayIcon_, &TextTrayIcon::doubleClicked, this, &MainWindow::showMainForm);
+}
 
-    startupTimer = new QTimer(this);
-    startupTimer->setSingleShot(true);
-    startupTimer->setInterval(kStartupTimeoutMs);
-    connect(startupTimer, &QTimer::timeout, this, &MainWindow::onStartupTimeout);
-    startupTimer->start();
-
+void MainWindow::createActions()
+{
     auto* debugConsoleAction = new QAction(QStringLiteral("Console"), this);
     debugConsoleAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
     debugConsoleAction->setShortcutContext(Qt::WindowShortcut);
     addAction(debugConsoleAction);
     connect(debugConsoleAction, &QAction::triggered, this, &MainWindow::openDebugConsole);
-
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && (now == browserView || browserView->isAncestorOf(now)))
-            onBrowserFocused();
-    });
 }
 
+// The page and the scripts' way into it; the widgets come after.
 void MainWindow::createBrowser()
 {
     // The cookie and cache folders are fixed before the page
@@ -208,11 +180,10 @@ void MainWindow::createBrowser()
     browser_engine::applySettings(page_->settings());
     saveFileDialog_ = std::make_unique<QtSaveFileDialog>(this);
     browserDownloads_ = new BrowserDownloads(profile_, *saveFileDialog_, this);
-    browserView->setPage(page_);
     new RendererRecovery(page_);
     scriptTarget_ = std::make_unique<BrowserScriptTarget>(*page_);
     bridge_ = std::make_unique<ScriptBridge>(*scriptTarget_);
-    console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.HostVersion, environment_.executablePath,
+    console_ = std::make_unique<ConsoleChannel>(*bridge_, state_.hostVersion, environment_.executablePath,
                                                 environment_.arguments);
     heapTrimmer_ = new IdleHeapTrimmer(this);
     connect(page_, &BrowserPage::consoleMessage, this, [this](const QString& message) {
@@ -223,29 +194,29 @@ void MainWindow::createBrowser()
         heapTrimmer_->noteMessage();
         scriptDialog(text);
     });
-    createTerminal();
+    keyScripts_ = std::make_unique<KeyScripts>(state_.terminal, *bridge_, [this] { return inputPanel_->text(); });
 }
 
 void MainWindow::startUp()
 {
-    state_.HostVersion = HostState::kHostVersion;
+    state_.hostVersion = HostState::kHostVersion;
     tempSettings_ = std::make_unique<SettingsFile>(environment_.tempFolder + "qv.ini");
     mainSettings_ = std::make_unique<SettingsFile>(environment_.programFolder + "pos.ini");
     startup_log::logSettings(*mainSettings_);
-    startupWarning->setText(startup_log::logRunWarnings(
-        startup_log::runWarnings(startup_log::RunConditions::forThisProcess())));
+    startupPanel_->setWarning(
+        startup_log::logRunWarnings(startup_log::runWarnings(startup_log::RunConditions::forThisProcess())));
     createCommandFamilies();
     const ServiceEndpoints endpoints(*mainSettings_);
-    state_.StartAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.HostVersion));
-    if (!state_.StartAddress.empty())
-        trustedOrigins_ = trustedOriginsFor(state_.StartAddress, endpoints.base(),
+    state_.startAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.hostVersion));
+    if (!state_.startAddress.empty())
+        trustedOrigins_ = trustedOriginsFor(state_.startAddress, endpoints.base(),
                                             mainSettings_->ReadText(ANSI("系统设置"), ANSI("可信来源"), ""));
-    state_.DebugMode = mainSettings_->ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
-    if (state_.DebugMode)
+    state_.debugMode = mainSettings_->ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
+    if (state_.debugMode)
         openDevTools();
     page_->acceptCommandsFrom(trustedOrigins_);
     scriptTarget_->runScriptsFor(trustedOrigins_);
-    if (state_.StartAddress.empty())
+    if (state_.startAddress.empty())
         showSetupPage();
     else
         loadStartPage();
@@ -254,9 +225,9 @@ void MainWindow::startUp()
 
 void MainWindow::loadStartPage()
 {
-    const QUrl startAddress = QUrl::fromUserInput(u16(state_.StartAddress));
+    const QUrl startAddress = QUrl::fromUserInput(u16(state_.startAddress));
     qCInfo(lcBrowser).noquote() << "loading" << log_redaction::address(startAddress.toString());
-    browserView->setUrl(startAddress);
+    browserView_->setUrl(startAddress);
 }
 
 // Neither a service nor a start page: the till shows how to set it up, from
@@ -267,7 +238,7 @@ void MainWindow::showSetupPage()
     qCWarning(lcHost).noquote() << "the till is not configured:" << posIni
                                 << "sets neither 服务地址 nor url in [系统设置]; showing the setup page, no origin is "
                                    "trusted";
-    startupTimer->stop();
+    startupPanel_->stopWaiting();
     hideStartupPanel();
     page_->setHtml(setup_page::html(posIni));
 }
@@ -297,34 +268,28 @@ void MainWindow::createCommandFamilies()
 
 void MainWindow::scriptDialog(const QString& text)
 {
-    if (jsonChannel_)
-        jsonChannel_->ProcessEnvelopeText(codec::utf16ToAnsi(text));
+    if (pageCommands_)
+        pageCommands_->processEnvelopeText(codec::utf16ToAnsi(text));
 }
 
 void MainWindow::createTerminal()
 {
-    keyScripts_ = std::make_unique<KeyScripts>(state_.terminal, *bridge_, [this] { return inputBox->text(); });
-    inputPanel_ = new InputPanel(inputPanelArea, inputBox, hintLabel, *keyScripts_, this);
     hotkeyActions_ = new HotkeyActions(this, *keyScripts_);
     terminalWindow_ = std::make_unique<MainWindowTerminal>(this, *this, *inputPanel_, *hotkeyActions_);
-    commandBuffer_ = std::make_unique<CommandBuffer>();
 }
 
 // The local command server runs only when pos.ini asks for it.
 void MainWindow::createCommandChannels()
 {
-    jsonChannel_ = std::make_unique<JsonCommandChannel>(
-        *commandBuffer_, dialogs(),
-        [this](const nlohmann::ordered_json& object) { families_->executeTerminalCommand(object); });
-    // A buffer of its own, so the server can neither finish nor repeat a command the page assembled.
-    serverCommandBuffer_ = std::make_unique<CommandBuffer>();
-    serverJsonChannel_ = std::make_unique<JsonCommandChannel>(
-        *serverCommandBuffer_, dialogs(),
-        [this](const nlohmann::ordered_json& object) { families_->executeTerminalCommand(object); });
+    const auto execute = [this](const nlohmann::ordered_json& object) { families_->executeTerminalCommand(object); };
+    pageCommands_ = std::make_unique<JsonCommandSource>(dialogs(), execute);
+    serverCommands_ = std::make_unique<JsonCommandSource>(dialogs(), execute);
     localCommandServer_ = std::make_unique<LocalCommandServer>(
-        [this](const std::string& ansiText) { serverJsonChannel_->ProcessEnvelopeText(ansiText); });
+        [this](const std::string& ansiText) { serverCommands_->processEnvelopeText(ansiText); });
     localCommandServer_->startIfConfigured(*mainSettings_, trustedOrigins_);
 }
+
+const CommandBuffer& MainWindow::commandBuffer() const { return pageCommands_->buffer(); }
 
 void MainWindow::openDevTools()
 {
@@ -344,13 +309,6 @@ void MainWindow::openDebugConsole()
         .askTokenAndOpen();
 }
 
-void MainWindow::onStartupTimeout()
-{
-    startupTimer->stop();
-    startupPanel->setText(QStringLiteral("网络连接失败，请检查网络！"));
-    startupHint->setText(QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
-}
-
 void MainWindow::onTrayExit()
 {
     bridge_->RunScript("ON_Tray_Exit_Event()");
@@ -361,18 +319,10 @@ void MainWindow::onTrayShow()
     bridge_->RunScript("ON_Tray_Show_Event()");
 }
 
-void MainWindow::onBrowserFocused()
-{
-    // Keeps the window's keys arriving; while the input panel is hidden the sink
-    // cannot take the focus and the browser keeps it.
-    if (focusSink->isVisibleTo(this) && isVisible())
-        focusSink->setFocus();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    trayIcon->setHintEnabled(false);
-    trayIcon->setVisible(false);
+    trayIcon_->setHintEnabled(false);
+    trayIcon_->setVisible(false);
     // Decided by the action stored before the request: a message that the
     // delivery lets through cannot change this close.
     const std::string action = state_.window.CloseAction;
@@ -404,13 +354,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
         bridge_->DeliverValue(state_.window.ResizeEvent, std::to_string(winId()), "tmp_Resize");
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == centralWidget() && event->type() == QEvent::Resize)
-        startupPanel->setGeometry(centralWidget()->rect());
-    return QMainWindow::eventFilter(watched, event);
-}
-
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
@@ -426,10 +369,10 @@ void MainWindow::setApplicationTitle(const QString& title)
     setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
 }
 
-void MainWindow::setTrayText(const QString& text) { trayIcon->setText(text); }
-void MainWindow::setTrayHint(const QString& hint) { trayIcon->setHint(hint); }
-void MainWindow::setTrayHintEnabled(bool enabled) { trayIcon->setHintEnabled(enabled); }
-void MainWindow::showTrayIcon() { trayIcon->setVisible(true); }
+void MainWindow::setTrayText(const QString& text) { trayIcon_->setText(text); }
+void MainWindow::setTrayHint(const QString& hint) { trayIcon_->setHint(hint); }
+void MainWindow::setTrayHintEnabled(bool enabled) { trayIcon_->setHintEnabled(enabled); }
+void MainWindow::showTrayIcon() { trayIcon_->setVisible(true); }
 void MainWindow::hideMainForm() { hide(); }
 void MainWindow::enableMinimizeToTray() { minimizeToTray_ = true; }
 
@@ -462,7 +405,7 @@ void MainWindow::setDefaultBorderButtons()
     changeBorderButtons(Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint, {});
 }
 
-void MainWindow::hideStartupPanel() { startupPanel->hide(); }
+void MainWindow::hideStartupPanel() { startupPanel_->hide(); }
 
 void MainWindow::setOuterSize(int width, int height)
 {
@@ -514,11 +457,11 @@ unsigned long MainWindow::mainWindow() { return static_cast<unsigned long>(winId
 // front of the browser's window.
 unsigned long MainWindow::browserArea()
 {
-    if (!browserView->testAttribute(Qt::WA_NativeWindow)) {
+    if (!browserView_->testAttribute(Qt::WA_NativeWindow)) {
         QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-        browserView->winId();
-        startupPanel->winId();
-        startupPanel->raise();
+        browserView_->winId();
+        startupPanel_->winId();
+        startupPanel_->raise();
     }
-    return static_cast<unsigned long>(browserView->winId());
+    return static_cast<unsigned long>(browserView_->winId());
 }

@@ -24,19 +24,17 @@ class Dialogs;
 class HotkeyActions;
 class IdleHeapTrimmer;
 class InputPanel;
-class JsonCommandChannel;
+class JsonCommandSource;
 class KeyScripts;
 class LocalCommandServer;
 class MainWindowTerminal;
-class QLabel;
-class QLineEdit;
-class QTimer;
 class QWebEngineProfile;
 class QWebEngineView;
 class SaveFileDialog;
 class ScriptBridge;
 class ServiceEndpoints;
 class SettingsFile;
+class StartupPanel;
 class TextTrayIcon;
 
 class MainWindow : public QMainWindow, public MainWindowControl, public NativeWindows {
@@ -57,22 +55,8 @@ public:
         static Environment forThisProcess();
     };
 
-    static constexpr int kStartupTimeoutMs = 10000;
-
     explicit MainWindow(Environment environment);
     ~MainWindow() override;
-
-    // Components, by the names the rest of the host uses.
-    QWebEngineView* browserView = nullptr;
-    QWidget* inputPanelArea = nullptr;
-    QLineEdit* inputBox = nullptr;
-    QLabel* hintLabel = nullptr;
-    QLineEdit* focusSink = nullptr;
-    QLabel* startupPanel = nullptr;
-    QLabel* startupHint = nullptr;
-    QLabel* startupWarning = nullptr;  // root, sandbox off
-    TextTrayIcon* trayIcon = nullptr;
-    QTimer* startupTimer = nullptr;
 
     HostState& state() { return state_; }
     ScriptBridge& bridge() { return *bridge_; }
@@ -86,13 +70,16 @@ public:
 
     void openDevTools();
 
-    // The JSON command channel.
-    JsonCommandChannel& jsonChannel() { return *jsonChannel_; }
-    CommandBuffer& commandBuffer() { return *commandBuffer_; }
+    // The page's JSON command as its dialogs have assembled it so far.
+    const CommandBuffer& commandBuffer() const;
     HotkeyActions& hotkeyActions() { return *hotkeyActions_; }
-    InputPanel& inputPanel() { return *inputPanel_; }
     LocalCommandServer& localCommandServer() { return *localCommandServer_; }
     void openDebugConsole();
+
+    // What the cashier sees of the window's own parts.
+    const StartupPanel& startupPanel() const { return *startupPanel_; }
+    const InputPanel& inputPanel() const { return *inputPanel_; }
+    const TextTrayIcon& trayIcon() const { return *trayIcon_; }
 
     // MainWindowControl
     void setApplicationTitle(const QString& title) override;
@@ -118,24 +105,21 @@ public:
     unsigned long mainWindow() override;
     unsigned long browserArea() override;
 
-public Q_SLOTS:
-    void onStartupTimeout();
-    void onTrayExit();
-    void onTrayShow();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
+    void createTrayIcon();
+    void createActions();
+    void onTrayExit();
+    void onTrayShow();
     void createBrowser();
     void startUp();
     void loadStartPage();
     void showSetupPage();
-    void onBrowserFocused();
     void changeBorderButtons(Qt::WindowFlags add, Qt::WindowFlags remove);
     void showInStates(Qt::WindowStates states);
     void scriptDialog(const QString& text);
@@ -148,6 +132,9 @@ private:
     TrustedOrigins trustedOrigins_;
     std::unique_ptr<SettingsFile> mainSettings_;
     std::unique_ptr<SettingsFile> tempSettings_;
+    QWebEngineView* browserView_ = nullptr;
+    StartupPanel* startupPanel_ = nullptr;
+    TextTrayIcon* trayIcon_ = nullptr;
     QWebEngineProfile* profile_ = nullptr;
     BrowserPage* page_ = nullptr;
     std::unique_ptr<SaveFileDialog> saveFileDialog_;
@@ -164,11 +151,9 @@ private:
     InputPanel* inputPanel_ = nullptr;
     HotkeyActions* hotkeyActions_ = nullptr;
     std::unique_ptr<MainWindowTerminal> terminalWindow_;
-    std::unique_ptr<CommandBuffer> commandBuffer_;
     std::unique_ptr<CommandFamilies> families_;
-    std::unique_ptr<JsonCommandChannel> jsonChannel_;
-    std::unique_ptr<CommandBuffer> serverCommandBuffer_;
-    std::unique_ptr<JsonCommandChannel> serverJsonChannel_;
+    std::unique_ptr<JsonCommandSource> pageCommands_;
+    std::unique_ptr<JsonCommandSource> serverCommands_;
     std::unique_ptr<LocalCommandServer> localCommandServer_;
     IdleHeapTrimmer* heapTrimmer_ = nullptr;
 };

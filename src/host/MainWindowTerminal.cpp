@@ -33,7 +33,7 @@ void MainWindowTerminal::setClipboardText(const QString& text) { QGuiApplication
 QString MainWindowTerminal::panelText() const { return panel_.text(); }
 void MainWindowTerminal::setPanelText(const QString& text) { panel_.setText(text); }
 void MainWindowTerminal::setPanelHint(const QString& hint) { panel_.setHint(hint); }
-void MainWindowTerminal::showPanel() { panel_.show(); }
+void MainWindowTerminal::showPanel() { panel_.showWithTextSelected(); }
 void MainWindowTerminal::hidePanel() { panel_.hide(); }
 void MainWindowTerminal::applyHotkeys() { hotkeys_.applyHotkeys(); }
 void MainWindowTerminal::openFile(const QString& file, const QString& parameters) { desktop_opener::open(file, parameters); }

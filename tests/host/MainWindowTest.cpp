@@ -5,7 +5,9 @@
 #include "bridge/ScriptBridge.h"
 #include "common/Codec.h"
 #include "doubles/RecordingDialogs.h"
+#include "host/InputPanel.h"
 #include "host/MainWindow.h"
+#include "host/StartupPanel.h"
 #include "host/TextTrayIcon.h"
 #include "platform/browser/BrowserPage.h"
 #include "settings/SettingsFile.h"
@@ -78,6 +80,14 @@ protected:
 
     QVariant page(const QString& script) { return evaluate(form->page(), script); }
 
+    // The browser, which the cashier clicks into.
+    QWebEngineView* browser() const { return form->findChild<QWebEngineView*>(); }
+
+    static QString focusedName()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+
     void TearDown() override { form.reset(); }
 };
 
@@ -86,19 +96,22 @@ protected:
 TEST_F(TheMainWindow, StartsOnTheConfiguredAddressBehindTheStartupPanel)
 {
     startOnFixture();
-    EXPECT_EQ(form->browserView->url(), QUrl::fromLocalFile(fixturePath("page.html")));
-    EXPECT_TRUE(form->startupPanel->isVisible());
-    EXPECT_EQ(form->startupPanel->text(), QStringLiteral("系统启动中......"));
-    EXPECT_EQ(form->startupPanel->geometry(), form->centralWidget()->rect());
-    EXPECT_FALSE(form->inputPanelArea->isVisible());
-    EXPECT_FALSE(form->trayIcon->isVisible());
+    EXPECT_EQ(form->page().url(), QUrl::fromLocalFile(fixturePath("page.html")));
+    EXPECT_TRUE(form->startupPanel().isVisible());
+    EXPECT_EQ(form->startupPanel().text(), QStringLiteral("系统启动中......"));
+    EXPECT_EQ(form->startupPanel().geometry(), form->centralWidget()->rect());
+    EXPECT_FALSE(form->inputPanel().isVisible());
+    EXPECT_FALSE(form->trayIcon().isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("..."));
-    EXPECT_EQ(form->browserView->contextMenuPolicy(), Qt::NoContextMenu);
-    EXPECT_EQ(form->state().HostVersion, "20230605");
+    EXPECT_EQ(browser()->contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_EQ(form->state().hostVersion, "20230605");
     // The tests run as root with the sandbox off, which the panel tells whoever sets the till up.
-    EXPECT_TRUE(form->startupWarning->isVisible());
-    EXPECT_TRUE(form->startupWarning->text().contains(QStringLiteral("root")));
-    EXPECT_TRUE(form->startupWarning->text().contains(QStringLiteral("浏览器沙箱已关闭")));
+    const QLabel* warning = form->startupPanel().findChild<QLabel*>(QStringLiteral("startupWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisible());
+    EXPECT_EQ(warning->text(), form->startupPanel().warning());
+    EXPECT_TRUE(form->startupPanel().warning().contains(QStringLiteral("root")));
+    EXPECT_TRUE(form->startupPanel().warning().contains(QStringLiteral("浏览器沙箱已关闭")));
 }
 
 // Without 服务地址 and url the till is not configured: it shows a page of its
@@ -133,9 +146,9 @@ TEST_F(TheMainWindow, LoadsTheStartPageOfTheSettingsOrElseItsOwnSetupPage)
         if (!c.posIni.empty())
             writePosIni(codec::utf8ToAnsi(c.posIni));
         start(false);
-        EXPECT_EQ(form->state().StartAddress, c.startAddress);
+        EXPECT_EQ(form->state().startAddress, c.startAddress);
         EXPECT_EQ(form->trustedOrigins().origins().join(' '), c.trusted.join(' '));
-        EXPECT_FALSE(form->state().DebugMode);
+        EXPECT_FALSE(form->state().debugMode);
         const bool configured = !c.startAddress.empty();
         ASSERT_TRUE(waitForPage(form->page(), configured ? "typeof READY !== 'undefined'"
                                                          : "document.body && document.body.innerText !== ''"));
@@ -143,7 +156,8 @@ TEST_F(TheMainWindow, LoadsTheStartPageOfTheSettingsOrElseItsOwnSetupPage)
         for (const char* key : {"pos.ini", "[系统设置]", "服务地址=", "url="})
             EXPECT_EQ(shown.contains(QString::fromUtf8(key)), !configured) << key;
         EXPECT_EQ(shown.contains(programDir.filePath("pos.ini")), !configured);
-        EXPECT_EQ(form->startupPanel->isVisible(), configured);
+        EXPECT_EQ(form->startupPanel().isVisible(), configured);
+        EXPECT_EQ(form->startupPanel().isWaiting(), configured);
         EXPECT_EQ(log.text().contains(QStringLiteral("the till is not configured")), !configured);
 
         const QString file = tempDir.filePath(QStringLiteral("written-%1").arg(++number));
@@ -156,16 +170,36 @@ TEST_F(TheMainWindow, LoadsTheStartPageOfTheSettingsOrElseItsOwnSetupPage)
     }
 }
 
-TEST_F(TheMainWindow, StartupTimerShowsTheFailureTextsOnce)
+TEST_F(TheMainWindow, StartupPanelWaitsTenSecondsForThePage)
 {
     startOnFixture();
-    EXPECT_TRUE(form->startupTimer->isActive());
-    EXPECT_TRUE(form->startupTimer->isSingleShot());
-    EXPECT_EQ(form->startupTimer->interval(), 10000);
-    form->onStartupTimeout();  // what the tick does, without waiting ten seconds
-    EXPECT_FALSE(form->startupTimer->isActive());
-    EXPECT_EQ(form->startupPanel->text(), QStringLiteral("网络连接失败，请检查网络！"));
-    EXPECT_EQ(form->startupHint->text(), QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
+    EXPECT_TRUE(form->startupPanel().isWaiting());
+    EXPECT_EQ(form->startupPanel().timeout(), std::chrono::seconds(10));
+}
+
+// The tick itself, on a panel of its own that waits a millisecond rather than ten seconds.
+TEST(StartupPanel, ShowsTheFailureTextsOnceAndCoversItsClientArea)
+{
+    QWidget client;
+    client.resize(300, 200);
+    StartupPanel panel(&client, std::chrono::milliseconds(1));
+    client.show();
+    EXPECT_EQ(panel.geometry(), client.rect());
+    client.resize(420, 260);
+    ASSERT_TRUE(waitUntil([&] { return panel.geometry() == client.rect(); }));
+    EXPECT_TRUE(panel.isVisible());
+
+    ASSERT_TRUE(waitUntil([&] { return !panel.isWaiting(); }));
+    EXPECT_EQ(panel.text(), QStringLiteral("网络连接失败，请检查网络！"));
+    EXPECT_EQ(panel.hint(), QStringLiteral(" 如果网络正常，请检查是否有系统防火墙或其他安全软件拦截"));
+
+    // With no page to wait for, the failure never shows.
+    StartupPanel setupPanel(&client, std::chrono::milliseconds(1));
+    setupPanel.stopWaiting();
+    EXPECT_FALSE(setupPanel.isWaiting());
+    EXPECT_FALSE(waitUntil([&] { return setupPanel.text() != QStringLiteral("系统启动中......"); },
+                           std::chrono::milliseconds(100)));
+    EXPECT_EQ(setupPanel.hint(), QString());
 }
 
 TEST_F(TheMainWindow, StartRequestAndInitialiseFromThePage)
@@ -179,9 +213,9 @@ TEST_F(TheMainWindow, StartRequestAndInitialiseFromThePage)
     EXPECT_EQ(page("started.args.p3").toString(), QString());
 
     page("console.log('cmd=初始化\\r\\n标题=收银 1号\\r\\nTrayIconText=收\\r\\nIconVisible=1\\r\\n')");
-    ASSERT_TRUE(waitUntil([&] { return !form->startupPanel->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !form->startupPanel().isVisible(); }));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("收银 1号"));
-    EXPECT_EQ(form->trayIcon->text(), QStringLiteral("收"));
+    EXPECT_EQ(form->trayIcon().text(), QStringLiteral("收"));
 }
 
 TEST_F(TheMainWindow, TitleIsShownAsWritten)
@@ -245,8 +279,8 @@ TEST_F(TheMainWindow, CloseSequenceDecidesByTheStoredCloseAction)
         if (c.kills) {
             EXPECT_EQ(killed.front(), "/opt/till/tillhost");
         }
-        EXPECT_FALSE(form->trayIcon->isVisible()) << c.closeAction;
-        EXPECT_FALSE(form->trayIcon->hintEnabled()) << c.closeAction;
+        EXPECT_FALSE(form->trayIcon().isVisible()) << c.closeAction;
+        EXPECT_FALSE(form->trayIcon().hintEnabled()) << c.closeAction;
         // The page heard about every attempt, with the action stored before it.
         ASSERT_TRUE(waitForPage(form->page(), "closes.length === 2")) << c.closeAction;
         EXPECT_EQ(page("closes[1]").toString(), QString::fromUtf8(c.closeAction));
@@ -288,7 +322,7 @@ TEST_F(TheMainWindow, ResizeReportsTheWindowHandleEveryTime)
 TEST_F(TheMainWindow, TrayMenuRunsThePageFunctionsOnly)
 {
     startOnFixture();
-    const QList<QAction*> entries = form->trayIcon->contextMenu()->actions();
+    const QList<QAction*> entries = form->trayIcon().contextMenu()->actions();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("显示"));
     EXPECT_TRUE(entries[1]->isSeparator());
@@ -305,7 +339,7 @@ TEST_F(TheMainWindow, DebugModeOpensTheDeveloperTools)
 {
     writePosIni(gbk("[系统设置]\r\n调试模式=0x1\r\nurl=about:blank\r\n"));
     start(false);
-    EXPECT_TRUE(form->state().DebugMode);
+    EXPECT_TRUE(form->state().debugMode);
     EXPECT_NE(form->page().devToolsPage(), nullptr);
 }
 
@@ -313,13 +347,15 @@ TEST_F(TheMainWindow, BrowserFocusMovesToTheSinkWhileTheInputPanelIsShown)
 {
     startOnFixture();
     ASSERT_TRUE(test_support::focusWindow(form.get()));
-    form->browserView->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return form->browserView->focusProxy()->hasFocus() || form->browserView->hasFocus(); }));
+    browser()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return browser()->focusProxy()->hasFocus() || browser()->hasFocus(); }));
 
-    form->inputPanelArea->show();
-    form->inputBox->setFocus();
-    form->browserView->setFocus();
-    EXPECT_TRUE(waitUntil([&] { return form->focusSink->hasFocus(); }));
+    // The page shows the panel, which puts the focus in its box; then the cashier clicks into the browser.
+    page(QStringLiteral("alert('cmd_body={\"cmd\":\"显示面板\"}'); 1"));
+    ASSERT_TRUE(form->inputPanel().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == QStringLiteral("inputBox"); }));
+    browser()->setFocus();
+    EXPECT_TRUE(waitUntil([&] { return focusedName() == QStringLiteral("focusSink"); }));
 }
 
 TEST_F(TheMainWindow, BrowserFilesLiveInTheProgramAndTemporaryFolders)
@@ -357,7 +393,7 @@ TEST_F(TheMainWindow, ALeavePageGuardNeitherReachesTheChannelNorStopsNavigation)
     // Chromium asks only once the user has touched the page.
     form->hideStartupPanel();
     ASSERT_TRUE(focusWindow(form.get()));
-    QWidget* view = form->browserView->focusProxy() ? form->browserView->focusProxy() : form->browserView;
+    QWidget* view = browser()->focusProxy() ? browser()->focusProxy() : browser();
     const QPoint inside = view->mapToGlobal(QPoint(20, 20));
     QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y()),
                                   "click", "1"});
@@ -448,8 +484,8 @@ TEST_F(TheMainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
 
         switch (c.shownBy) {
         case ShownBy::WindowCommand: consoleCommand(QStringLiteral("cmd=显示窗口\r\n")); break;
-        case ShownBy::TrayMenuThroughThePage: form->trayIcon->contextMenu()->actions().first()->trigger(); break;
-        case ShownBy::TrayDoubleClick: Q_EMIT form->trayIcon->doubleClicked(); break;
+        case ShownBy::TrayMenuThroughThePage: form->trayIcon().contextMenu()->actions().first()->trigger(); break;
+        case ShownBy::TrayDoubleClick: Q_EMIT form->findChild<TextTrayIcon*>()->doubleClicked(); break;
         case ShownBy::InitialiseShowMainForm: consoleCommand(QStringLiteral("cmd=初始化\r\nShowMainForm=1\r\n")); break;
         }
         ASSERT_TRUE(waitUntil([&] { return form->isVisible(); }));

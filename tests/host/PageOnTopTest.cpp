@@ -7,6 +7,7 @@
 #include "bridge/ScriptBridge.h"
 #include "doubles/RecordingDialogs.h"
 #include "host/MainWindow.h"
+#include "host/TextTrayIcon.h"
 #include "platform/browser/BrowserPage.h"
 #include "support/BrowserHarness.h"
 #include "support/CapturedLog.h"
@@ -14,6 +15,8 @@
 #include "support/TestSupport.h"
 #include "support/TestWindow.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -68,7 +71,7 @@ protected:
     void hostScripts()
     {
         form->bridge().DeliverValue("gotFile([val])", "secret text", "v");
-        form->onTrayExit();
+        form->trayIcon().contextMenu()->actions().last()->trigger();  // the tray menu's 退出
     }
 
     // Navigates the window to `name`'s page, the host answering all along, and

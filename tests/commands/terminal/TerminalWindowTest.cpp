@@ -8,7 +8,9 @@
 #include "common/Codec.h"
 #include "doubles/RecordingDialogs.h"
 #include "host/HotkeyActions.h"
+#include "host/InputPanel.h"
 #include "host/MainWindow.h"
+#include "host/StartupPanel.h"
 #include "platform/browser/BrowserPage.h"
 #include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
@@ -70,6 +72,11 @@ protected:
 
     QVariant page(const QString& script) { return evaluate(form->page(), script); }
 
+    // What the cashier types into, reads and clicks.
+    QLineEdit* textBox() const { return form->inputPanel().findChild<QLineEdit*>(QStringLiteral("inputBox")); }
+    const QLabel* hint() const { return form->inputPanel().findChild<QLabel*>(QStringLiteral("hintLabel")); }
+    QWebEngineView* browser() const { return form->findChild<QWebEngineView*>(); }
+
     QStringList log()
     {
         QStringList entries;
@@ -103,7 +110,7 @@ protected:
     {
         command(R"j({"cmd":"显示面板"})j");
         focusWindow();
-        ASSERT_TRUE(waitUntil([&] { return form->inputBox->hasFocus(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(waitUntil([&] { return textBox()->hasFocus(); }, std::chrono::seconds(10)));
     }
 
     // Real key strokes through the X server, e.g. "F2", "shift+Left", "ctrl+c".
@@ -173,19 +180,19 @@ TEST_F(TerminalWindow, CommandsReachThePanelAndTheWindow)
 {
     // A hint that looks like markup is shown as written, not as formatted text.
     command(R"j({"提示":"<b></b>"})j");
-    EXPECT_GE(form->hintLabel->sizeHint().width(), form->hintLabel->fontMetrics().horizontalAdvance(QStringLiteral("<b></b>")));
+    EXPECT_GE(hint()->sizeHint().width(), hint()->fontMetrics().horizontalAdvance(QStringLiteral("<b></b>")));
     command(R"j({"cmd":"显示面板","文本框赋值":"6901","提示":"请输入条码","文本改变":"record('change:[val]')"})j");
-    EXPECT_TRUE(form->inputPanelArea->isVisible());
-    EXPECT_EQ(form->inputBox->text(), QStringLiteral("6901"));
-    EXPECT_EQ(form->hintLabel->text(), QStringLiteral("请输入条码"));
+    EXPECT_TRUE(form->inputPanel().isVisible());
+    EXPECT_EQ(form->inputPanel().text(), QStringLiteral("6901"));
+    EXPECT_EQ(form->inputPanel().hint(), QStringLiteral("请输入条码"));
     command(R"j({"cmd":"隐藏面板","文本框赋值":"6901","提示":"x"})j");  // same text: no change script
-    EXPECT_FALSE(form->inputPanelArea->isVisible());
+    EXPECT_FALSE(form->inputPanel().isVisible());
     command(R"j({"cmd":"复制","内容":"小票内容","事件_复制回调":"record('copied')"})j");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("小票内容"));
-    EXPECT_EQ(form->inputBox->text(), QStringLiteral("6901"));
+    EXPECT_EQ(form->inputPanel().text(), QStringLiteral("6901"));
     command(R"j({"cmd":"初始化","标题":"一号收银台"})j");
     EXPECT_EQ(form->windowTitle(), QStringLiteral("一号收银台"));
-    EXPECT_FALSE(form->startupPanel->isVisible());
+    EXPECT_FALSE(form->startupPanel().isVisible());
     command(R"j({"文本框赋值":"a\"b"})j");
     // "初始化" left the box empty, which is a change too.
     EXPECT_TRUE(waitForLog({"copied", "change:", "change:a\"b"}));
@@ -211,16 +218,16 @@ TEST_F(TerminalWindow, RestoreReturnsAMinimisedWindowToTheStateItHadBefore)
 TEST_F(TerminalWindow, PanelLayoutAndFocusColours)
 {
     focusTextBox();
-    EXPECT_EQ(form->inputPanelArea->height(), 48);
-    EXPECT_EQ(form->inputBox->geometry(), QRect(8, 6, 181, 35));
-    EXPECT_EQ(form->inputBox->parentWidget()->width(), 200);
-    EXPECT_EQ(form->inputBox->font().pixelSize(), 24);
-    EXPECT_EQ(form->hintLabel->font().pixelSize(), 19);
-    EXPECT_TRUE(form->hintLabel->wordWrap());
-    EXPECT_EQ(form->inputBox->palette().color(QPalette::Base), QColor(Qt::white));
-    form->browserView->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return !form->inputBox->hasFocus(); }));
-    EXPECT_EQ(form->inputBox->palette().color(QPalette::Base), QColor(153, 153, 153));
+    EXPECT_EQ(form->inputPanel().height(), 48);
+    EXPECT_EQ(textBox()->geometry(), QRect(8, 6, 181, 35));
+    EXPECT_EQ(textBox()->parentWidget()->width(), 200);
+    EXPECT_EQ(textBox()->font().pixelSize(), 24);
+    EXPECT_EQ(hint()->font().pixelSize(), 19);
+    EXPECT_TRUE(hint()->wordWrap());
+    EXPECT_EQ(textBox()->palette().color(QPalette::Base), QColor(Qt::white));
+    browser()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return !textBox()->hasFocus(); }));
+    EXPECT_EQ(textBox()->palette().color(QPalette::Base), QColor(153, 153, 153));
 }
 
 TEST_F(TerminalWindow, ALongHintIsCutAndNeverWidensTheWindow)
@@ -228,27 +235,27 @@ TEST_F(TerminalWindow, ALongHintIsCutAndNeverWidensTheWindow)
     form->resize(800, 600);
     command(R"j({"cmd":"显示面板"})j");
     command("{\"提示\":\"" + QString(5000, 'x') + "\"}");
-    EXPECT_EQ(form->hintLabel->text().size(), 5000);
+    EXPECT_EQ(form->inputPanel().hint().size(), 5000);
     EXPECT_EQ(form->width(), 800);
-    EXPECT_EQ(form->inputPanelArea->height(), 48);
+    EXPECT_EQ(form->inputPanel().height(), 48);
 }
 
 TEST_F(TerminalWindow, UnboundKeysReachTheFocusedControl)
 {
     focusTextBox();
     KeyLog keys;
-    form->inputBox->installEventFilter(&keys);
+    textBox()->installEventFilter(&keys);
     for (const auto* action : form->hotkeyActions().actions())
         EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(form->hotkeyActions().actions().size(), 46u);
-    form->inputBox->setText("abc");
+    textBox()->setText("abc");
     press("F1");
     press("Delete");  // the caret is at the end: nothing to delete
     press("Home");
     press("Delete");
     EXPECT_TRUE(waitUntil([&] { return keys.keys.size() >= 4; }, std::chrono::seconds(10)));
     EXPECT_EQ(keys.keys, (QList<int>{Qt::Key_F1, Qt::Key_Delete, Qt::Key_Home, Qt::Key_Delete}));
-    EXPECT_EQ(form->inputBox->text(), QStringLiteral("bc"));
+    EXPECT_EQ(form->inputPanel().text(), QStringLiteral("bc"));
 }
 
 TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
@@ -259,10 +266,10 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     EXPECT_FALSE(form->hotkeyActions().actionFor("K_F3")->isEnabled());
     EXPECT_TRUE(form->hotkeyActions().actionFor("K_F2")->isEnabled());
     focusTextBox();
-    form->inputBox->setText("12");
+    textBox()->setText("12");
     QGuiApplication::clipboard()->setText("before");
     KeyLog keys;
-    form->inputBox->installEventFilter(&keys);
+    textBox()->installEventFilter(&keys);
 
     press("F2");
     press("Delete");
@@ -275,8 +282,8 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     press("Up");
     EXPECT_TRUE(syncKeys({"f2:12", "del", "home", "copy", "left:12", "plus"}));
     // Delete and Shift+Left did not act on the box, Ctrl+C copied nothing.
-    EXPECT_EQ(form->inputBox->text(), QStringLiteral("12"));
-    EXPECT_EQ(form->inputBox->selectedText(), QStringLiteral("12"));
+    EXPECT_EQ(form->inputPanel().text(), QStringLiteral("12"));
+    EXPECT_EQ(textBox()->selectedText(), QStringLiteral("12"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     // The blank slots left F3 and Up to the box.
     EXPECT_TRUE(keys.keys.contains(Qt::Key_F3));
@@ -301,7 +308,7 @@ TEST_F(TerminalWindow, BoundKeysWinOverAFieldOfThePage)
 {
     command(R"j({"cmd":"设置热键","K_DEL":"record('del')","K_CTRL_A":"record('all')","K_F12":"record('sync')"})j");
     focusWindow();
-    form->browserView->setFocus();
+    browser()->setFocus();
     page("const f = document.getElementById('field'); f.value = 'abc'; f.focus(); f.setSelectionRange(0, 0); 1");
     ASSERT_TRUE(waitForPageFocus());
     press("Delete");
@@ -319,7 +326,7 @@ TEST_F(TerminalWindow, EnterAndChangeScriptsGetTheTypedTextUnharmed)
     type(R"(a"'\)");
     press("Return");
     EXPECT_TRUE(syncKeys({"change:a", "change:a\"", "change:a\"'", "change:a\"'\\", "enter:a\"'\\"}));
-    EXPECT_EQ(form->inputBox->text(), QStringLiteral("a\"'\\"));
+    EXPECT_EQ(form->inputPanel().text(), QStringLiteral("a\"'\\"));
 
     // The rider empties the box while the old change script still holds; then
     // both scripts go, so Enter runs nothing.

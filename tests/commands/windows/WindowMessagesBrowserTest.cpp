@@ -5,6 +5,7 @@
 #include "bridge/ConsoleChannel.h"
 #include "doubles/RecordingDialogs.h"
 #include "host/MainWindow.h"
+#include "host/StartupPanel.h"
 #include "platform/browser/BrowserPage.h"
 #include "platform/x11/WindowMessages.h"
 #include "support/BrowserHarness.h"
@@ -131,18 +132,19 @@ TEST(EmbeddingInThePage, TheProgramLivesInTheBrowserAreaAndIsAskedToCloseWithThe
     ASSERT_TRUE(host.pageHas("answers.length === 1"));
     EXPECT_EQ(host.page("answers[0]").toString(), QString::number(window));
     probe_windows::Display display;
-    EXPECT_EQ(display.parentOf(window), static_cast<unsigned long>(host.form->browserView->winId()));
+    const QWebEngineView* browser = host.form->findChild<QWebEngineView*>();
+    EXPECT_EQ(display.parentOf(window), static_cast<unsigned long>(browser->winId()));
     // The start-up panel still covers the browser and what is embedded in it.
-    EXPECT_TRUE(host.form->startupPanel->isVisible());
-    EXPECT_TRUE(display.stackedAbove(host.form->startupPanel->winId(), host.form->browserView->winId()));
+    EXPECT_TRUE(host.form->startupPanel().isVisible());
+    EXPECT_TRUE(display.stackedAbove(host.form->startupPanel().winId(), browser->winId()));
     host.console(QStringLiteral("cmd=AppIn_WinMax_Set\r\n"));
-    const QSize area = host.form->browserView->size() * host.form->devicePixelRatio();
+    const QSize area = browser->size() * host.form->devicePixelRatio();
     EXPECT_EQ(display.geometry(window), QRect(QPoint(0, 0), area));
     EXPECT_EQ(host.page("1 + 1").toInt(), 2);  // the page goes on working
     // Changing the border buttons, which changes the main window's flags, leaves the program in the browser.
     host.console(QStringLiteral("cmd=初始化\r\nMaximize_hide=1\r\n"));
     QGuiApplication::sync();
-    EXPECT_EQ(display.parentOf(window), static_cast<unsigned long>(host.form->browserView->winId()));
+    EXPECT_EQ(display.parentOf(window), static_cast<unsigned long>(browser->winId()));
     EXPECT_TRUE(display.viewable(window));
 
     // No close action: the embedded program is asked to close, then every process is ended.
