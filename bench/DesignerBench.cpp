@@ -3,7 +3,8 @@
 // (fonts and styles not yet warm) and the median of the following ones.
 
 #include "report/Report.h"
-#include "report/ReportDesigner.h"
+#include "report/designer/ReportDesigner.h"
+#include "report/designer/ReportWindows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,7 +39,8 @@ double openSeconds(report::Report& report)
 {
     QElapsedTimer timer;
     timer.start();
-    report::ReportDesigner designer(report);
+    report::ReportWindows windows(report);
+    report::ReportDesigner designer(windows);
     QEventLoop loop;
     FirstPaint watcher(loop);
     designer.findChild<QGraphicsView*>(QStringLiteral("canvas"))->viewport()->installEventFilter(&watcher);

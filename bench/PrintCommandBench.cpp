@@ -20,8 +20,8 @@
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScriptTarget.h"
 #include "printing/PrintCommands.h"
-#include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
 #include "settings/SettingsFile.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // number of goods rows, and the engine alone turning them into a PDF.
 
 #include "common/Codec.h"
-#include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

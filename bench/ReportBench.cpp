@@ -7,8 +7,8 @@
 #include "ReceiptReport.h"
 #include "WebEnginePdf.h"
 #include "common/Codec.h"
-#include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // 120,000 nested arrays lets mutations reach nesting that would exhaust the
 // stack of anything following it level by level.
 
-#include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -1,10 +1,10 @@
 // Report expressions and memo texts from templates, which may come from the
 // template market: any text must evaluate or raise ReportError, never crash.
 
-#include "printing/ReportHost.h"
 #include "report/ExpressionEvaluator.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
 
 #include <QString>
 #include <cstddef>

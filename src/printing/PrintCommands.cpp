@@ -7,11 +7,12 @@
 #include "common/LogCategories.h"
 #include "common/LogRedaction.h"
 #include "platform/dialogs/Dialogs.h"
-#include "printing/ReportHost.h"
-#include "printing/ReportUserFunctions.h"
-#include "report/ReportPrinter.h"
 #include "report/ReportVariables.h"
-#include "report/TemplateNameDialog.h"
+#include "report/designer/ReportPrinter.h"
+#include "report/designer/ReportWindows.h"
+#include "report/designer/TemplateNameDialog.h"
+#include "reporthost/ReportHost.h"
+#include "reporthost/ReportUserFunctions.h"
 #include "settings/SettingsFile.h"
 #include "templates/FileDigest.h"
 #include "templates/TemplateUpdateWindow.h"
@@ -127,7 +128,6 @@ void PrintCommands::ExecutePrintCommand(const CommandObject& command)
     printStage_ = "000";
     ReportHost host(programFolder_);
     host.PrintJobId = report_functions::Create_ID("");
-    host.report().setPrintDialogFunction(printDialog_);
 
     Keys keys;
     keys.action = command.text("操作");
@@ -233,15 +233,18 @@ bool PrintCommands::updateWanted(const QString& templateFile, const std::string&
 void PrintCommands::carryOut(ReportHost& host, const Keys& keys, int copies)
 {
     const std::string& action = keys.action;
+    report::ReportWindows windows(host.report());
+    windows.setPrintDialogFunction(printDialog_);
     if (action == ansi("预览")) {
         window_.hideWindow();
-        host.ShowReport();
+        windows.showReport();
     } else if (action == ansi("设计") || action == ansi("调试")) {
         window_.hideWindow();
-        InstallMarketHooks(host.report(), dialogs_, market_);
-        host.DesignReport();
+        InstallMarketHooks(windows, dialogs_, market_);
+        windows.designReport();
     } else if (action == ansi("打印")) {
-        host.PrintReport(copies);
+        host.UseDefaultPrinterUnlessNamed();
+        windows.printReport(copies);
     } else if (action == ansi("保存")) {
         host.PrepareReport();
     }

@@ -3,9 +3,7 @@
 #include "report/PageBuilder.h"
 #include "report/PreparedReportFile.h"
 #include "report/ReportDataSet.h"
-#include "report/ReportDesigner.h"
 #include "report/ReportError.h"
-#include "report/ReportPreview.h"
 #include "report/ReportVariables.h"
 #include "report/TemplateFile.h"
 
@@ -76,31 +74,6 @@ void Report::prepareReport()
     const QString folder = fileName_.isEmpty() ? QString() : QFileInfo(fileName_).absolutePath();
     PageBuilder builder(template_, expressionEnvironment(), folder);
     prepared_ = builder.build();
-}
-
-void Report::showReport(QWidget* parent)
-{
-    prepareReport();
-    ReportPreview preview(*this, parent);
-    preview.exec();
-}
-
-void Report::designReport(QWidget* parent)
-{
-    ReportDesigner designer(*this, parent);
-    designer.exec();
-}
-
-bool Report::printReport(QWidget* parent)
-{
-    prepareReport();
-    return printPreparedReport(parent);
-}
-
-bool Report::printPreparedReport(QWidget* parent)
-{
-    const QString jobName = fileName_.isEmpty() ? QStringLiteral("report") : QFileInfo(fileName_).completeBaseName();
-    return printPages(prepared_, printerName_, jobName, showPrintDialog_ ? printDialog_ : PrintDialogFunction(), parent);
 }
 
 void Report::savePreparedReport(const QString& path) const

@@ -1,20 +1,17 @@
 #pragma once
 // The report object: one template, the data sets and user functions it reads,
-// and the operations the host calls on it — load, design, show, print,
-// prepare, save the prepared pages, export.
+// and the operations the host calls on it — load, prepare, save the prepared
+// pages, export. Showing, designing and printing to a printer belong to the
+// windows above the engine (report/designer/ReportWindows.h), so a program
+// that only renders files needs no widgets.
 
 #include "report/ExpressionEvaluator.h"
 #include "report/PreparedReport.h"
 #include "report/ReportExporter.h"
-#include "report/ReportPrinter.h"
 #include "report/ReportTemplate.h"
 
 #include <QString>
-#include <functional>
 #include <vector>
-
-class QMenuBar;
-class QWidget;
 
 namespace report {
 
@@ -33,16 +30,6 @@ struct ReportContext {
     QString fileId;
     QString userKey;
     QString templateFolder;
-};
-
-class Report;
-
-// Extension points of the designer window.
-struct DesignerHooks {
-    // Adds the host's own menus to the designer's menu bar.
-    std::function<void(QMenuBar& menuBar, Report& report, QWidget* designer)> extendMenu;
-    // Replaces the designer's save command; returns true when the save is done.
-    std::function<bool(Report& report, QWidget* designer)> saveTemplate;
 };
 
 class Report {
@@ -75,29 +62,17 @@ public:
     void setUserFunctionHandler(UserFunctionHandler handler) { handler_ = std::move(handler); }
 
     ReportContext& context() { return context_; }
-    DesignerHooks& designerHooks() { return hooks_; }
 
-    // Output settings.
+    // How the report goes to a printer, read by the windows above the engine.
     void setShowPrintDialog(bool on) { showPrintDialog_ = on; }
     bool showPrintDialog() const { return showPrintDialog_; }
     void setPrinterName(const QString& name) { printerName_ = name; }
     QString printerName() const { return printerName_; }
-    void setPrintDialogFunction(PrintDialogFunction f) { printDialog_ = std::move(f); }
 
     // Builds the pages; throws ReportError.
     void prepareReport();
     const PreparedReport& preparedReport() const { return prepared_; }
     void setPreparedReport(PreparedReport pages) { prepared_ = std::move(pages); }
-
-    // Builds the pages and shows them in the modal preview window.
-    void showReport(QWidget* parent = nullptr);
-    // Opens the designer modally.
-    void designReport(QWidget* parent = nullptr);
-    // Builds the pages and prints them as one job; false when the print
-    // dialog was cancelled. Throws ReportError.
-    bool printReport(QWidget* parent = nullptr);
-    // Prints the pages already built.
-    bool printPreparedReport(QWidget* parent = nullptr);
 
     // Prepared pages: a ".pdf" name writes PDF, any other name the engine's
     // prepared-report file (".rmp"), which the preview opens again.
@@ -117,10 +92,8 @@ private:
     std::vector<UserFunctionInfo> functions_;
     UserFunctionHandler handler_;
     ReportContext context_;
-    DesignerHooks hooks_;
     bool showPrintDialog_ = true;
     QString printerName_;
-    PrintDialogFunction printDialog_ = showQtPrintDialog;
     PreparedReport prepared_;
 };
 

@@ -2,7 +2,7 @@
 
 #include "common/AnsiText.h"
 #include "common/Codec.h"
-#include "report/TemplateNameDialog.h"
+#include "report/designer/TemplateNameDialog.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -3,9 +3,10 @@
 #include "common/Codec.h"
 #include "platform/dialogs/Dialogs.h"
 #include "report/Report.h"
-#include "report/ReportDesigner.h"
 #include "report/ReportError.h"
-#include "report/TemplateNameDialog.h"
+#include "report/designer/ReportDesigner.h"
+#include "report/designer/ReportWindows.h"
+#include "report/designer/TemplateNameDialog.h"
 #include "templates/MarketChoice.h"
 #include "templates/TemplateMarketWindow.h"
 #include "templates/TemplateUpload.h"
@@ -124,9 +125,9 @@ bool SaveTemplate(report::Report& report, Dialogs& dialogs, const MarketSettings
     return writeTemplate(report, dialogs, path);
 }
 
-void InstallMarketHooks(report::Report& report, Dialogs& dialogs, MarketSettings settings, NameQuestion askName)
+void InstallMarketHooks(report::ReportWindows& windows, Dialogs& dialogs, MarketSettings settings, NameQuestion askName)
 {
-    report::DesignerHooks& hooks = report.designerHooks();
+    report::DesignerHooks& hooks = windows.designerHooks();
     hooks.extendMenu = [&dialogs, settings, askName](QMenuBar& menuBar, report::Report& target, QWidget* designer) {
         for (QAction* action : menuBar.actions())
             if (action->objectName() == QLatin1String("helpMenu"))

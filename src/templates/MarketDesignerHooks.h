@@ -13,6 +13,7 @@ class QWidget;
 
 namespace report {
 class Report;
+class ReportWindows;
 }
 
 struct MarketSettings {
@@ -21,9 +22,9 @@ struct MarketSettings {
     std::string uploadAddress;
 };
 
-// Installs the menu and the save command on the report's designer hooks.
+// Installs the menu and the save command on the designer hooks of the report's windows.
 // `askName` stands in for the name dialog in tests.
-void InstallMarketHooks(report::Report& report, Dialogs& dialogs, MarketSettings settings,
+void InstallMarketHooks(report::ReportWindows& windows, Dialogs& dialogs, MarketSettings settings,
                         std::function<std::optional<QString>(QWidget* designer)> askName = {});
 
 // The save command on its own: true when the report was saved.

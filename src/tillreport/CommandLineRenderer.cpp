@@ -1,10 +1,10 @@
 #include "tillreport/CommandLineRenderer.h"
 
 #include "common/Codec.h"
-#include "printing/ReportHost.h"
 #include "report/ReportError.h"
 #include "report/ReportExporter.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -18,7 +18,7 @@
 #include "platform/browser/BrowserPage.h"
 #include "platform/browser/BrowserScriptTarget.h"
 #include "printing/PrintCommands.h"
-#include "report/ReportDesigner.h"
+#include "report/designer/ReportDesigner.h"
 #include "settings/SettingsFile.h"
 #include "support/BrowserHarness.h"
 #include "support/LocalHttpServer.h"

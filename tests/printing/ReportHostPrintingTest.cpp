@@ -1,13 +1,14 @@
 #include "support/PrivateCups.h"
 
-#include "common/Codec.h"
 #include "commands/CommandObject.h"
+#include "common/Codec.h"
 #include "doubles/RecordingDialogs.h"
 #include "doubles/RecordingMainWindow.h"
 #include "printing/PrintCommands.h"
-#include "printing/ReportHost.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
+#include "report/designer/ReportWindows.h"
+#include "reporthost/ReportHost.h"
 #include "support/TestSupport.h"
 
 #include <QPrinter>
@@ -28,12 +29,19 @@ QString pdfText(const QString& pdf)
 struct Receipt {
     QTemporaryDir dir;
     ReportHost reportHost{dir.path().toStdString()};
+    report::ReportWindows windows{reportHost.report()};
     Receipt()
     {
         report::ReportVariables::global().clear();
         const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/");
         reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(test_support::readFile(templates + "receipt58.sample.json").toStdString()), "JSON"});
         reportHost.LoadTemplate(codec::utf16ToAnsi(templates + "receipt58.rmf"));
+    }
+    // As the print command prints: to the named printer, else the default destination.
+    bool print(int copies)
+    {
+        reportHost.UseDefaultPrinterUnlessNamed();
+        return windows.printReport(copies);
     }
 };
 
@@ -66,7 +74,7 @@ TEST_F(ReportPrinting, CopiesAreSeparateJobsOnTheNamedQueue)
     receipt.reportHost.SetPrinterName("receipts");
     receipt.reportHost.SetPrintDialog(false);
     const int before = int(cups->capturedJobs().size());
-    ASSERT_TRUE(receipt.reportHost.PrintReport(3));
+    ASSERT_TRUE(receipt.print(3));
     ASSERT_TRUE(waitForJobs(before + 3)) << cups->capturedJobs().size();
     const QStringList jobs = cups->capturedJobs().mid(before);
     EXPECT_EQ(jobs.size(), 3);
@@ -82,21 +90,21 @@ TEST_F(ReportPrinting, ThePrintDialogComesBeforeEveryCopyAndCanCancel)
     Receipt receipt;
     int shown = 0;
     bool accept = true;
-    receipt.reportHost.report().setPrintDialogFunction([&](QPrinter& printer, QWidget*) {
+    receipt.windows.setPrintDialogFunction([&](QPrinter& printer, QWidget*) {
         ++shown;
         EXPECT_EQ(printer.printerName(), QStringLiteral("receipts"));  // the default queue
         return accept;
     });
     const int before = int(cups->capturedJobs().size());
-    ASSERT_TRUE(receipt.reportHost.PrintReport(2));
+    ASSERT_TRUE(receipt.print(2));
     EXPECT_EQ(shown, 2);
     ASSERT_TRUE(waitForJobs(before + 2));
 
     accept = false;
-    EXPECT_FALSE(receipt.reportHost.PrintReport(2));  // each copy's dialog cancelled
+    EXPECT_FALSE(receipt.print(2));  // each copy's dialog cancelled
     EXPECT_EQ(shown, 4);
     receipt.reportHost.SetPrintDialog(false);
-    ASSERT_TRUE(receipt.reportHost.PrintReport(0));  // zero copies print one
+    ASSERT_TRUE(receipt.print(0));  // zero copies print one
     EXPECT_EQ(shown, 4);
     ASSERT_TRUE(waitForJobs(before + 3));
     EXPECT_EQ(cups->capturedJobs().size(), before + 3);
@@ -107,7 +115,7 @@ TEST_F(ReportPrinting, AnUnknownPrinterFails)
     Receipt receipt;
     receipt.reportHost.SetPrintDialog(false);
     receipt.reportHost.SetPrinterName("no-such-queue");
-    EXPECT_THROW(receipt.reportHost.PrintReport(1), report::ReportError);
+    EXPECT_THROW(receipt.print(1), report::ReportError);
 }
 
 namespace {

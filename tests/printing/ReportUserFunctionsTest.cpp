@@ -1,9 +1,9 @@
 #include "common/Codec.h"
-#include "printing/ReportHost.h"
-#include "printing/ReportUserFunctions.h"
 #include "report/ExpressionEvaluator.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
+#include "reporthost/ReportUserFunctions.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "common/Codec.h"
-#include "printing/ReportHost.h"
 #include "report/ReportVariables.h"
+#include "reporthost/ReportHost.h"
 #include "support/PdfTools.h"
 #include "support/TestSupport.h"
 

@@ -3,12 +3,13 @@
 // template back byte for byte, and the market's hooks are in place.
 
 #include "BodyReport.h"
-#include "report/PreparedReport.h"
 #include "report/BarcodeBuilder.h"
-#include "report/ReportDesigner.h"
+#include "report/PreparedReport.h"
 #include "report/ReportLanguage.h"
 #include "report/TemplateFile.h"
-#include "report/TemplateNameDialog.h"
+#include "report/designer/ReportDesigner.h"
+#include "report/designer/ReportWindows.h"
+#include "report/designer/TemplateNameDialog.h"
 #include "support/PdfTools.h"
 
 #include <QAbstractButton>
@@ -51,7 +52,8 @@ QByteArray sampleBody() { return readFile(test_support::examplesTemplatesFolder(
 // The designer on screen, driven by the names of its actions and editors.
 class DesignerDriver {
 public:
-    explicit DesignerDriver(Report& report) : designer(report)
+    explicit DesignerDriver(Report& report, DesignerHooks hooks = {})
+        : windows(report, std::move(hooks)), designer(windows)
     {
         designer.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&designer));
@@ -127,6 +129,7 @@ public:
         timer->start(20);
     }
 
+    ReportWindows windows;
     ReportDesigner designer;
 };
 
@@ -393,11 +396,12 @@ TEST(ReportDesigner, HostsMarketHooksAndItsQtDialogsSpeakChinese)
 {
     Report report;
     int saves = 0;
-    report.designerHooks().extendMenu = [](QMenuBar& bar, Report&, QWidget*) {
+    DesignerHooks hooks;
+    hooks.extendMenu = [](QMenuBar& bar, Report&, QWidget*) {
         bar.addMenu(QString::fromUtf8("模板市场"))->addAction(QString::fromUtf8("选择模板"));
     };
-    report.designerHooks().saveTemplate = [&](Report&, QWidget*) { return ++saves > 0; };
-    DesignerDriver d(report);
+    hooks.saveTemplate = [&](Report&, QWidget*) { return ++saves > 0; };
+    DesignerDriver d(report, hooks);
     bool found = false;
     for (QAction* a : d.designer.menuBar()->actions())
         found |= a->text() == QString::fromUtf8("模板市场");

@@ -1,7 +1,8 @@
 #include "report/Report.h"
-#include "report/ReportDesigner.h"
-#include "report/ReportPreview.h"
 #include "report/TemplateFile.h"
+#include "report/designer/ReportDesigner.h"
+#include "report/designer/ReportPreview.h"
+#include "report/designer/ReportWindows.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -39,7 +40,8 @@ TEST(ReportWindows, PreviewNavigatesAndZooms)
     report.setReportTemplate(threePageTemplate());
     report.prepareReport();
     ASSERT_EQ(report.preparedReport().pages.size(), 3u);
-    ReportPreview preview(report);
+    ReportWindows windows(report);
+    ReportPreview preview(windows);
     EXPECT_EQ(preview.pageCount(), 3);
     preview.goToPage(2);
     EXPECT_EQ(preview.pageIndex(), 2);
@@ -70,16 +72,17 @@ TEST(ReportWindows, DesignerEditsObjectsAndHandsSaveAndMenusToTheHost)
     saveTemplateFile(threePageTemplate(), path);
     Report report;
     int menus = 0, saves = 0;
-    report.designerHooks().extendMenu = [&](QMenuBar& bar, Report&, QWidget*) {
+    ReportWindows windows(report);
+    windows.designerHooks().extendMenu = [&](QMenuBar& bar, Report&, QWidget*) {
         ++menus;
         bar.addMenu(QString::fromUtf8("模板市场"))->addAction(QString::fromUtf8("选择模板"));
     };
-    report.designerHooks().saveTemplate = [&](Report& r, QWidget*) {
+    windows.designerHooks().saveTemplate = [&](Report& r, QWidget*) {
         ++saves;
         r.saveToFile(r.fileName());
         return true;
     };
-    ReportDesigner designer(report);
+    ReportDesigner designer(windows);
     EXPECT_EQ(menus, 1);
     bool found = false;
     for (QAction* a : designer.menuBar()->actions())

@@ -4,6 +4,7 @@
 #include "common/Codec.h"
 #include "doubles/RecordingDialogs.h"
 #include "report/Report.h"
+#include "report/designer/ReportWindows.h"
 #include "support/LocalHttpServer.h"
 #include "support/OwnLoopbackServer.h"
 #include "support/PdfTools.h"
@@ -152,14 +153,15 @@ TEST_F(DesignerSave, ATemplateThatCannotBeWrittenIsToldAndNeitherUploadedNorTake
 
 TEST_F(DesignerSave, TheHooksAddTheMarketMenuAndTakeOverSave)
 {
-    InstallMarketHooks(report, dialogs, settings);
-    ASSERT_TRUE(report.designerHooks().extendMenu);
-    ASSERT_TRUE(report.designerHooks().saveTemplate);
+    report::ReportWindows windows(report);
+    InstallMarketHooks(windows, dialogs, settings);
+    ASSERT_TRUE(windows.designerHooks().extendMenu);
+    ASSERT_TRUE(windows.designerHooks().saveTemplate);
     QWidget designer;
     QMenuBar bar(&designer);
     QMenu* help = bar.addMenu(QStringLiteral("Help"));
     help->menuAction()->setObjectName(QStringLiteral("helpMenu"));
-    report.designerHooks().extendMenu(bar, report, &designer);
+    windows.designerHooks().extendMenu(bar, report, &designer);
     EXPECT_FALSE(help->menuAction()->isVisible());
     QAction* market = bar.findChild<QAction*>(QStringLiteral("chooseTemplate"));
     ASSERT_TRUE(market);

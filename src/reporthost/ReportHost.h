@@ -6,17 +6,15 @@
 // Texts crossing this class are code-page (GBK) std::strings; the engine
 // inside works in UTF-16.
 
-#include "printing/UserDataSet.h"
 #include "report/ExpressionEvaluator.h"
 #include "report/Report.h"
+#include "reporthost/UserDataSet.h"
 
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-class QWidget;
 
 // What the print command hands to CreateUserData.
 struct UserData {
@@ -70,12 +68,9 @@ public:
     bool LoadTemplate(const std::string& path);
     void SetPrintDialog(bool on) { report_.setShowPrintDialog(on); }
     void SetPrinterName(const std::string& name);
-    void ShowReport(QWidget* parent = nullptr) { report_.showReport(parent); }
-    void DesignReport(QWidget* parent = nullptr) { report_.designReport(parent); }
-    // One complete print job per copy, to the named printer or else the
-    // spooler's default destination; false when any copy's print dialog was
-    // cancelled. Throws report::ReportError when there is no printer.
-    bool PrintReport(int copies, QWidget* parent = nullptr);
+    // Before printing: names the spooler's default destination when no
+    // printer is named. Throws report::ReportError when there is none.
+    void UseDefaultPrinterUnlessNamed();
     void PrepareReport() { report_.prepareReport(); }
     void SavePreparedReport(const std::string& path);
     // Builds the pages when none are built; returns the picture files written.

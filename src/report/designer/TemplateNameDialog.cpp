@@ -1,4 +1,4 @@
-#include "report/TemplateNameDialog.h"
+#include "report/designer/TemplateNameDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

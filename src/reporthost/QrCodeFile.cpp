@@ -1,4 +1,4 @@
-#include "printing/QrCodeFile.h"
+#include "reporthost/QrCodeFile.h"
 
 #include "common/Codec.h"
 

@@ -2,7 +2,7 @@
 // The report designer: the page and its bands on a canvas at true size, the
 // inspector for what is selected, and the data of the print body that opened
 // it. Every change is an undo step. The host adds its menus and may take over
-// the save command through the report's DesignerHooks.
+// the save command through the DesignerHooks of the report's windows.
 
 #include <QDialog>
 #include <QPointF>
@@ -21,12 +21,13 @@ class DesignScene;
 class DesignView;
 class PropertyInspector;
 class Report;
+class ReportWindows;
 class TemplateEditor;
 
 class ReportDesigner : public QDialog {
     Q_OBJECT
 public:
-    explicit ReportDesigner(Report& report, QWidget* parent = nullptr);
+    explicit ReportDesigner(ReportWindows& windows, QWidget* parent = nullptr);
     ~ReportDesigner() override;
 
     Report& report() { return report_; }
@@ -76,6 +77,7 @@ private:
     bool tellIfFails(const std::function<void()>& work);
     void updateTitle();
 
+    ReportWindows& windows_;
     Report& report_;
     std::unique_ptr<TemplateEditor> editor_;
     DesignScene* scene_ = nullptr;

@@ -1,8 +1,9 @@
-#include "report/ReportPreview.h"
+#include "report/designer/ReportPreview.h"
 
 #include "report/Report.h"
 #include "report/ReportError.h"
 #include "report/ReportRenderer.h"
+#include "report/designer/ReportWindows.h"
 
 #include <QFileDialog>
 #include <QInputDialog>
@@ -23,7 +24,8 @@ namespace {
 constexpr double kScreenDpi = 96;
 }
 
-ReportPreview::ReportPreview(Report& report, QWidget* parent) : QDialog(parent), report_(report)
+ReportPreview::ReportPreview(ReportWindows& windows, QWidget* parent)
+    : QDialog(parent), windows_(windows), report_(windows.report())
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(tr("预览"));
@@ -135,7 +137,7 @@ void ReportPreview::find()
 void ReportPreview::print()
 {
     try {
-        report_.printPreparedReport(this);
+        windows_.printPreparedReport(this);
     } catch (const ReportError& e) {
         showError(e.text);
     }

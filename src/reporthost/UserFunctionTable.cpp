@@ -1,10 +1,10 @@
-#include "printing/UserFunctionTable.h"
+#include "reporthost/UserFunctionTable.h"
 
 #include "common/Codec.h"
-#include "printing/ReportHost.h"
-#include "printing/ReportUserFunctions.h"
 #include "report/ExpressionEvaluator.h"
 #include "report/ReportError.h"
+#include "reporthost/ReportHost.h"
+#include "reporthost/ReportUserFunctions.h"
 
 namespace fn = report_functions;
 

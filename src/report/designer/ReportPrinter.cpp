@@ -1,4 +1,4 @@
-#include "report/ReportPrinter.h"
+#include "report/designer/ReportPrinter.h"
 
 #include "report/ReportError.h"
 #include "report/ReportRenderer.h"

@@ -1,4 +1,4 @@
-#include "printing/ReportUserFunctions.h"
+#include "reporthost/ReportUserFunctions.h"
 
 #include "common/AnsiText.h"
 #include "common/Codec.h"

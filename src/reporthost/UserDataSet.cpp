@@ -1,8 +1,8 @@
-#include "printing/UserDataSet.h"
+#include "reporthost/UserDataSet.h"
 
 #include "common/Codec.h"
-#include "printing/JsonValueText.h"
 #include "report/ReportError.h"
+#include "reporthost/JsonValueText.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -10,11 +10,12 @@ class QScrollArea;
 namespace report {
 
 class Report;
+class ReportWindows;
 
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
-    explicit ReportPreview(Report& report, QWidget* parent = nullptr);
+    explicit ReportPreview(ReportWindows& windows, QWidget* parent = nullptr);
 
     int pageIndex() const { return page_; }
     int pageCount() const;
@@ -42,6 +43,7 @@ private:
     void refresh();
     void showError(const QString& message);
 
+    ReportWindows& windows_;
     Report& report_;
     QScrollArea* scroll_ = nullptr;
     QLabel* canvas_ = nullptr;

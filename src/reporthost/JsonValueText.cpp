@@ -1,4 +1,4 @@
-#include "printing/JsonValueText.h"
+#include "reporthost/JsonValueText.h"
 
 #include "common/Codec.h"
 

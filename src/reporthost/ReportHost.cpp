@@ -1,14 +1,14 @@
-#include "printing/ReportHost.h"
+#include "reporthost/ReportHost.h"
 
 #include "common/Codec.h"
-#include "printing/JsonValueText.h"
-#include "printing/QrCodeFile.h"
-#include "printing/ReportUserFunctions.h"
-#include "printing/UserFunctionTable.h"
 #include "platform/spooler/DefaultDestination.h"
 #include "report/BoundedJson.h"
 #include "report/ReportError.h"
 #include "report/ReportVariables.h"
+#include "reporthost/JsonValueText.h"
+#include "reporthost/QrCodeFile.h"
+#include "reporthost/ReportUserFunctions.h"
+#include "reporthost/UserFunctionTable.h"
 #include "settings/HostPaths.h"
 
 #include <QDir>
@@ -127,21 +127,14 @@ bool ReportHost::LoadTemplate(const std::string& path)
 }
 void ReportHost::SetPrinterName(const std::string& name) { report_.setPrinterName(toUtf16(name)); }
 
-bool ReportHost::PrintReport(int copies, QWidget* parent)
+void ReportHost::UseDefaultPrinterUnlessNamed()
 {
-    // One complete job per copy, each built afresh as the engine prints. The
-    // print dialog comes before every copy, so cancelling one copy still asks
-    // for the next.
-    if (report_.printerName().isEmpty()) {
-        const std::string destination = spooler::DefaultDestination();
-        if (destination.empty())
-            throw report::ReportError(QStringLiteral("no printer is installed"));
-        report_.setPrinterName(QString::fromStdString(destination));
-    }
-    bool everyCopyPrinted = true;
-    for (int i = 0; i < std::max(1, copies); ++i)
-        everyCopyPrinted = report_.printReport(parent) && everyCopyPrinted;
-    return everyCopyPrinted;
+    if (!report_.printerName().isEmpty())
+        return;
+    const std::string destination = spooler::DefaultDestination();
+    if (destination.empty())
+        throw report::ReportError(QStringLiteral("no printer is installed"));
+    report_.setPrinterName(QString::fromStdString(destination));
 }
 
 void ReportHost::SavePreparedReport(const std::string& path) { report_.savePreparedReport(toUtf16(path)); }

@@ -1,17 +1,18 @@
-#include "report/ReportDesigner.h"
+#include "report/designer/ReportDesigner.h"
 
-#include "designer/DataTree.h"
-#include "designer/DesignCommands.h"
-#include "designer/DesignNames.h"
-#include "designer/DesignRuler.h"
-#include "designer/DesignScene.h"
-#include "designer/DesignView.h"
-#include "designer/PropertyInspector.h"
-#include "designer/TemplateEditor.h"
+#include "DataTree.h"
+#include "DesignCommands.h"
+#include "DesignNames.h"
+#include "DesignRuler.h"
+#include "DesignScene.h"
+#include "DesignView.h"
+#include "PropertyInspector.h"
+#include "TemplateEditor.h"
 #include "report/Report.h"
 #include "report/ReportDataSet.h"
 #include "report/ReportError.h"
-#include "report/TemplateNameDialog.h"
+#include "report/designer/ReportWindows.h"
+#include "report/designer/TemplateNameDialog.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,8 +33,11 @@ namespace {
 const QString kFileFilter = QStringLiteral("报表模板 (*.rmf)");
 }
 
-ReportDesigner::ReportDesigner(Report& report, QWidget* parent)
-    : QDialog(parent), report_(report), editor_(std::make_unique<TemplateEditor>(report))
+ReportDesigner::ReportDesigner(ReportWindows& windows, QWidget* parent)
+    : QDialog(parent),
+      windows_(windows),
+      report_(windows.report()),
+      editor_(std::make_unique<TemplateEditor>(windows.report()))
 {
     setObjectName(QStringLiteral("reportDesigner"));
     setModal(true);
@@ -70,8 +74,8 @@ ReportDesigner::ReportDesigner(Report& report, QWidget* parent)
     connect(view_, &DesignView::nudged, commands_, &DesignCommands::nudge);
     connect(view_, &DesignView::fieldDropped, this, &ReportDesigner::dropField);
     connect(&editor_->undoStack(), &QUndoStack::cleanChanged, this, &ReportDesigner::updateTitle);
-    if (report_.designerHooks().extendMenu)
-        report_.designerHooks().extendMenu(*menuBar_, report_, this);
+    if (windows_.designerHooks().extendMenu)
+        windows_.designerHooks().extendMenu(*menuBar_, report_, this);
     updateTitle();
 }
 
@@ -292,7 +296,7 @@ bool ReportDesigner::newTemplate()
 
 void ReportDesigner::preview()
 {
-    tellIfFails([this] { report_.showReport(this); });
+    tellIfFails([this] { windows_.showReport(this); });
 }
 
 bool ReportDesigner::saveTo(const QString& path)
@@ -305,8 +309,8 @@ bool ReportDesigner::saveTo(const QString& path)
 
 bool ReportDesigner::save()
 {
-    if (report_.designerHooks().saveTemplate) {
-        const bool saved = report_.designerHooks().saveTemplate(report_, this);
+    if (windows_.designerHooks().saveTemplate) {
+        const bool saved = windows_.designerHooks().saveTemplate(report_, this);
         if (saved)
             setModified(false);
         return saved;
