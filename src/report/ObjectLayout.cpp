@@ -92,20 +92,24 @@ double ObjectLayout::layoutObject(const Band& place, const ReportObject& o, std:
         items.push_back(item);
         return std::max(0.0, item.rect.height() - o.height);
     case ObjectKind::Line:
-        item.kind = PreparedItem::Line;
-        item.line = QLineF(o.x, o.y, o.x + o.width, o.y + o.height);
-        item.lineWidthMm = o.lineWidthMm;
-        break;
-    case ObjectKind::Rectangle:
-        item.kind = PreparedItem::Rect;
-        item.lineWidthMm = o.lineWidthMm;
-        item.fill = o.fill;
-        break;
+    case ObjectKind::Rectangle: layoutShape(o, item); break;
     case ObjectKind::Picture: layoutPicture(o, item, items); return 0;
     case ObjectKind::Barcode: layoutBarcode(o, item, items); return 0;
     }
     items.push_back(std::move(item));
     return 0;
+}
+
+void ObjectLayout::layoutShape(const ReportObject& o, PreparedItem& item)
+{
+    item.lineWidthMm = o.lineWidthMm;
+    if (o.kind == ObjectKind::Line) {
+        item.kind = PreparedItem::Line;
+        item.line = QLineF(item.rect.topLeft(), item.rect.topLeft() + QPointF(o.width, o.height));
+    } else {
+        item.kind = PreparedItem::Rect;
+        item.fill = o.fill;
+    }
 }
 
 void ObjectLayout::layoutMemo(const ReportObject& o, PreparedItem& item)

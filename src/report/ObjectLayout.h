@@ -28,6 +28,9 @@ public:
     double layoutBand(const Band& band, const Band& place, std::vector<PreparedItem>& items);
     // Whether a "visible if" condition lets a band or object print; empty always does.
     bool shown(const QString& visibleIf);
+    // A line or rectangle object as it prints, into `item`, whose rect is the
+    // object's box; the designer draws it the same way.
+    static void layoutShape(const ReportObject& object, PreparedItem& item);
 
 private:
     // Lays one object out into items; returns how much it grew past its height.

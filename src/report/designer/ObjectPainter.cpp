@@ -1,6 +1,7 @@
 #include "ObjectPainter.h"
 
 #include "report/BarcodeBuilder.h"
+#include "report/ObjectLayout.h"
 #include "report/PictureSource.h"
 #include "report/PreparedReport.h"
 #include "report/ReportError.h"
@@ -111,20 +112,11 @@ std::vector<PreparedItem> itemsOf(const ReportObject& o, const QRectF& box, cons
         items.push_back(item);
         break;
     }
-    case ObjectKind::Line: {
-        PreparedItem item;
-        item.kind = PreparedItem::Line;
-        item.line = QLineF(box.topLeft(), box.topLeft() + QPointF(o.width, o.height));
-        item.lineWidthMm = o.lineWidthMm;
-        items.push_back(item);
-        break;
-    }
+    case ObjectKind::Line:
     case ObjectKind::Rectangle: {
         PreparedItem item;
-        item.kind = PreparedItem::Rect;
         item.rect = box;
-        item.lineWidthMm = o.lineWidthMm;
-        item.fill = o.fill;
+        ObjectLayout::layoutShape(o, item);
         items.push_back(item);
         break;
     }
