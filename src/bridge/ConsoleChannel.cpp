@@ -6,6 +6,7 @@
 #include "common/LogCategories.h"
 #include "common/LogRedaction.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 ConsoleChannel::ConsoleChannel(ScriptBridge& bridge, std::string hostVersion, std::string executablePath,
@@ -15,56 +16,52 @@ ConsoleChannel::ConsoleChannel(ScriptBridge& bridge, std::string hostVersion, st
       executablePath_(std::move(executablePath)),
       arguments_(std::move(arguments))
 {
-    for (const auto& name : endingCommandNames())
-        endingRows_.push_back({codec::utf8ToAnsi(name), {}});
-    for (const auto& name : mqttCommandNames())
-        mqttRows_.push_back({codec::utf8ToAnsi(name), {}});
-    initialiseRow_ = {ANSI("初始化"), {}};
     arguments_.resize(4);
 }
 
-const std::vector<std::string>& ConsoleChannel::endingCommandNames()
+void ConsoleChannel::declare(int rank, const std::string& utf8Name)
 {
-    static const std::vector<std::string> names = {
-        "cmd", "exec", "SQLite_Create", "SQLite_GetTable", "SQLite_Free",
-        "AppIn_Create", "AppIn_Hand_Get", "AppIn_WinSize_Set", "AppIn_WinMax_Set", "AppIn_Close",
-        "RegisterWindowMessage", "GetWindowMessageId", "SendWindowMessage", "APP_Terminate", "APP_Mutex",
-        "chdir", "显示窗口", "隐藏窗口", "reg_Write", "reg_Read",
-        "reg_Del", "reg_DelKey", "读取文件", "写入文件", "创建ACCESS"};
+    const std::string name = codec::utf8ToAnsi(utf8Name);
+    // Two families under one name, or two names at one place, would leave the
+    // order to whichever registered first: refused when the host is built and tested.
+    for (const Row& row : rows_) {
+        if (row.ansiName == name)
+            throw std::invalid_argument("console command " + utf8Name + " declared twice");
+        if (row.rank == rank)
+            throw std::invalid_argument("console command " + utf8Name + " takes the rank of " +
+                                        codec::ansiToUtf8(row.ansiName));
+    }
+    const auto later = std::find_if(rows_.begin(), rows_.end(), [rank](const Row& row) { return row.rank > rank; });
+    rows_.insert(later, Row{rank, name, {}, {}});
+}
+
+std::vector<std::string> ConsoleChannel::commandNames() const
+{
+    std::vector<std::string> names;
+    for (const Row& row : rows_)
+        names.push_back(codec::ansiToUtf8(row.ansiName));
     return names;
 }
 
-const std::vector<std::string>& ConsoleChannel::mqttCommandNames()
+ConsoleChannel::Row& ConsoleChannel::rowNamed(const std::string& utf8Name)
 {
-    static const std::vector<std::string> names = {"连接MQTT", "推送MQTT", "发送心跳MQTT", "订阅MQTT", "取消订阅MQTT"};
-    return names;
-}
-
-std::vector<std::string> ConsoleChannel::commandNames()
-{
-    std::vector<std::string> names = endingCommandNames();
-    names.push_back("执行SQL");
-    names.insert(names.end(), mqttCommandNames().begin(), mqttCommandNames().end());
-    names.push_back("初始化");
-    return names;
+    const std::string name = codec::utf8ToAnsi(utf8Name);
+    for (Row& row : rows_)
+        if (row.ansiName == name)
+            return row;
+    // A handler under a name the table lacks would never run: a misspelt name
+    // must show when the host is built and tested, not at the till.
+    throw std::invalid_argument("no console command named " + utf8Name);
 }
 
 void ConsoleChannel::setHandler(const std::string& utf8Name, Handler handler)
 {
-    const std::string name = codec::utf8ToAnsi(utf8Name);
-    for (auto* rows : {&endingRows_, &mqttRows_})
-        for (auto& row : *rows)
-            if (row.ansiName == name) {
-                row.handler = std::move(handler);
-                return;
-            }
-    if (name == initialiseRow_.ansiName) {
-        initialiseRow_.handler = std::move(handler);
-        return;
-    }
-    // A handler under a name the table lacks would never run: a misspelt name
-    // must show when the host is built and tested, not at the till.
-    throw std::invalid_argument("no console command named " + utf8Name);
+    rowNamed(utf8Name).handler = std::move(handler);
+}
+
+void ConsoleChannel::setQueryHandler(ContinuingHandler handler)
+{
+    rowNamed("执行SQL").continuingHandler = std::move(handler);
 }
 
 void ConsoleChannel::HandleConsoleMessage(const QString& message)
@@ -93,25 +90,16 @@ void ConsoleChannel::dispatch(const ConsoleMessage& message)
     const std::string command = message.command();
     if (!command.empty())
         qCDebug(lcCommand).noquote() << "console command" << QString::fromStdString(codec::ansiToUtf8(command));
-    for (const auto& row : endingRows_) {
-        if (command == row.ansiName) {
+    for (const auto& row : rows_) {
+        if (command != row.ansiName)
+            continue;
+        if (!row.continuingHandler) {
             if (row.handler)
                 row.handler(message);
             return;
         }
-    }
-    if (command == ANSI("执行SQL")) {
-        if (!queryHandler_ || !queryHandler_(message))
+        if (!row.continuingHandler(message))
             return;
-    }
-    for (const auto& row : mqttRows_) {
-        if (command == row.ansiName && row.handler)
-            row.handler(message);
-    }
-    if (command == initialiseRow_.ansiName) {
-        if (initialiseRow_.handler)
-            initialiseRow_.handler(message);
-        return;
     }
     if (message.isStartRequest())
         answerStartRequest();

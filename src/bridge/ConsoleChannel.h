@@ -3,9 +3,9 @@
 // host runs the command named by the "cmd" line the message begins with and
 // answers through the bridge.
 //
-// The command names are tried in a fixed order. The main window registers a
-// handler for each name; a name without a handler is recognised and does
-// nothing, so the order holds even while a subsystem is missing.
+// The command families declare their command names, each with its rank: the
+// channel tries the names in rank order. A family then sets a handler for each
+// of its names; a declared name without a handler is recognised and does nothing.
 
 #include "bridge/ConsoleMessage.h"
 
@@ -27,27 +27,30 @@ public:
     ConsoleChannel(ScriptBridge& bridge, std::string hostVersion, std::string executablePath,
                    std::vector<std::string> arguments);
 
-    // A handler for a command of the table, by name (UTF-8 literal names are
-    // converted); throws std::invalid_argument for a name the table lacks.
+    // A command name and its place among the others (the lower rank is tried
+    // first); throws std::invalid_argument for a name or a rank declared before.
+    void declare(int rank, const std::string& utf8Name);
+    // A handler for a declared name (UTF-8 literal names are converted); throws
+    // std::invalid_argument for a name the table lacks.
     void setHandler(const std::string& utf8Name, Handler handler);
-    void setQueryHandler(ContinuingHandler handler) { queryHandler_ = std::move(handler); }
+    // "执行SQL"'s handler: when it returns true the handling goes on past its row.
+    void setQueryHandler(ContinuingHandler handler);
 
     // The browser's console-message event.
     void HandleConsoleMessage(const QString& message);
 
-    // The commands that end the handling of a message, in the order they are tried, as UTF-8.
-    static const std::vector<std::string>& endingCommandNames();
-    // The MQTT commands, tried after "执行SQL", in order, as UTF-8.
-    static const std::vector<std::string>& mqttCommandNames();
-    // Every name the channel recognises, as UTF-8: the ending commands, "执行SQL",
-    // the MQTT commands and "初始化".
-    static std::vector<std::string> commandNames();
+    // Every declared name, in the order they are tried, as UTF-8.
+    std::vector<std::string> commandNames() const;
 
 private:
     struct Row {
+        int rank = 0;
         std::string ansiName;
         Handler handler;
+        ContinuingHandler continuingHandler;
     };
+
+    Row& rowNamed(const std::string& utf8Name);
 
     void dispatch(const ConsoleMessage& message);
     static void logFailure(const ConsoleMessage& message, const char* reason);
@@ -57,8 +60,5 @@ private:
     std::string hostVersion_;
     std::string executablePath_;
     std::vector<std::string> arguments_;
-    std::vector<Row> endingRows_;
-    ContinuingHandler queryHandler_;
-    std::vector<Row> mqttRows_;
-    Row initialiseRow_;
+    std::vector<Row> rows_;  // by rank
 };

@@ -56,14 +56,31 @@ DeviceCommands::~DeviceCommands() = default;
 
 void DeviceCommands::fillHandOffs(TerminalHandOffs& handOffs)
 {
-    handOffs.connectPriceDisplay = [this](const CommandObject& command) { connectPriceDisplay(command); };
-    handOffs.writePriceDisplay = [this](const CommandObject& command) { writePriceDisplay(command); };
-    handOffs.disconnectPriceDisplay = [this](const CommandObject&) { disconnectPriceDisplay(); };
-    handOffs.connectScale = [this](const CommandObject& command) { connectScale(command); };
-    handOffs.disconnectScale = [this](const CommandObject&) { disconnectScale(); };
-    handOffs.openCashDrawer = [this](const CommandObject&) { openCashDrawer(); };
-    handOffs.writeScale = [this](const std::string& ansiBytes) { writeScale(ansiBytes); };
-    handOffs.readScale = [this](const std::string& ansiTemplate) { setScaleTemplate(ansiTemplate); };
+    using Stage = TerminalHandOffs::Stage;
+    handOffs.addCommand(Stage::device, "连接价格显示器",
+                        [this](const CommandObject& command) { connectPriceDisplay(command); });
+    handOffs.addCommand(Stage::device, "写价格显示器",
+                        [this](const CommandObject& command) { writePriceDisplay(command); });
+    handOffs.addCommand(Stage::device, "断开价格显示器", [this](const CommandObject&) { disconnectPriceDisplay(); });
+    handOffs.addCommand(Stage::device, "连接电子秤", [this](const CommandObject& command) { connectScale(command); });
+    handOffs.addCommand(Stage::device, "断开电子秤", [this](const CommandObject&) { disconnectScale(); });
+    handOffs.addCommand(Stage::device, "开钱箱", [this](const CommandObject&) { openCashDrawer(); });
+    handOffs.addRider("写电子秤", [this](const CommandObject& command) { writeScaleRider(command); });
+    handOffs.addRider("读电子秤", [this](const CommandObject& command) {
+        if (const std::string scaleTemplate = command.text("读电子秤"); !scaleTemplate.empty())
+            setScaleTemplate(scaleTemplate);
+    });
+}
+
+// The scale write catches everything itself, the read of its member included:
+// the command goes on.
+void DeviceCommands::writeScaleRider(const CommandObject& command)
+{
+    try {
+        if (const std::string bytes = command.text("写电子秤"); !bytes.empty())
+            writeScale(bytes);
+    } catch (...) {
+    }
 }
 
 void DeviceCommands::connectPriceDisplay(const CommandObject& command)

@@ -36,6 +36,8 @@ public:
     void connectScale(const CommandObject& command);
     void disconnectScale();
     void writeScale(const std::string& ansiBytes);
+    // Rider "写电子秤" of any terminal command.
+    void writeScaleRider(const CommandObject& command);
     // "读电子秤": the template each later block runs in; it outlives a reconnect.
     void setScaleTemplate(const std::string& ansiTemplate);
     void openCashDrawer();

@@ -1,37 +1,37 @@
 #include "host/CommandFamilies.h"
 
+#include "bridge/ConsoleChannel.h"
 #include "commands/CommandContext.h"
-#include "commands/files/FileCommands.h"
-#include "commands/system/ProcessCommands.h"
-#include "commands/system/RegistryCommands.h"
-#include "commands/system/WindowCommands.h"
 #include "commands/terminal/TerminalCommands.h"
-#include "commands/windows/ForeignWindowCommands.h"
-#include "common/Codec.h"
-#include "db/DatabaseCommands.h"
-#include "devices/DeviceCommands.h"
-#include "host/ServiceEndpoints.h"
-#include "mqtt/MqttCommands.h"
-#include "printing/PrintCommands.h"
-#include "settings/SettingsFile.h"
-#include "transfers/TransferCommands.h"
+#include "host/CommandFamilyList.h"
+
+#include <set>
+#include <stdexcept>
 
 namespace {
 
-// A key that is missing or no positive number keeps the default.
-std::chrono::seconds secondsSetting(const SettingsFile& settings, const std::string& ansiKey,
-                                    std::chrono::seconds fallback)
+std::set<std::string> declaredHandOffs()
 {
-    const int seconds = settings.ReadInteger(ANSI("系统设置"), ansiKey, 0);
-    return seconds > 0 ? std::chrono::seconds(seconds) : fallback;
+    std::set<std::string> names;
+    for (const FamilyEntry* entry : commandFamilyEntries()) {
+        names.insert(entry->terminalCommands.begin(), entry->terminalCommands.end());
+        names.insert(entry->terminalRiderKeys.begin(), entry->terminalRiderKeys.end());
+    }
+    return names;
 }
 
-TransferLimits transferLimits(const SettingsFile& settings)
+// The page guide is checked against the entries: a hand-off a family adds
+// without declaring it would go unchecked, one declared and never added would
+// be a command the guide promises and no family carries out.
+void checkHandOffsDeclared(const TerminalHandOffs& handOffs)
 {
-    TransferLimits limits;
-    limits.forward = secondsSetting(settings, ANSI("中转超时"), limits.forward);
-    limits.downloadSilence = secondsSetting(settings, ANSI("下载超时"), limits.downloadSilence);
-    return limits;
+    std::set<std::string> added;
+    for (const std::string& name : handOffs.commandNames())
+        added.insert(name);
+    for (const std::string& key : handOffs.riderKeys())
+        added.insert(key);
+    if (added != declaredHandOffs())
+        throw std::logic_error("the terminal hand-offs the families add differ from those their entries declare");
 }
 
 }  // namespace
@@ -42,29 +42,43 @@ CommandFamilies::CommandFamilies(const CommandContext& c)
                                                        c.terminalWindow, c.programFolder);
     terminal_ = terminal.get();
     families_.push_back(std::move(terminal));
-    families_.push_back(std::make_unique<WindowCommands>(c.windowReports, c.window));
-    families_.push_back(std::make_unique<ProcessCommands>(c.bridge, c.dialogs, c.programFolder, c.quitApplication));
-    families_.push_back(std::make_unique<RegistryCommands>(c.bridge, c.registryStorePath));
-    families_.push_back(std::make_unique<FileCommands>(c.bridge));
-    const ServiceEndpoints service(c.mainSettings);
-    families_.push_back(std::make_unique<PrintCommands>(
-        c.dialogs, c.window, c.programFolder, PrintCommands::TemplateUpdate(), PrintCommands::PrintDialog(),
-        MarketSettings{codec::ansiToUtf16(service.templateMarket()), service.marketSigningText(), service.templateUpload()}));
-    families_.push_back(std::make_unique<MqttCommands>(c.bridge));
-    families_.push_back(std::make_unique<DatabaseCommands>(c.bridge));
-    families_.push_back(std::make_unique<DeviceCommands>(c.bridge, c.dialogs, c.programFolder));
-    families_.push_back(std::make_unique<TransferCommands>(c.bridge, c.dialogs, c.window, &c.browserDownloads,
-                                                           service.serviceApi(), transferLimits(c.mainSettings)));
-    families_.push_back(std::make_unique<ForeignWindowCommands>(c.bridge, c.nativeWindows, c.programFolder));
+    for (const FamilyEntry* entry : commandFamilyEntries())
+        for (auto& family : entry->build(c))
+            families_.push_back(std::move(family));
 
     for (auto& family : families_)
         family->fillHandOffs(terminal_->handOffs());
+    checkHandOffsDeclared(terminal_->handOffs());
 }
 
 CommandFamilies::~CommandFamilies() = default;
 
+void CommandFamilies::declareConsoleCommands(ConsoleChannel& console)
+{
+    for (const FamilyEntry* entry : commandFamilyEntries())
+        for (const ConsoleCommandRank& command : entry->consoleCommands)
+            console.declare(command.rank, command.utf8Name);
+}
+
+std::vector<std::string> CommandFamilies::terminalCommandNames()
+{
+    std::vector<std::string> names = TerminalCommands::commandNames();
+    for (const FamilyEntry* entry : commandFamilyEntries())
+        names.insert(names.end(), entry->terminalCommands.begin(), entry->terminalCommands.end());
+    return names;
+}
+
+std::vector<std::string> CommandFamilies::terminalRiderKeys()
+{
+    std::vector<std::string> keys = TerminalCommands::riderKeys();
+    for (const FamilyEntry* entry : commandFamilyEntries())
+        keys.insert(keys.end(), entry->terminalRiderKeys.begin(), entry->terminalRiderKeys.end());
+    return keys;
+}
+
 void CommandFamilies::registerConsoleCommands(ConsoleChannel& console)
 {
+    declareConsoleCommands(console);
     for (auto& family : families_)
         family->registerConsoleCommands(console);
 }

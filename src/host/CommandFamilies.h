@@ -1,12 +1,15 @@
 #pragma once
-// Every command family of the host, built from one list (CommandFamilies.cpp).
-// Adding a family is one line there and a folder of its own.
+// Every command family of the host: the terminal dispatch, which the JSON
+// channels hand their commands to, and every family of the generated list
+// (host/CommandFamilyList.h). Adding a family is a folder of its own whose
+// till_layer() call says FAMILY.
 
 #include "commands/CommandFamily.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct CommandContext;
@@ -18,6 +21,7 @@ public:
     explicit CommandFamilies(const CommandContext& context);
     ~CommandFamilies();
 
+    // Declares every family's console commands, then sets their handlers.
     void registerConsoleCommands(ConsoleChannel& console);
     void startUp();
     void closing();
@@ -26,6 +30,13 @@ public:
     // The JSON command channel's entry: the terminal dispatch. Throws when a
     // member is no text; what ran before keeps its effect.
     void executeTerminalCommand(const nlohmann::ordered_json& object);
+
+    // What the families' entries declare, without building them: the console
+    // commands with their ranks, and the terminal commands and rider keys, the
+    // terminal dispatch's own first (UTF-8).
+    static void declareConsoleCommands(ConsoleChannel& console);
+    static std::vector<std::string> terminalCommandNames();
+    static std::vector<std::string> terminalRiderKeys();
 
 private:
     std::vector<std::unique_ptr<CommandFamily>> families_;

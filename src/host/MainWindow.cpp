@@ -16,7 +16,7 @@
 #include "host/DebugConsole.h"
 #include "host/CloseOutcome.h"
 #include "settings/HostPaths.h"
-#include "host/ServiceEndpoints.h"
+#include "settings/ServiceEndpoints.h"
 #include "host/SetupPage.h"
 #include "host/StartupLog.h"
 #include "host/StartupPanel.h"

@@ -90,11 +90,13 @@ PrintCommands::PrintCommands(Dialogs& dialogs, MainWindowControl& window, std::s
 
 void PrintCommands::fillHandOffs(TerminalHandOffs& handOffs)
 {
-    handOffs.print = [this](const CommandObject& command) {
-        ExecutePrintCommand(command);
-        return printStage_;
-    };
-    handOffs.printOpensWindows = [this](const CommandObject& command) { return opensWindows(command); };
+    handOffs.addReportingCommand(
+        "打印", "事件_打印结束",
+        [this](const CommandObject& command) {
+            ExecutePrintCommand(command);
+            return printStage_;
+        },
+        [this](const CommandObject& command) { return opensWindows(command); });
 }
 
 bool PrintCommands::opensWindows(const CommandObject& command) const

@@ -35,13 +35,17 @@ struct Channel {
     ConsoleChannel channel{bridge, "20230605", gbk("/opt/收银/tillhost"), {"a \"b\"", "c\\d", "", ""}};
     std::vector<std::string> ran;
 
+    // Some of each kind the families declare, out of rank order.
     Channel()
     {
-        for (const auto& name : ConsoleChannel::endingCommandNames())
-            channel.setHandler(name, [this, name](const ConsoleMessage&) { ran.push_back(name); });
-        for (const auto& name : ConsoleChannel::mqttCommandNames())
-            channel.setHandler(name, [this, name](const ConsoleMessage&) { ran.push_back(name); });
-        channel.setHandler("初始化", [this](const ConsoleMessage&) { ran.push_back("初始化"); });
+        const std::pair<int, std::string> declared[] = {{170, "显示窗口"}, {10, "cmd"},      {20, "exec"},
+                                                        {200, "reg_Read"}, {260, "执行SQL"}, {290, "订阅MQTT"},
+                                                        {280, "推送MQTT"}, {320, "初始化"}};
+        for (const auto& [rank, name] : declared)
+            channel.declare(rank, name);
+        for (const auto& [rank, name] : declared)
+            if (name != "执行SQL")
+                channel.setHandler(name, [this, name = name](const ConsoleMessage&) { ran.push_back(name); });
     }
     void send(const QString& text) { channel.HandleConsoleMessage(text); }
     bool startRequestAnswered() const
@@ -130,4 +134,26 @@ TEST(ConsoleChannel, AHandlerForANameTheTableLacksFailsLoudly)
         EXPECT_THROW(ch.channel.setHandler(name, [](const ConsoleMessage&) {}), std::invalid_argument) << name;
     EXPECT_NO_THROW(ch.channel.setHandler("初始化", [](const ConsoleMessage&) {}));
     EXPECT_NO_THROW(ch.channel.setHandler("推送MQTT", [](const ConsoleMessage&) {}));
+}
+
+TEST(ConsoleChannel, TriesTheDeclaredNamesInRankOrder)
+{
+    Channel ch;
+    EXPECT_EQ(ch.channel.commandNames(), (std::vector<std::string>{"cmd", "exec", "显示窗口", "reg_Read", "执行SQL",
+                                                                   "推送MQTT", "订阅MQTT", "初始化"}));
+}
+
+// Two families must never share a name or a place: which of them ran would
+// depend on the order the host happened to build them in.
+TEST(ConsoleChannel, ANameDeclaredTwiceOrARankTakenTwiceFailsLoudly)
+{
+    const struct {
+        int rank;
+        const char* name;
+    } clashes[] = {{999, "cmd"}, {10, "cmd"}, {10, "读取文件"}, {320, "AppIn_Create"}};
+    for (const auto& c : clashes) {
+        Channel ch;
+        EXPECT_THROW(ch.channel.declare(c.rank, c.name), std::invalid_argument) << c.rank << " " << c.name;
+        EXPECT_EQ(ch.channel.commandNames().size(), 8u) << c.name;
+    }
 }

@@ -4,8 +4,10 @@
 // host without a word in the guide fails here.
 
 #include "bridge/ConsoleChannel.h"
+#include "bridge/ScriptBridge.h"
 #include "commands/terminal/HotkeyNames.h"
-#include "commands/terminal/TerminalCommands.h"
+#include "doubles/RecordingScriptTarget.h"
+#include "host/CommandFamilies.h"
 #include "HeadingAnchor.h"
 #include "support/TestSupport.h"
 
@@ -97,6 +99,16 @@ const Guide& guide()
     return read;
 }
 
+// The console channel's table as the host assembles it from the families.
+std::vector<std::string> consoleCommandNames()
+{
+    RecordingScriptTarget target;
+    ScriptBridge bridge{target};
+    ConsoleChannel console{bridge, "", "", {}};
+    CommandFamilies::declareConsoleCommands(console);
+    return console.commandNames();
+}
+
 std::string missingHeadings(const std::vector<std::string>& names, const char* kind)
 {
     std::string missing;
@@ -111,9 +123,9 @@ std::string missingHeadings(const std::vector<std::string>& names, const char* k
 TEST(PageGuide, HasAHeadingForEveryCommandTheHostDispatches)
 {
     ASSERT_FALSE(guide().text.empty()) << "docs/page-guide.md cannot be read (TILL_SOURCE_DIR set?)";
-    const std::string missing = missingHeadings(ConsoleChannel::commandNames(), "console command") +
-                                missingHeadings(TerminalCommands::commandNames(), "JSON command") +
-                                missingHeadings(TerminalCommands::riderKeys(), "JSON rider key");
+    const std::string missing = missingHeadings(consoleCommandNames(), "console command") +
+                                missingHeadings(CommandFamilies::terminalCommandNames(), "JSON command") +
+                                missingHeadings(CommandFamilies::terminalRiderKeys(), "JSON rider key");
     EXPECT_TRUE(missing.empty()) << "docs/page-guide.md:" << missing;
 }
 

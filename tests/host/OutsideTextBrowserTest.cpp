@@ -119,7 +119,8 @@ protected:
 
     void SetUp() override
     {
-        terminal.handOffs().print = [this](const CommandObject&) { return printStage; };
+        terminal.handOffs().addReportingCommand("打印", "事件_打印结束",
+                                                [this](const CommandObject&) { return printStage; }, {});
         devices.fillHandOffs(terminal.handOffs());
         transfers.fillHandOffs(terminal.handOffs());
         usePrivateOdbcDrivers();

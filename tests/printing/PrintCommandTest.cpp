@@ -58,6 +58,8 @@ protected:
     RecordingDialogs dialogs;
     RecordingMainWindow window;
     PrintCommands print{dialogs, window, programFolder};
+    // Where run() sends its commands: a second print family needs a dispatch of its own.
+    TerminalCommands* dispatch = &terminal;
 
     void SetUp() override { print.fillHandOffs(terminal.handOffs()); }
 
@@ -82,7 +84,7 @@ protected:
     QString run(const Json& c)
     {
         target.scripts.clear();
-        terminal.ExecuteTerminalCommand(c);
+        dispatch->ExecuteTerminalCommand(c);
         for (const QString& script : target.scripts)
             if (script.startsWith(QStringLiteral("printed('")))
                 return script.mid(9, script.size() - 11);
@@ -217,7 +219,9 @@ TEST_F(PrintCommand, NamesThatWouldLeaveTheTemplateStoreEndAtStageOneAndTouchNot
     const QString outside = programDir.path();
     QDir().mkpath(programDir.filePath("till"));
     PrintCommands nested{dialogs, window, programFolder + "till/"};
-    nested.fillHandOffs(terminal.handOffs());
+    TerminalCommands nestedDispatch{bridge, state, mainSettings, tempSettings, terminalWindow, programFolder};
+    nested.fillHandOffs(nestedDispatch.handOffs());
+    dispatch = &nestedDispatch;
     const struct {
         Json extra;
         const char* stage;

@@ -109,6 +109,8 @@ protected:
     RecordingDialogs dialogs;
     RecordingMainWindow window;
     TransferCommands transfers{bridge, dialogs, window, nullptr, "http://127.0.0.1:1/mst/api.php"};
+    // Where download() sends "下载": a second transfers family needs a dispatch of its own.
+    TerminalCommands* dispatch = &terminal;
 
     void SetUp() override { transfers.fillHandOffs(terminal.handOffs()); }
     void TearDown() override { letGo.set_value(); }
@@ -123,7 +125,7 @@ protected:
         Json command = {{"cmd", "下载"}, {"下载地址", from}, {"保存路径", to}, {"事件_下载结束", "done(\"[file]\",[code])"}};
         if (progressFunction)
             command["事件_下载进度"] = progressFunction;
-        terminal.ExecuteTerminalCommand(command);
+        dispatch->ExecuteTerminalCommand(command);
         return target.scripts;
     }
     static QString endCall(const std::string& path, int code)
@@ -245,7 +247,10 @@ TEST_F(DownloadCommand, AServerThatFallsSilentFailsTheDownloadOnceTheLimitHasPas
     TransferLimits limits;
     limits.downloadSilence = std::chrono::seconds(1);
     TransferCommands limited{bridge, dialogs, window, nullptr, "", limits};
-    limited.fillHandOffs(terminal.handOffs());
+    TerminalCommands limitedDispatch{bridge,       state,          mainSettings,
+                                     tempSettings, terminalWindow, dir.path().toStdString() + "/"};
+    limited.fillHandOffs(limitedDispatch.handOffs());
+    dispatch = &limitedDispatch;
     for (const char* name : {"silent.dat", "stalls.dat"}) {  // before the headers, and half way through the body
         const std::string to = path(name);
         EXPECT_EQ(download(address(name), to).last(), endCall(to, -1)) << name;

@@ -4,9 +4,12 @@
 // the text-box and hint riders apply to nearly every command, and a trailing
 // group of commands and rider keys is reached by every command no earlier stage
 // took. Results reach the page only through the templates the object carries.
+// The commands and riders of other families are looked up in the hand-off
+// table they fill; the settings-file commands are IniCommands'.
 
 #include "commands/CommandFamily.h"
 #include "commands/TerminalHandOffs.h"
+#include "commands/terminal/IniCommands.h"
 
 #include <QObject>
 #include <nlohmann/json.hpp>
@@ -29,9 +32,10 @@ public:
 
     TerminalHandOffs& handOffs() { return handOffs_; }
 
-    // The "cmd" values the dispatch below acts on, and the rider keys it reads
-    // from any command, as UTF-8; kept beside the dispatch so that a command
-    // added there is added here too (the page guide is checked against these).
+    // The "cmd" values the dispatch below acts on itself, and the rider keys it
+    // reads from any command, as UTF-8; kept beside the dispatch so that a
+    // command added there is added here too (the page guide is checked against
+    // these and the hand-off table's).
     static const std::vector<std::string>& commandNames();
     static const std::vector<std::string>& riderKeys();
 
@@ -44,26 +48,16 @@ private:
     bool runDeviceStage(const CommandObject& command, const std::string& name);
     void runTrailingGroup(const CommandObject& command, const std::string& name, const std::string& variable);
 
-    void writeScaleRider(const CommandObject& command);
-    void writeDiyIni(const CommandObject& command);
-    void readDiyIni(const CommandObject& command, const std::string& variable);
-    void writeIni(const CommandObject& command);
-    void readIni(const CommandObject& command);
     void setHotkeys(const CommandObject& command);
     void clearHotkeys();
     void showPanel(const CommandObject& command);
-    void print(const CommandObject& command);
-    void printNow(const CommandObject& command, const std::string& endCallback);
-
-    std::string settingsPath(const std::string& ansiFile) const;
-    static void run(const TerminalHandOffs::Command& slot, const CommandObject& command);
+    void handOn(const TerminalHandOffs::Entry& entry, const CommandObject& command);
+    void runHandOff(const TerminalHandOffs::Entry& entry, const CommandObject& command, const std::string& endCallback);
 
     ScriptBridge& bridge_;
     TerminalState& state_;
-    SettingsFile& mainSettings_;
-    SettingsFile& tempSettings_;
     TerminalWindow& window_;
-    std::string programFolder_;
+    IniCommands ini_;
     TerminalHandOffs handOffs_;
-    QObject deferredPrints_;  // prints waiting for the script dialog to return die with the dispatch
+    QObject deferredHandOffs_;  // hand-offs waiting for the script dialog to return die with the dispatch
 };

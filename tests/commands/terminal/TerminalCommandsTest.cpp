@@ -23,24 +23,38 @@ protected:
 
     void SetUp() override
     {
+        using Stage = TerminalHandOffs::Stage;
         auto& h = terminal.handOffs();
         auto record = [this](const char* name) {
             return [this, name](const CommandObject& o) { handedOff << QString::fromUtf8(name) + ":" + codec::ansiToUtf16(o.text("k")); };
         };
-        h.startRelayServer = record("relay");
-        h.download = record("download");
-        h.connectPriceDisplay = record("connectPrice");
-        h.writePriceDisplay = record("writePrice");
-        h.disconnectPriceDisplay = record("disconnectPrice");
-        h.connectScale = record("connectScale");
-        h.disconnectScale = record("disconnectScale");
-        h.openCashDrawer = record("drawer");
-        h.print = [this](const CommandObject&) {
-            handedOff << "print";
-            return std::string("005");
+        auto rider = [this](const char* name, const char* key) {
+            return [this, name, key](const CommandObject& o) {
+                if (const std::string value = o.text(key); !value.empty())
+                    handedOff << QString::fromUtf8(name) + ":" + codec::ansiToUtf16(value);
+            };
         };
-        h.writeScale = [this](const std::string& bytes) { handedOff << "scale:" + codec::ansiToUtf16(bytes); };
-        h.readScale = [this](const std::string& templ) { handedOff << "scaleTemplate:" + codec::ansiToUtf16(templ); };
+        h.addCommand(Stage::window, "启动服务器", record("relay"));
+        h.addCommand(Stage::device, "下载", record("download"));
+        h.addCommand(Stage::device, "连接价格显示器", record("connectPrice"));
+        h.addCommand(Stage::device, "写价格显示器", record("writePrice"));
+        h.addCommand(Stage::device, "断开价格显示器", record("disconnectPrice"));
+        h.addCommand(Stage::device, "连接电子秤", record("connectScale"));
+        h.addCommand(Stage::device, "断开电子秤", record("disconnectScale"));
+        h.addCommand(Stage::device, "开钱箱", record("drawer"));
+        h.addReportingCommand("打印", "事件_打印结束",
+                              [this](const CommandObject&) {
+                                  handedOff << "print";
+                                  return std::string("005");
+                              },
+                              {});
+        h.addRider("写电子秤", [rider](const CommandObject& o) {
+            try {
+                rider("scale", "写电子秤")(o);
+            } catch (...) {
+            }
+        });
+        h.addRider("读电子秤", rider("scaleTemplate", "读电子秤"));
     }
 
     void run(const char* utf8Json) { terminal.ExecuteTerminalCommand(nlohmann::ordered_json::parse(utf8Json)); }
@@ -135,9 +149,25 @@ TEST_F(Dispatch, PrintRunsItsEndCallbackWithThePrintStage)
 {
     run(R"j({"cmd":"打印","事件_打印结束":"end([val],[val])"})j");
     EXPECT_EQ(scripts(), QStringList{"end(005,005)"});
-    terminal.handOffs().print = nullptr;  // not built yet: nothing happens
-    run(R"j({"cmd":"打印","事件_打印结束":"end([val])"})j");
-    EXPECT_EQ(scripts().size(), 1);
+
+    // Without printing the command is no command: no end callback runs.
+    test_support::TerminalDispatchRig withoutPrinting;
+    withoutPrinting.terminal.ExecuteTerminalCommand(
+        nlohmann::ordered_json::parse(R"j({"cmd":"打印","事件_打印结束":"end([val])"})j"));
+    EXPECT_TRUE(withoutPrinting.target.scripts.isEmpty());
+}
+
+// Two families behind one name or key would leave it to whichever was built first.
+TEST_F(Dispatch, ANameHandedOnTwiceFailsLoudly)
+{
+    auto& h = terminal.handOffs();
+    const auto none = [](const CommandObject&) {};
+    EXPECT_THROW(h.addCommand(TerminalHandOffs::Stage::window, "下载", none), std::invalid_argument);
+    EXPECT_THROW(h.addCommand(TerminalHandOffs::Stage::device, "读电子秤", none), std::invalid_argument);
+    EXPECT_THROW(h.addRider("打印", none), std::invalid_argument);
+    EXPECT_THROW(h.addReportingCommand("开钱箱", "事件", {}, {}), std::invalid_argument);
+    EXPECT_EQ(h.commandNames().size(), 9u);
+    EXPECT_EQ(h.riderKeys(), (std::vector<std::string>{"写电子秤", "读电子秤"}));
 }
 
 TEST_F(Dispatch, SettingsFilesOfThePageAndOfTheHost)
