@@ -3,7 +3,7 @@
 // process runs and never saved. The main window owns the one instance; each
 // command family gets only its own part. Texts are code-page.
 
-#include "commands/system/WindowReports.h"
+#include "commands/WindowReports.h"
 #include "commands/terminal/TerminalState.h"
 
 #include <string>

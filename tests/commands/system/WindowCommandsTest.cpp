@@ -1,5 +1,5 @@
 #include "commands/system/WindowCommands.h"
-#include "commands/system/WindowReports.h"
+#include "commands/WindowReports.h"
 #include "doubles/RecordingMainWindow.h"
 #include "support/TestSupport.h"
 
