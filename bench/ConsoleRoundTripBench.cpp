@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "bridge/ConsoleChannel.h"
+#include "host/CommandFamilies.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/files/FileCommands.h"
 #include "common/Codec.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     ScriptBridge bridge(target);
     FileCommands files(bridge);
     ConsoleChannel channel(bridge, "20230605", "/opt/till/tillhost", {});
+    CommandFamilies::declareConsoleCommands(channel);
     channel.setHandler("读取文件", [&](const ConsoleMessage& m) { files.ReadFile(m); });
 
     bench::loadFile(page, pagePath);

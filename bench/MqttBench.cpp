@@ -6,6 +6,7 @@
 
 #include "BenchSupport.h"
 #include "bridge/ConsoleChannel.h"
+#include "host/CommandFamilies.h"
 #include "bridge/ScriptBridge.h"
 #include "common/TrustedOrigins.h"
 #include "mqtt/MqttCommands.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
     ScriptBridge bridge(target);
     ConsoleChannel console(bridge, "20230605", "/opt/till/tillhost", {});
     MqttCommands mqtt(bridge);
+    CommandFamilies::declareConsoleCommands(console);
     mqtt.registerConsoleCommands(console);
     mqtt.startUp();
     bool subscribed = false;

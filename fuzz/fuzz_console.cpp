@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "bridge/ConsoleChannel.h"
+#include "host/CommandFamilies.h"
 #include "bridge/ScriptBridge.h"
 #include "common/Codec.h"
 #include "commands/files/FileCommands.h"
@@ -37,6 +38,7 @@ struct Harness {
     Harness()
     {
         registry = std::make_unique<RegistryCommands>(bridge, folder + "/registry.db");
+        CommandFamilies::declareConsoleCommands(channel);
         on("reg_Write", [this](const ConsoleMessage& m) { registry->Write(m); });
         on("reg_Read", [this](const ConsoleMessage& m) { registry->Read(m); });
         on("reg_Del", [this](const ConsoleMessage& m) { registry->Delete(m); });

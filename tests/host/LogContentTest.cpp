@@ -4,6 +4,7 @@
 
 #include "bridge/CommandBuffer.h"
 #include "bridge/ConsoleChannel.h"
+#include "host/CommandFamilies.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "commands/CommandObject.h"
@@ -123,6 +124,7 @@ TEST_F(TheLog, NamesARefusedSettingsWriteByCommandAndKeyWithoutTheValue)
 TEST_F(TheLog, NamesAFailedConsoleCommandWithoutItsValues)
 {
     ConsoleChannel console(bridge, "20230605", "/opt/tillhost/tillhost", {});
+    CommandFamilies::declareConsoleCommands(console);
     console.setHandler("reg_Write", [](const ConsoleMessage&) { throw std::runtime_error("the store is locked"); });
     console.HandleConsoleMessage(QStringLiteral("cmd=reg_Write\r\nkey=Shop\r\nvalue=cardpin4711\r\n"));
 

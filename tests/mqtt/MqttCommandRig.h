@@ -5,6 +5,7 @@
 #include "bridge/ConsoleChannel.h"
 #include "bridge/ScriptBridge.h"
 #include "doubles/RecordingScriptTarget.h"
+#include "host/CommandFamilies.h"
 #include "mqtt/MqttCommands.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ class MqttCommandRig {
 public:
     MqttCommandRig()
     {
+        CommandFamilies::declareConsoleCommands(console);
         mqtt.registerConsoleCommands(console);
         mqtt.startUp();
     }

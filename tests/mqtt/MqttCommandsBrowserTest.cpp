@@ -3,6 +3,7 @@
 
 #include "support/MosquittoBroker.h"
 #include "bridge/ConsoleChannel.h"
+#include "host/CommandFamilies.h"
 #include "bridge/ScriptBridge.h"
 #include "common/Codec.h"
 #include "mqtt/MqttClient.h"
@@ -47,6 +48,7 @@ protected:
     {
         writeFile(dir.filePath("page.html"), kPage);
         ASSERT_TRUE(loadAndWait(page, QUrl::fromLocalFile(dir.filePath("page.html"))));
+        CommandFamilies::declareConsoleCommands(console);
         mqtt.registerConsoleCommands(console);
         mqtt.startUp();
     }
