@@ -11,7 +11,7 @@
 #include "common/Codec.h"
 #include "commands/files/FileCommands.h"
 #include "commands/system/ProcessCommands.h"
-#include "commands/system/RegistryCommands.h"
+#include "commands/registry/RegistryCommands.h"
 #include "doubles/DiscardingScriptTarget.h"
 #include "doubles/RecordingDialogs.h"
 

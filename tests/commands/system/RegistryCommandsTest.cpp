@@ -2,7 +2,7 @@
 
 #include "support/DeliveredValue.h"
 #include "bridge/ScriptBridge.h"
-#include "commands/system/RegistryCommands.h"
+#include "commands/registry/RegistryCommands.h"
 #include "doubles/RecordingScriptTarget.h"
 #include "platform/registry/RegistryStore.h"
 #include "support/FileModes.h"
