@@ -1,7 +1,7 @@
 #pragma once
 // A command family: the commands of one subsystem and what they take part in.
-// The host builds every family from one list (CommandFamilies) and calls these
-// hooks; a family overrides the ones it needs.
+// The host builds every family from its entry (commands/FamilyEntry.h) and
+// calls these hooks; a family overrides the ones it needs.
 
 class ConsoleChannel;
 struct TerminalHandOffs;
@@ -10,9 +10,9 @@ class CommandFamily {
 public:
     virtual ~CommandFamily() = default;
 
-    // Console commands, by their names in the console channel's table.
+    // Handlers for the console commands its entry declares, by name.
     virtual void registerConsoleCommands(ConsoleChannel&) {}
-    // Terminal commands whose dispatch hands them on to another family.
+    // Adds the terminal commands and riders the dispatch hands this family.
     virtual void fillHandOffs(TerminalHandOffs&) {}
     // Once the settings files are open, before the page loads.
     virtual void startUp() {}
