@@ -105,8 +105,7 @@ inline int bindWithLongQueue(httplib::Server& server)
 }
 
 // How long `work` takes, in seconds.
-template <typename Work>
-double secondsOf(Work work)
+template <typename Work> double secondsOf(Work work)
 {
     QElapsedTimer timer;
     timer.start();
@@ -128,8 +127,7 @@ inline QString scriptLiteral(QString text)
 }
 
 // Runs `start` (which loads something into the page) and waits until the page has loaded.
-template <typename Start>
-void waitForLoad(QWebEnginePage& page, Start start)
+template <typename Start> void waitForLoad(QWebEnginePage& page, Start start)
 {
     QEventLoop loaded;
     auto connection = QObject::connect(&page, &QWebEnginePage::loadFinished, &loaded, &QEventLoop::quit);
@@ -181,7 +179,8 @@ template <typename Page, typename Signal>
 double secondsUntilConsole(Page& page, Signal consoleMessages, const QString& script, const QString& doneText,
                            int limitMs)
 {
-    return secondsFromStartUntilConsole(page, consoleMessages, [&] { page.runJavaScript(script); }, doneText, limitMs);
+    return secondsFromStartUntilConsole(
+        page, consoleMessages, [&] { page.runJavaScript(script); }, doneText, limitMs);
 }
 
 }  // namespace bench

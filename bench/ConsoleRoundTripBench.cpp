@@ -39,8 +39,8 @@ function ack() { next(); }
 double runRound(BrowserPage& page, const QString& message)
 {
     return bench::secondsUntilConsole(page, &BrowserPage::consoleMessage,
-                                      "message=" + bench::scriptLiteral(message) + ";left=" + QString::number(kCommands) +
-                                          ";next();",
+                                      "message=" + bench::scriptLiteral(message) +
+                                          ";left=" + QString::number(kCommands) + ";next();",
                                       QStringLiteral("bench:done"), 120000);
 }
 

@@ -58,8 +58,7 @@ void fillDatabase(const std::string& path)
     sqlite3_close(db);
 }
 
-template <typename Work>
-double medianSeconds(int rounds, Work work)
+template <typename Work> double medianSeconds(int rounds, Work work)
 {
     std::vector<double> times;
     for (int i = 0; i < rounds; ++i)
@@ -106,8 +105,11 @@ int main(int argc, char** argv)
     QWebEnginePage page(&profile);
     BrowserScriptTarget target(page, TrustedOrigins({"http://bench.invalid/"}));
     ScriptBridge bridge(target);
-    bench::loadHtml(page, QStringLiteral("<script>var got=0,rows=0,ended=0;function done(v){got=JSON.parse(v).data.length;}"
-                                         "function ev(e){if(e.event!=\"SQL\")return;if(e.code==1)rows++;else if(e.code==2)ended++;}</script>"));
+    bench::loadHtml(
+        page,
+        QStringLiteral(
+            "<script>var got=0,rows=0,ended=0;function done(v){got=JSON.parse(v).data.length;}"
+            "function ev(e){if(e.event!=\"SQL\")return;if(e.code==1)rows++;else if(e.code==2)ended++;}</script>"));
 
     // The reply built, against sqlite3 -json.
     SqliteCommands sqlite(bridge);
@@ -139,7 +141,8 @@ int main(int argc, char** argv)
     std::printf("%-34s %9.3f s   (%zu rows)\n", "  of which the result table read", readOnly, tableRows);
 
     // The reply delivered into the page, against one script holding it.
-    const std::string message = "cmd=SQLite_GetTable\r\nSQL=" + std::string(kQuery) + "\r\nvariable=v\r\nreturn=done([val])\r\n";
+    const std::string message = "cmd=SQLite_GetTable\r\nSQL=" + std::string(kQuery) +
+                                "\r\nvariable=v\r\nreturn=done([val])\r\n";
     const double delivered = medianSeconds(3, [&] {
         sqlite.GetTable(ConsoleMessage{message});
         drain(page);

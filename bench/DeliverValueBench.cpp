@@ -75,10 +75,14 @@ int main(int argc, char** argv)
         }
         QEventLoop check;
         int got = 0;
-        page.runJavaScript(QStringLiteral("got"), [&](const QVariant& v) { got = v.toInt(); check.quit(); });
+        page.runJavaScript(QStringLiteral("got"), [&](const QVariant& v) {
+            got = v.toInt();
+            check.quit();
+        });
         check.exec();
         if (got != value.size()) {
-            std::fprintf(stderr, "the page received %d code units of %lld\n", got, static_cast<long long>(value.size()));
+            std::fprintf(stderr, "the page received %d code units of %lld\n", got,
+                         static_cast<long long>(value.size()));
             return 1;
         }
         std::printf("%3d MB   %10.3f s %10.3f s %7.2fx\n", megabytes, best, baseBest, best / baseBest);

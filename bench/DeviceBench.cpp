@@ -25,11 +25,7 @@ namespace {
 
 constexpr int kRounds = 300;
 
-template <typename Work>
-double microsecondsOf(Work work)
-{
-    return bench::secondsOf(work) * 1e6;
-}
+template <typename Work> double microsecondsOf(Work work) { return bench::secondsOf(work) * 1e6; }
 
 // Times `send` until `received` bytes in all have reached the device's end.
 template <typename Send>
@@ -67,7 +63,8 @@ int main(int argc, char** argv)
         command.push_back(timeToDevice(line, total, frame.size(), [&] {
             terminal.ExecuteTerminalCommand({{"cmd", "写价格显示器"}, {"类型", "总计"}, {"金额", "12.5"}});
         }));
-        baseline.push_back(timeToDevice(line, total, frame.size(), [&] { (void)!::write(hostEnd, frame.constData(), 13); }));
+        baseline.push_back(
+            timeToDevice(line, total, frame.size(), [&] { (void)!::write(hostEnd, frame.constData(), 13); }));
     }
     ::close(hostEnd);
     std::printf("display frame, command to device: median %.0f us; bare pty write to device: %.0f us; ratio %.2f\n",
@@ -89,7 +86,8 @@ int main(int argc, char** argv)
 
     // A scale that trickles a byte every 10 ms for five seconds, gathered over a
     // 100 ms read interval: how long the window goes without answering meanwhile.
-    terminal.ExecuteTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "100"}});
+    terminal.ExecuteTerminalCommand(
+        {{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "100"}});
     bench::MainThreadStalls stalls;
     const QByteArray reading("  1.234kg\r\n");
     QElapsedTimer trickle;

@@ -95,7 +95,8 @@ int main(int argc, char** argv)
 
     bench::loadFile(page, pagePath);
 
-    std::printf("chunked JSON command through real alerts, %d-byte pieces, median of %d rounds\n", kPieceLength, kRounds);
+    std::printf("chunked JSON command through real alerts, %d-byte pieces, median of %d rounds\n", kPieceLength,
+                kRounds);
     for (int megabytes : {1, 10}) {
         std::vector<double> host, baseline;
         for (int round = 0; round < kRounds; ++round) {
@@ -121,7 +122,8 @@ int main(int argc, char** argv)
     for (int megabytes : {1, 10, 50}) {
         size_t bytes = 0;
         const double seconds = envelopeOnly(megabytes, bytes);
-        std::printf("  %2d MB: %8.2f ms per MB (%zu data bytes dispatched)\n", megabytes, seconds / megabytes * 1e3, bytes);
+        std::printf("  %2d MB: %8.2f ms per MB (%zu data bytes dispatched)\n", megabytes, seconds / megabytes * 1e3,
+                    bytes);
     }
     return 0;
 }

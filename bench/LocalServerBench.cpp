@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     std::printf("local command server, %d concurrent clients x %d GET requests, new connection each\n", kClients,
                 kRequestsPerClient);
     std::printf("  bare cpp-httplib server:                 %8.0f requests/s\n", baseline);
-    std::printf("  host (main-thread hop + envelope):       %8.0f requests/s (%ld commands dispatched)\n", host, commands);
+    std::printf("  host (main-thread hop + envelope):       %8.0f requests/s (%ld commands dispatched)\n", host,
+                commands);
     std::printf("  ratio host / bare: %.2f\n", host / baseline);
     return 0;
 }

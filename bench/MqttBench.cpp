@@ -48,7 +48,8 @@ QByteArray burst()
 // Starts mosquitto_pub on the burst; it runs on while the caller's event loop does.
 void startBurst(QProcess& pub, int port)
 {
-    pub.start(QStringLiteral("mosquitto_pub"), {"-h", "127.0.0.1", "-p", QString::number(port), "-t", "bench/burst", "-l"});
+    pub.start(QStringLiteral("mosquitto_pub"),
+              {"-h", "127.0.0.1", "-p", QString::number(port), "-t", "bench/burst", "-l"});
     pub.waitForStarted();
     pub.write(burst());
     pub.closeWriteChannel();

@@ -170,7 +170,8 @@ void requestWithoutBodyBesideAHungService(TransferCommands& transfers, bench::Ma
 
 // Sends "下载" from the page (in a dialog, or by fetch to the local command
 // server) and waits for its end; prints how long it took and both stalls.
-void timedDownload(const char* what, TimedPage& page, bench::MainThreadStalls& stalls, const std::string& url, int localPort)
+void timedDownload(const char* what, TimedPage& page, bench::MainThreadStalls& stalls, const std::string& url,
+                   int localPort)
 {
     page.evaluate("resetGap(), 0");
     const std::string body = Json{{"cmd", "下载"},

@@ -43,7 +43,6 @@ function ended(stage) { console.log("bench:done:" + stage); }
 function send() { alert("cmd_body=" + JSON.stringify(command)); }
 </script></body></html>)";
 
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -84,9 +83,14 @@ int main(int argc, char** argv)
     page.setDialogHandler([&](const QString& text) { channel.ProcessEnvelopeText(codec::utf16ToAnsi(text)); });
 
     bench::loadFile(page, pagePath);
-    const nlohmann::ordered_json command = {
-        {"cmd", "打印"},      {"操作", "保存"},   {"mb_file", "receipt58"}, {"FileID", "bench"}, {"UserKEY", "K"},
-        {"body", body.toStdString()}, {"savefile", hostPdf.toStdString()}, {"事件_打印结束", "ended('[val]')"}};
+    const nlohmann::ordered_json command = {{"cmd", "打印"},
+                                            {"操作", "保存"},
+                                            {"mb_file", "receipt58"},
+                                            {"FileID", "bench"},
+                                            {"UserKEY", "K"},
+                                            {"body", body.toStdString()},
+                                            {"savefile", hostPdf.toStdString()},
+                                            {"事件_打印结束", "ended('[val]')"}};
     page.runJavaScript("command = " + QString::fromStdString(command.dump()) + ";");
 
     std::vector<double> host, engine;
@@ -104,7 +108,8 @@ int main(int argc, char** argv)
         }
     }
     const double e = bench::median(engine) * 1000, h = bench::median(host) * 1000;
-    std::printf("print command \"保存\" of the 58 mm receipt, %d goods rows, to PDF (median of %d rounds)\n", kRows, kRounds);
+    std::printf("print command \"保存\" of the 58 mm receipt, %d goods rows, to PDF (median of %d rounds)\n", kRows,
+                kRounds);
     std::printf("  engine alone (data, template, pages, PDF):          %7.1f ms  (%lld bytes)\n", e,
                 static_cast<long long>(QFile(enginePdf).size()));
     std::printf("  page dialog -> print command -> end callback:       %7.1f ms  (%lld bytes)\n", h,

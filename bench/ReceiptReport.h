@@ -33,12 +33,16 @@ inline QByteArray bodyJson(const std::vector<Item>& items)
     double total = 0;
     QByteArray rows;
     for (const Item& it : items) {
-        rows += (rows.isEmpty() ? "" : ",") + QStringLiteral("{\"name\":\"%1\",\"qty\":%2,\"price\":%3}")
-                                                  .arg(it.name).arg(it.qty).arg(it.price).toUtf8();
+        rows +=
+            (rows.isEmpty() ? "" : ",") +
+            QStringLiteral("{\"name\":\"%1\",\"qty\":%2,\"price\":%3}").arg(it.name).arg(it.qty).arg(it.price).toUtf8();
         total += it.qty * it.price;
     }
-    return QStringLiteral("{\"shop\":\"一号店\",\"order_no\":\"NO20231201-0001\",\"time\":\"2023-12-01 14:00\",\"total\":%1,\"goods\":[")
-               .arg(total).toUtf8() + rows + "]}";
+    return QStringLiteral("{\"shop\":\"一号店\",\"order_no\":\"NO20231201-0001\",\"time\":\"2023-12-01 "
+                          "14:00\",\"total\":%1,\"goods\":[")
+               .arg(total)
+               .toUtf8() +
+           rows + "]}";
 }
 
 inline QString receiptTemplatePath() { return QStringLiteral(TILL_SOURCE_DIR "/examples/templates/receipt58.rmf"); }

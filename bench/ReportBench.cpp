@@ -24,10 +24,10 @@
 
 namespace {
 
-using bench::Item;
 using bench::bodyJson;
 using bench::engineSeconds;
 using bench::goods;
+using bench::Item;
 
 QString htmlReceipt(const std::vector<Item>& items)
 {
@@ -40,18 +40,19 @@ QString htmlReceipt(const std::vector<Item>& items)
         "<table><tr><th>商品</th><th>数量</th><th>金额</th></tr>");
     for (const Item& it : items) {
         html += QStringLiteral("<tr><td>%1</td><td class=n>%2</td><td class=n>%3</td></tr>")
-                    .arg(it.name).arg(it.qty).arg(it.qty * it.price, 0, 'f', 2);
+                    .arg(it.name)
+                    .arg(it.qty)
+                    .arg(it.qty * it.price, 0, 'f', 2);
         total += it.qty * it.price;
     }
     html += QStringLiteral("</table><hr><div style='text-align:right'>合计：%1</div></body></html>").arg(total);
     return html;
 }
 
-
 double webEngineSeconds(QWebEnginePage& page, const QString& html, const QString& pdf)
 {
-    const QPageLayout layout(QPageSize(QSizeF(58, 2000), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(2, 3, 2, 3),
-                             QPageLayout::Millimeter);
+    const QPageLayout layout(QPageSize(QSizeF(58, 2000), QPageSize::Millimeter), QPageLayout::Portrait,
+                             QMarginsF(2, 3, 2, 3), QPageLayout::Millimeter);
     return bench::webEngineSeconds(page, html, pdf, layout);
 }
 
@@ -80,7 +81,8 @@ int main(int argc, char** argv)
     const double e = bench::median(engine), w = bench::median(web);
     std::printf("1,000-row receipt to PDF (median of 5)\n");
     std::printf("  report engine      %8.1f ms  (%lld bytes)\n", e * 1000, static_cast<long long>(QFile(pdf).size()));
-    std::printf("  WebEngine baseline %8.1f ms  (%lld bytes)\n", w * 1000, static_cast<long long>(QFile(webPdf).size()));
+    std::printf("  WebEngine baseline %8.1f ms  (%lld bytes)\n", w * 1000,
+                static_cast<long long>(QFile(webPdf).size()));
     std::printf("  ratio engine/baseline %.3f\n", e / w);
 
     const QByteArray smallBody = bodyJson(goods(5));

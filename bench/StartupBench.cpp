@@ -71,7 +71,8 @@ public:
             changed_.notify_all();
             res.set_content(features, "application/json");
         });
-        server_.Post("/selfcheck", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+        server_.Post("/selfcheck",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
         server_.set_mount_point("/", pageFolder.string());
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -51,7 +51,8 @@ struct Harness {
     {
         mainSettings = std::make_unique<SettingsFile>(folder + "/pos.ini");
         tempSettings = std::make_unique<SettingsFile>(folder + "/qv.ini");
-        commands = std::make_unique<TerminalCommands>(bridge, state, *mainSettings, *tempSettings, window, folder + "/");
+        commands = std::make_unique<TerminalCommands>(bridge, state, *mainSettings, *tempSettings, window,
+                                                      folder + "/");
         channel = std::make_unique<JsonCommandChannel>(buffer, dialogs, [this](const nlohmann::ordered_json& object) {
             if (staysInFolder(object))
                 commands->ExecuteTerminalCommand(object);

@@ -26,7 +26,10 @@ public:
     void next() override { ++row_; }
     void prior() override { --row_; }
     bool eof() override { return row_ >= 3; }
-    void fieldsList(QStringList& names) override { names = {QStringLiteral("day"), QStringLiteral("amount"), QStringLiteral("id")}; }
+    void fieldsList(QStringList& names) override
+    {
+        names = {QStringLiteral("day"), QStringLiteral("amount"), QStringLiteral("id")};
+    }
     void fieldValue(const QString& name, QVariant& value) override
     {
         if (eof() || row_ < 0)

@@ -15,8 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string block(reinterpret_cast<const char*>(data), size);
-    const QString expected =
-        codec::ansiToUtf16(block).replace(QLatin1Char('\r'), QLatin1String("#13")).replace(QLatin1Char('\n'), QLatin1String("#10"));
+    const QString expected = codec::ansiToUtf16(block)
+                                 .replace(QLatin1Char('\r'), QLatin1String("#13"))
+                                 .replace(QLatin1Char('\n'), QLatin1String("#10"));
     for (const QChar quote : {QChar('\''), QChar('"'), QChar('`')}) {
         const std::string script = scale_callback::script(codec::utf16ToAnsi(QStringLiteral("f(%1[val]%1)").arg(quote)),
                                                           block);

@@ -6,11 +6,11 @@
 #include <string>
 
 struct DemoConfig {
-    std::string examplesDir;    // the repository's examples/ folder
-    std::string selfCheckFile;  // where the page's self-check result is written
+    std::string examplesDir;                         // the repository's examples/ folder
+    std::string selfCheckFile;                       // where the page's self-check result is written
     std::string supportToken = "quillmoor-support";  // the token the token check accepts
-    int mqttPort = 0;           // the demo broker's port on 127.0.0.1; 0: none
-    std::string marketKey;      // the signing text of market addresses (pos.ini "模板市场签名")
+    int mqttPort = 0;                                // the demo broker's port on 127.0.0.1; 0: none
+    std::string marketKey;  // the signing text of market addresses (pos.ini "模板市场签名")
 };
 
 void registerPageRoutes(httplib::Server& server, const DemoConfig& config);

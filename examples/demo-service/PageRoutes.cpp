@@ -98,12 +98,12 @@ void registerPageRoutes(httplib::Server& server, const DemoConfig& config)
     server.set_mount_point("/sdk", (repository / "sdk").string());
     server.set_mount_point("/templates", (fs::path(config.examplesDir) / "templates").string());
     // What the demo page needs to know about this demo: the broker for shop messages.
-    const nlohmann::json mqtt =
-        config.mqttPort > 0 ? nlohmann::json{{"host", "127.0.0.1"}, {"port", config.mqttPort}} : nlohmann::json();
-    server.Get("/demo/settings.json", [body = nlohmann::json{{"mqtt", mqtt}}.dump()](const httplib::Request&,
-                                                                                     httplib::Response& res) {
-        res.set_content(body, "application/json");
-    });
+    const nlohmann::json mqtt = config.mqttPort > 0 ? nlohmann::json{{"host", "127.0.0.1"}, {"port", config.mqttPort}}
+                                                    : nlohmann::json();
+    server.Get("/demo/settings.json",
+               [body = nlohmann::json{{"mqtt", mqtt}}.dump()](const httplib::Request&, httplib::Response& res) {
+                   res.set_content(body, "application/json");
+               });
     server.Post("/selfcheck", [config](const httplib::Request& req, httplib::Response& res) {
         std::cout << "self-check: " << req.body << std::endl;
         if (!config.selfCheckFile.empty())

@@ -81,9 +81,15 @@ std::string marketPage(const std::string& base)
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>模板市场</title><style>"
            "body{font-family:sans-serif;margin:2em}a{display:block;margin:1em 0;font-size:1.2em}</style></head><body>"
            "<h1>沃岚软件模板市场</h1><p>Quillmoor 演示模板，点一个下载到本店模板库：</p>"
-           "<a id=\"receipt58\" href=\"" + choose + "receipt58.rmf&mbbt=58小票&mrmb=1\">58 mm 小票（设为默认）</a>"
-           "<a id=\"receipt80\" href=\"" + choose + "receipt80.rmf&mbbt=80 小票\">80 mm 小票</a>"
-           "<a id=\"label\" href=\"" + choose + "label40x30.rmf&mbbt=价签&VCL_0=Memo1&T_0=本店特价\">40×30 价签（标题改为“本店特价”）</a>"
+           "<a id=\"receipt58\" href=\"" +
+           choose +
+           "receipt58.rmf&mbbt=58小票&mrmb=1\">58 mm 小票（设为默认）</a>"
+           "<a id=\"receipt80\" href=\"" +
+           choose +
+           "receipt80.rmf&mbbt=80 小票\">80 mm 小票</a>"
+           "<a id=\"label\" href=\"" +
+           choose +
+           "label40x30.rmf&mbbt=价签&VCL_0=Memo1&T_0=本店特价\">40×30 价签（标题改为“本店特价”）</a>"
            "</body></html>";
 }
 

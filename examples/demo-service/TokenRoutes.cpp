@@ -8,6 +8,7 @@ void registerTokenRoutes(httplib::Server& server, const DemoConfig& config)
     const std::string token = config.supportToken;
     server.Get("/token_check.php", [token](const httplib::Request& req, httplib::Response& res) {
         const bool accepted = !token.empty() && req.get_param_value("token") == token;
-        res.set_content(accepted ? "code=1\r\nmsg=ok\r\n" : "code=0\r\nmsg=invalid token\r\n", "text/plain; charset=utf-8");
+        res.set_content(accepted ? "code=1\r\nmsg=ok\r\n" : "code=0\r\nmsg=invalid token\r\n",
+                        "text/plain; charset=utf-8");
     });
 }

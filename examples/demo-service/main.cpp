@@ -1,5 +1,5 @@
-// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE] [--support-token TOKEN] [--mqtt-port N] [--market-key TEXT]
-// Listens on 127.0.0.1 only.
+// demo-service [--port N] [--examples DIR] [--selfcheck-file FILE] [--support-token TOKEN] [--mqtt-port N]
+// [--market-key TEXT] Listens on 127.0.0.1 only.
 
 #include "DemoService.h"
 
@@ -12,13 +12,22 @@ int main(int argc, char** argv)
     DemoConfig config{DEMO_EXAMPLES_DIR, ""};
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
-        if (option == "--port") port = std::atoi(argv[i + 1]);
-        else if (option == "--examples") config.examplesDir = argv[i + 1];
-        else if (option == "--selfcheck-file") config.selfCheckFile = argv[i + 1];
-        else if (option == "--support-token") config.supportToken = argv[i + 1];
-        else if (option == "--mqtt-port") config.mqttPort = std::atoi(argv[i + 1]);
-        else if (option == "--market-key") config.marketKey = argv[i + 1];
-        else { std::cerr << "unknown option " << option << "\n"; return 2; }
+        if (option == "--port")
+            port = std::atoi(argv[i + 1]);
+        else if (option == "--examples")
+            config.examplesDir = argv[i + 1];
+        else if (option == "--selfcheck-file")
+            config.selfCheckFile = argv[i + 1];
+        else if (option == "--support-token")
+            config.supportToken = argv[i + 1];
+        else if (option == "--mqtt-port")
+            config.mqttPort = std::atoi(argv[i + 1]);
+        else if (option == "--market-key")
+            config.marketKey = argv[i + 1];
+        else {
+            std::cerr << "unknown option " << option << "\n";
+            return 2;
+        }
     }
     httplib::Server server;
     registerPageRoutes(server, config);

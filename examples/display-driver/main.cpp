@@ -55,7 +55,8 @@ int main(int argc, char** argv)
 
     copy_data::Receiver receiver(window.winId(), [&](const QByteArray& bytes, long) {
         report(bytes);
-        const QString text = codec::ansiToUtf16(std::string_view(bytes.constData(), qstrnlen(bytes.constData(), bytes.size())));
+        const QString text = codec::ansiToUtf16(
+            std::string_view(bytes.constData(), qstrnlen(bytes.constData(), bytes.size())));
         kind->setText(valueOf(text, QStringLiteral("leixing")));
         amount->setText(valueOf(text, QStringLiteral("Money_String")));
         return 0L;

@@ -25,12 +25,6 @@ bool beginsWith(const std::string& text, std::string_view start)
 
 }  // namespace
 
-std::string ConsoleMessage::command() const
-{
-    return beginsWith(text, "cmd=") ? value("cmd") : std::string();
-}
+std::string ConsoleMessage::command() const { return beginsWith(text, "cmd=") ? value("cmd") : std::string(); }
 
-bool ConsoleMessage::isStartRequest() const
-{
-    return beginsWith(text, "pos_run://");
-}
+bool ConsoleMessage::isStartRequest() const { return beginsWith(text, "pos_run://"); }

@@ -33,10 +33,7 @@ GuardedHttpServer::GuardedHttpServer(Handler handler, size_t maxBodyBytes, Prefl
 {
 }
 
-GuardedHttpServer::~GuardedHttpServer()
-{
-    stop();
-}
+GuardedHttpServer::~GuardedHttpServer() { stop(); }
 
 bool GuardedHttpServer::start(const std::string& host, int port, LocalRequestGuard guard)
 {

@@ -34,8 +34,7 @@ public:
     using PreflightHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     // `connectionThreads` 0 keeps the library's own count.
-    GuardedHttpServer(Handler handler, size_t maxBodyBytes, PreflightHandler preflight = {},
-                      int connectionThreads = 0);
+    GuardedHttpServer(Handler handler, size_t maxBodyBytes, PreflightHandler preflight = {}, int connectionThreads = 0);
     ~GuardedHttpServer();
     GuardedHttpServer(const GuardedHttpServer&) = delete;
     GuardedHttpServer& operator=(const GuardedHttpServer&) = delete;

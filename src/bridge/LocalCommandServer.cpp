@@ -16,17 +16,16 @@ const std::string& LocalCommandServer::invalidRequestBody()
 
 LocalCommandServer::LocalCommandServer(Processor processor)
     : processor_(std::move(processor)),
-      http_([this](const httplib::Request& request, const std::string& body,
-                   httplib::Response& response) { handle(request, body, response); },
-            kMaxBodyBytes,
-            [this](const httplib::Request& request, httplib::Response& response) { answerPreflight(request, response); })
+      http_(
+          [this](const httplib::Request& request, const std::string& body, httplib::Response& response) {
+              handle(request, body, response);
+          },
+          kMaxBodyBytes,
+          [this](const httplib::Request& request, httplib::Response& response) { answerPreflight(request, response); })
 {
 }
 
-LocalCommandServer::~LocalCommandServer()
-{
-    stop();
-}
+LocalCommandServer::~LocalCommandServer() { stop(); }
 
 bool LocalCommandServer::startIfConfigured(const SettingsFile& mainSettings, const TrustedOrigins& trustedOrigins)
 {
@@ -56,15 +55,15 @@ void LocalCommandServer::answerPreflight(const httplib::Request& request, httpli
     response.set_header("Access-Control-Allow-Origin", http_.guard().trustedOriginOf(request));
     response.set_header("Vary", "Origin");
     response.set_header("Access-Control-Allow-Methods", "GET, POST");
-    response.set_header("Access-Control-Allow-Headers", std::string("Content-Type, ") + LocalRequestGuard::kTokenHeader);
+    response.set_header("Access-Control-Allow-Headers",
+                        std::string("Content-Type, ") + LocalRequestGuard::kTokenHeader);
     response.set_header("Access-Control-Max-Age", "600");
     // Browsers that guard the till's own addresses from public pages ask this too.
     if (request.get_header_value("Access-Control-Request-Private-Network") == "true")
         response.set_header("Access-Control-Allow-Private-Network", "true");
 }
 
-void LocalCommandServer::handle(const httplib::Request& request, const std::string& body,
-                                httplib::Response& response)
+void LocalCommandServer::handle(const httplib::Request& request, const std::string& body, httplib::Response& response)
 {
     allowTrustedOrigin(request, response);
     respond(request, body, response);

@@ -3,12 +3,10 @@
 #include "common/AnsiText.h"
 #include "common/Codec.h"
 
-void ScriptBridge::RunScript(const std::string& ansiCode)
-{
-    target_.execute(codec::ansiToUtf16(ansiCode));
-}
+void ScriptBridge::RunScript(const std::string& ansiCode) { target_.execute(codec::ansiToUtf16(ansiCode)); }
 
-void ScriptBridge::DeliverValue(const QString& callback, const QString& placeholder, const QString& value, const QString& variable)
+void ScriptBridge::DeliverValue(const QString& callback, const QString& placeholder, const QString& value,
+                                const QString& variable)
 {
     const std::string name = codec::utf16ToAnsi(variable.isEmpty() ? kDefaultVariable : variable);
     // The declaration carries the first piece, so a value that fits one piece
@@ -32,7 +30,8 @@ void ScriptBridge::DeliverValue(const QString& callback, const QString& placehol
     RunScript(ansi::ReplaceAll(codec::utf16ToAnsi(callback), codec::utf16ToAnsi(placeholder), name));
 }
 
-void ScriptBridge::DeliverValue(const std::string& ansiCallback, const std::string& ansiValue, const std::string& ansiVariable)
+void ScriptBridge::DeliverValue(const std::string& ansiCallback, const std::string& ansiValue,
+                                const std::string& ansiVariable)
 {
     DeliverValue(codec::ansiToUtf16(ansiCallback), QStringLiteral("[val]"), codec::ansiToUtf16(ansiValue),
                  codec::ansiToUtf16(ansiVariable));

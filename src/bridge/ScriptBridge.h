@@ -21,7 +21,8 @@ public:
     // Declares `variable` (default "qv_temp_var"), fills it piece by piece with
     // `value`, letting waiting events run between pieces, then runs `callback`
     // with every `placeholder` replaced by the variable's name.
-    void DeliverValue(const QString& callback, const QString& placeholder, const QString& value, const QString& variable);
+    void DeliverValue(const QString& callback, const QString& placeholder, const QString& value,
+                      const QString& variable);
 
     // The same for code-page texts, which is how most commands hold them.
     void DeliverValue(const std::string& ansiCallback, const std::string& ansiValue, const std::string& ansiVariable);

@@ -28,6 +28,6 @@ struct CommandContext {
     TerminalState& terminalState;
     MainWindowControl& window;
     TerminalWindow& terminalWindow;
-    BrowserDownloads& browserDownloads;  // the downloads the browser starts for the page
+    BrowserDownloads& browserDownloads;     // the downloads the browser starts for the page
     std::function<void()> quitApplication;  // ends the event loop without the close sequence
 };

@@ -8,10 +8,7 @@
 
 namespace ansi {
 
-size_t charLength(std::string_view text, size_t pos)
-{
-    return codec::characterLength(text.substr(pos));
-}
+size_t charLength(std::string_view text, size_t pos) { return codec::characterLength(text.substr(pos)); }
 
 namespace {
 
@@ -73,8 +70,7 @@ const char* scriptEscapeOf(char c)
 // would pair with the backslash of the escape after it, or with whatever byte
 // follows the literal, and the decoded script would hold a bare quote or lose a
 // character; as "?" the escaped text decodes on its own to the same text.
-template <typename EscapeOf>
-std::string escapeSingleBytes(std::string_view text, EscapeOf escapeOf)
+template <typename EscapeOf> std::string escapeSingleBytes(std::string_view text, EscapeOf escapeOf)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -109,8 +105,10 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
         if (len == 1) {
             unsigned char x = static_cast<unsigned char>(a[i]);
             unsigned char y = static_cast<unsigned char>(b[i]);
-            if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-            if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+            if (x >= 'a' && x <= 'z')
+                x = static_cast<unsigned char>(x - 32);
+            if (y >= 'a' && y <= 'z')
+                y = static_cast<unsigned char>(y - 32);
             if (x != y)
                 return false;
         } else if (a.compare(i, 2, b.substr(i, 2)) != 0) {

@@ -86,10 +86,7 @@ size_t utf8Skip(const char* p, size_t left)
 
 // An unmappable pair costs both its bytes; a lead byte without a trail byte
 // costs only itself, so the line break or quote after it survives.
-size_t ansiSkip(const char* p, size_t left)
-{
-    return characterLength(std::string_view(p, left));
-}
+size_t ansiSkip(const char* p, size_t left) { return characterLength(std::string_view(p, left)); }
 
 bool isAscii(const char* p, size_t n)
 {
@@ -107,7 +104,10 @@ std::string utf16ToAnsi(const QString& text)
         return {};
     bool ascii = true;
     for (QChar c : text)
-        if (c.unicode() >= 0x80) { ascii = false; break; }
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
     if (ascii)
         return text.toLatin1().toStdString();
     static thread_local Converter c(kCodePage, "UTF-16LE");

@@ -42,8 +42,8 @@ inline size_t characterLength(std::string_view text)
 
 // Source files are UTF-8; ANSI("文本") is that literal in the code page, converted
 // once per call site. Use it wherever a literal meets code-page text.
-#define ANSI(utf8Literal)                                                           \
-    ([]() -> const std::string& {                                                   \
-        static const std::string converted = codec::utf8ToAnsi(utf8Literal);        \
-        return converted;                                                           \
+#define ANSI(utf8Literal)                                                                                              \
+    ([]() -> const std::string& {                                                                                      \
+        static const std::string converted = codec::utf8ToAnsi(utf8Literal);                                           \
+        return converted;                                                                                              \
     }())

@@ -6,12 +6,12 @@
 
 #include <QLoggingCategory>
 
-Q_DECLARE_LOGGING_CATEGORY(lcHost)      // till.host: start, settings, warnings about how the host runs
-Q_DECLARE_LOGGING_CATEGORY(lcCommand)   // till.command: the page's commands and their failures
-Q_DECLARE_LOGGING_CATEGORY(lcDevice)    // till.device: price display, scale, cash drawer
-Q_DECLARE_LOGGING_CATEGORY(lcPrint)     // till.print: printing and the report engine's failures
-Q_DECLARE_LOGGING_CATEGORY(lcMqtt)      // till.mqtt: the broker connection
-Q_DECLARE_LOGGING_CATEGORY(lcBrowser)   // till.browser: the page, its renderer process
+Q_DECLARE_LOGGING_CATEGORY(lcHost)     // till.host: start, settings, warnings about how the host runs
+Q_DECLARE_LOGGING_CATEGORY(lcCommand)  // till.command: the page's commands and their failures
+Q_DECLARE_LOGGING_CATEGORY(lcDevice)   // till.device: price display, scale, cash drawer
+Q_DECLARE_LOGGING_CATEGORY(lcPrint)    // till.print: printing and the report engine's failures
+Q_DECLARE_LOGGING_CATEGORY(lcMqtt)     // till.mqtt: the broker connection
+Q_DECLARE_LOGGING_CATEGORY(lcBrowser)  // till.browser: the page, its renderer process
 
 namespace log_categories {
 

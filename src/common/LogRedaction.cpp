@@ -11,10 +11,7 @@ const QString kMask = QStringLiteral("***");
 
 }  // namespace
 
-QString sizeOf(const std::string& value)
-{
-    return QStringLiteral("<%1 bytes>").arg(value.size());
-}
+QString sizeOf(const std::string& value) { return QStringLiteral("<%1 bytes>").arg(value.size()); }
 
 QString address(const QString& url)
 {
@@ -57,9 +54,6 @@ QString failure(const char* utf8Reason)
     return quote >= 0 ? reason + QStringLiteral("; last read: ***") : reason;
 }
 
-QString presence(const std::string& value)
-{
-    return value.empty() ? QStringLiteral("not set") : QStringLiteral("set");
-}
+QString presence(const std::string& value) { return value.empty() ? QStringLiteral("not set") : QStringLiteral("set"); }
 
 }  // namespace log_redaction

@@ -29,7 +29,8 @@ const std::string& endOfRows() { return ANSI("{event:\"SQL\",code:2,msg:\"SQL执
 std::string objectKey(const std::string& ansiName)
 {
     const auto identifierChar = [](char c, bool first) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || (!first && c >= '0' && c <= '9');
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
+               (!first && c >= '0' && c <= '9');
     };
     bool plain = !ansiName.empty();
     for (size_t i = 0; plain && i < ansiName.size(); ++i)
@@ -88,8 +89,8 @@ void AccessCommands::CreateDatabase(const ConsoleMessage& message)
         send(answer, fileExists());
         return;
     }
-    const bool created =
-        AutomationObjects::CreateDatabase(codec::ansiToUtf8(identifier), codec::ansiToUtf8(connectionString));
+    const bool created = AutomationObjects::CreateDatabase(codec::ansiToUtf8(identifier),
+                                                           codec::ansiToUtf8(connectionString));
     send(answer, created ? fileCreated() : creationFailed());
 }
 

@@ -9,7 +9,8 @@ namespace {
 // The till's own database files, found anywhere in the connection string (case-sensitive).
 bool namesOwnDatabase(const std::string& connectionString)
 {
-    static constexpr std::array<const char*, 5> files = {"setinfo.sdb", "Tprint.sdb", "sp.sdb", "print.sdb", "data.sdb"};
+    static constexpr std::array<const char*, 5> files = {"setinfo.sdb", "Tprint.sdb", "sp.sdb", "print.sdb",
+                                                         "data.sdb"};
     for (const char* file : files)
         if (connectionString.find(file) != std::string::npos)
             return true;

@@ -13,7 +13,4 @@ void DatabaseCommands::registerConsoleCommands(ConsoleChannel& console)
     console.setQueryHandler([this](const ConsoleMessage& m) { return access_.RunStatement(m); });
 }
 
-void DatabaseCommands::startUp()
-{
-    access_.createConnection();
-}
+void DatabaseCommands::startUp() { access_.createConnection(); }

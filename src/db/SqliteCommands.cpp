@@ -114,7 +114,8 @@ std::string SqliteCommands::QueryReply(const std::string& ansiSlot, const std::s
     if (!source)
         return failureReply(-2, "Error executing SQL\rno database slot \"" + codec::ansiToUtf8(ansiSlot) + "\"");
     if (!*source)
-        return failureReply(-2, "Error executing SQL\rno database is open in slot " + std::to_string(source - slots_.data() + 1));
+        return failureReply(-2, "Error executing SQL\rno database is open in slot " +
+                                    std::to_string(source - slots_.data() + 1));
     SqliteResultTable table;
     try {
         table = SqliteResultTable::Run(*source, codec::ansiToUtf8(ansiSql));

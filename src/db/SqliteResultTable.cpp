@@ -152,24 +152,21 @@ void SqliteResultTable::appendRow(sqlite3_stmt* statement)
             case Kind::Integer: {
                 char digits[24];
                 const int length = std::snprintf(digits, sizeof digits, "%lld",
-                                                  static_cast<long long>(sqlite3_column_int64(statement, index)));
+                                                 static_cast<long long>(sqlite3_column_int64(statement, index)));
                 values_.append(digits, static_cast<size_t>(length));
                 break;
             }
-            case Kind::Float:
-                values_ += FloatText(sqlite3_column_double(statement, index));
-                break;
+            case Kind::Float: values_ += FloatText(sqlite3_column_double(statement, index)); break;
             case Kind::Blob:
             case Kind::Text: {
                 const void* data = kinds_[column] == Kind::Blob ? sqlite3_column_blob(statement, index)
-                                                                 : sqlite3_column_text(statement, index);
+                                                                : sqlite3_column_text(statement, index);
                 if (data)
                     values_.append(static_cast<const char*>(data),
                                    static_cast<size_t>(sqlite3_column_bytes(statement, index)));
                 break;
             }
-            case Kind::Empty:
-                break;
+            case Kind::Empty: break;
             }
         }
         valueEnds_.push_back(values_.size());

@@ -49,7 +49,8 @@ DeviceCommands::DeviceCommands(ScriptBridge& bridge, Dialogs& dialogs, std::stri
       display_(*displayLine_, std::move(ansiProgramFolder),
                driver ? std::move(driver) : PriceDisplay::DriverLink(&display_driver::SendToDisplayDriver))
 {
-    QObject::connect(scaleLine_.get(), &serial::SerialLine::received, [this](const QByteArray& block) { onScaleData(block); });
+    QObject::connect(scaleLine_.get(), &serial::SerialLine::received,
+                     [this](const QByteArray& block) { onScaleData(block); });
 }
 
 DeviceCommands::~DeviceCommands() = default;

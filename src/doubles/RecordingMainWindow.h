@@ -34,4 +34,3 @@ public:
     void showWindow() override { note("show"); }
     void hideWindow() override { note("hide"); }
 };
-

@@ -14,7 +14,11 @@ public:
     void maximizeMainWindow() override { calls << "maximize"; }
     void minimizeMainWindow() override { calls << "minimize"; }
     void initialise(const QString& title) override { calls << "initialise:" + title; }
-    void setClipboardText(const QString& copied) override { clipboard = copied; calls << "clipboard:" + copied; }
+    void setClipboardText(const QString& copied) override
+    {
+        clipboard = copied;
+        calls << "clipboard:" + copied;
+    }
     QString panelText() const override { return text; }
     void setPanelText(const QString& newText) override
     {
@@ -27,7 +31,10 @@ public:
     void showPanel() override { calls << "showPanel"; }
     void hidePanel() override { calls << "hidePanel"; }
     void applyHotkeys() override { calls << "applyHotkeys"; }
-    void openFile(const QString& file, const QString& parameters) override { calls << "open:" + file + "|" + parameters; }
+    void openFile(const QString& file, const QString& parameters) override
+    {
+        calls << "open:" + file + "|" + parameters;
+    }
 
     QStringList calls;
     QString clipboard;

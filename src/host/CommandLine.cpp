@@ -8,10 +8,7 @@
 
 namespace command_line {
 
-std::string versionText()
-{
-    return std::string("tillhost ") + TILL_VERSION + "\n";
-}
+std::string versionText() { return std::string("tillhost ") + TILL_VERSION + "\n"; }
 
 std::string helpText()
 {

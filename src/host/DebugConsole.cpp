@@ -23,7 +23,8 @@ std::string DebugConsole::checkAddress(const std::string& utf8Token) const
 
 void DebugConsole::askTokenAndOpen()
 {
-    const auto token = dialogs_.input(QStringLiteral("程序调试"), QStringLiteral("请输入Token") + QString(9, QLatin1Char(' ')), QString());
+    const auto token = dialogs_.input(QStringLiteral("程序调试"),
+                                      QStringLiteral("请输入Token") + QString(9, QLatin1Char(' ')), QString());
     if (!token || token->isEmpty())
         return;
 

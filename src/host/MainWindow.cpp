@@ -66,10 +66,8 @@ Qt::WindowStates withState(Qt::WindowStates current, MainWindowControl::State st
     switch (state) {
     case MainWindowControl::State::Maximized:
         return (current & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized;
-    case MainWindowControl::State::Minimized:
-        return (current & ~Qt::WindowActive) | Qt::WindowMinimized;
-    case MainWindowControl::State::Normal:
-        break;
+    case MainWindowControl::State::Minimized: return (current & ~Qt::WindowActive) | Qt::WindowMinimized;
+    case MainWindowControl::State::Normal: break;
     }
     return current & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
 }
@@ -86,7 +84,9 @@ MainWindow::Environment MainWindow::Environment::forThisProcess()
     for (size_t i = 1; i <= 4; ++i)
         env.arguments.push_back(i < args.size() ? codec::utf8ToAnsi(args[i]) : std::string());
     env.dialogs = std::make_shared<QtDialogs>();
-    env.killProcesses = [](const std::string& exe) { process_table::KillProcessesOfExecutable(codec::ansiToUtf8(exe)); };
+    env.killProcesses = [](const std::string& exe) {
+        process_table::KillProcessesOfExecutable(codec::ansiToUtf8(exe));
+    };
     // exit, not quit: Qt's quit first asks every window to close, which would run
     // the close sequence (and let its close action refuse) on "APP_Terminate".
     env.quitApplication = [] { QCoreApplication::exit(0); };
@@ -305,19 +305,14 @@ void MainWindow::openDevTools()
 
 void MainWindow::openDebugConsole()
 {
-    DebugConsole(dialogs(), ServiceEndpoints(*mainSettings_).tokenCheck(), [this] { openDevTools(); })
-        .askTokenAndOpen();
+    DebugConsole(dialogs(), ServiceEndpoints(*mainSettings_).tokenCheck(), [this] {
+        openDevTools();
+    }).askTokenAndOpen();
 }
 
-void MainWindow::onTrayExit()
-{
-    bridge_->RunScript("ON_Tray_Exit_Event()");
-}
+void MainWindow::onTrayExit() { bridge_->RunScript("ON_Tray_Exit_Event()"); }
 
-void MainWindow::onTrayShow()
-{
-    bridge_->RunScript("ON_Tray_Show_Event()");
-}
+void MainWindow::onTrayShow() { bridge_->RunScript("ON_Tray_Show_Event()"); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -330,9 +325,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         bridge_->DeliverValue(state_.window.CloseEvent, action, "tmp_CloseAction");
 
     switch (closeOutcomeFor(action)) {
-    case CloseOutcome::Refuse:
-        event->ignore();
-        break;
+    case CloseOutcome::Refuse: event->ignore(); break;
     case CloseOutcome::EndApplication:
         event->accept();
         families_->closing();
@@ -413,10 +406,7 @@ void MainWindow::setOuterSize(int width, int height)
     resize(std::max(1, width - frameExtra.width()), std::max(1, height - frameExtra.height()));
 }
 
-void MainWindow::setClientSize(int width, int height)
-{
-    resize(std::max(1, width), std::max(1, height));
-}
+void MainWindow::setClientSize(int width, int height) { resize(std::max(1, width), std::max(1, height)); }
 
 // A hidden window stays hidden: a till meant to start in the tray must not pop
 // up because the page also gives it a state. The state is kept and applied when

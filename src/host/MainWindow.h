@@ -43,14 +43,14 @@ public:
     // Where the host lives and how it ends; tests replace the parts that would
     // open modal boxes or end the test process.
     struct Environment {
-        std::string programFolder;            // code page, trailing separator
-        std::string tempFolder;               // code page, trailing separator
-        std::string executablePath;           // code page
-        std::vector<std::string> arguments;   // the host's arguments 1 to 4, code page
-        std::shared_ptr<Dialogs> dialogs;     // message and input boxes
+        std::string programFolder;           // code page, trailing separator
+        std::string tempFolder;              // code page, trailing separator
+        std::string executablePath;          // code page
+        std::vector<std::string> arguments;  // the host's arguments 1 to 4, code page
+        std::shared_ptr<Dialogs> dialogs;    // message and input boxes
         std::function<void(const std::string& executable)> killProcesses;
         std::function<void()> quitApplication;
-        std::string registryStorePath;        // the machine-wide registry file; empty: the configured one
+        std::string registryStorePath;  // the machine-wide registry file; empty: the configured one
 
         static Environment forThisProcess();
     };

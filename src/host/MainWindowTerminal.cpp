@@ -36,4 +36,7 @@ void MainWindowTerminal::setPanelHint(const QString& hint) { panel_.setHint(hint
 void MainWindowTerminal::showPanel() { panel_.showWithTextSelected(); }
 void MainWindowTerminal::hidePanel() { panel_.hide(); }
 void MainWindowTerminal::applyHotkeys() { hotkeys_.applyHotkeys(); }
-void MainWindowTerminal::openFile(const QString& file, const QString& parameters) { desktop_opener::open(file, parameters); }
+void MainWindowTerminal::openFile(const QString& file, const QString& parameters)
+{
+    desktop_opener::open(file, parameters);
+}

@@ -49,9 +49,9 @@ void logSettings(const SettingsFile& settings)
     const bool debug = settings.ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
     log_categories::setDebug(debug);
     qCInfo(lcHost).noquote() << "settings read from" << codec::ansiToUtf16(settings.path()) << "| 服务地址"
-                             << address(setting(settings, "服务地址")) << "| url"
-                             << address(setting(settings, "url")) << "| 调试模式" << debug
-                             << "| 代理" << log_redaction::proxyRules(text(setting(settings, "代理"))) << "| 本地命令服务"
+                             << address(setting(settings, "服务地址")) << "| url" << address(setting(settings, "url"))
+                             << "| 调试模式" << debug << "| 代理"
+                             << log_redaction::proxyRules(text(setting(settings, "代理"))) << "| 本地命令服务"
                              << text(setting(settings, "本地命令服务")) << "| 本地命令端口"
                              << text(setting(settings, "本地命令端口")) << "| 本地命令令牌"
                              << log_redaction::presence(setting(settings, "本地命令令牌")) << "| 模板市场地址"
@@ -63,8 +63,7 @@ void logSettings(const SettingsFile& settings)
 
 RunConditions RunConditions::forThisProcess()
 {
-    return {::geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"),
-            QCoreApplication::arguments()};
+    return {::geteuid() == 0, qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), QCoreApplication::arguments()};
 }
 
 QList<RunWarning> runWarnings(const RunConditions& conditions)

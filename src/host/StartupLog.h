@@ -19,8 +19,8 @@ void logSettings(const SettingsFile& settings);
 
 struct RunConditions {
     bool root = false;
-    bool sandboxVariable = false;   // QTWEBENGINE_DISABLE_SANDBOX is set
-    QStringList arguments;          // the application's arguments, Chromium's switches among them
+    bool sandboxVariable = false;  // QTWEBENGINE_DISABLE_SANDBOX is set
+    QStringList arguments;         // the application's arguments, Chromium's switches among them
 
     static RunConditions forThisProcess();
 };

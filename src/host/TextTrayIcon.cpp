@@ -41,20 +41,11 @@ void TextTrayIcon::setHintEnabled(bool enabled)
     updateToolTip();
 }
 
-void TextTrayIcon::setVisible(bool visible)
-{
-    icon_->setVisible(visible);
-}
+void TextTrayIcon::setVisible(bool visible) { icon_->setVisible(visible); }
 
-QString TextTrayIcon::toolTip() const
-{
-    return icon_->toolTip();
-}
+QString TextTrayIcon::toolTip() const { return icon_->toolTip(); }
 
-bool TextTrayIcon::isVisible() const
-{
-    return icon_->isVisible();
-}
+bool TextTrayIcon::isVisible() const { return icon_->isVisible(); }
 
 // Tooltips take text that looks like markup as rich text; such a hint is given
 // as rich text that spells it out, so the page's hint is shown as written.

@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
     QApplication app(arguments.count(), arguments.values());
     QApplication::setApplicationName(QStringLiteral("tillhost"));
     QApplication::setQuitOnLastWindowClosed(false);  // the close sequence decides
-    report::installQtChineseTranslation(app);  // Qt's own dialogs in the till's language
+    report::installQtChineseTranslation(app);        // Qt's own dialogs in the till's language
     startup_log::logStart(codec::ansiToUtf16(programFolder), log.destination());
 
     int exitCode = 0;

@@ -25,15 +25,17 @@ QString decodeUtf8(const std::string& bytes)
 
 QString connAckText(const std::string& body)
 {
-    static const char* const texts[] = {"连接已接受", "连接已拒绝，不支持的协议版本", "连接已拒绝，不合格的客户端标识符",
-                                        "连接已拒绝，服务端不可用", "连接已拒绝，无效的用户名或密码",
+    static const char* const texts[] = {"连接已接受",
+                                        "连接已拒绝，不支持的协议版本",
+                                        "连接已拒绝，不合格的客户端标识符",
+                                        "连接已拒绝，服务端不可用",
+                                        "连接已拒绝，无效的用户名或密码",
                                         "连接已拒绝，未授权"};
     const uint8_t code = uint8_t(body[1]);
     return code < 6 ? QString::fromUtf8(texts[code]) : QString();
 }
 
-template <typename Event, typename... Args>
-void raise(const Event& event, Args&&... args)
+template <typename Event, typename... Args> void raise(const Event& event, Args&&... args)
 {
     if (event)
         event(std::forward<Args>(args)...);
@@ -206,14 +208,9 @@ void MqttClient::dispatchPacket(const mqtt::Message& m)
         raise(events.subAck, id, m.body.size() >= 3 ? int(uint8_t(m.body[2])) : 0);
         break;
     }
-    case mqtt::kUnsubAck:
-        raise(events.unsubAck, int(mqtt::leadingWord(m.body)), 0);
-        break;
-    case mqtt::kPingResp:
-        raise(events.pingResp);
-        break;
-    default:
-        break;
+    case mqtt::kUnsubAck: raise(events.unsubAck, int(mqtt::leadingWord(m.body)), 0); break;
+    case mqtt::kPingResp: raise(events.pingResp); break;
+    default: break;
     }
 }
 

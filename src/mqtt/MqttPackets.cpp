@@ -44,16 +44,13 @@ uint32_t decodeRemainingLength(std::string_view bytes)
     return value;
 }
 
-std::string lengthPrefixed(std::string_view bytes)
-{
-    return word(uint16_t(bytes.size())) + std::string(bytes);
-}
+std::string lengthPrefixed(std::string_view bytes) { return word(uint16_t(bytes.size())) + std::string(bytes); }
 
 std::string connectPacket(const ConnectFields& f)
 {
     std::string rest = lengthPrefixed("MQTT");
-    rest += char(4);                                // protocol level
-    rest += char(f.cleanSession ? 0xC2 : 0xC0);     // user name and password flags always on
+    rest += char(4);                             // protocol level
+    rest += char(f.cleanSession ? 0xC2 : 0xC0);  // user name and password flags always on
     rest += word(uint16_t(f.keepAliveSeconds));
     rest += lengthPrefixed(f.clientId) + lengthPrefixed(f.user) + lengthPrefixed(f.password);
     return packet(0x10, rest);

@@ -144,9 +144,10 @@ void PrintCommands::ExecutePrintCommand(const CommandObject& command)
 
     if (keys.action == ansi("调试"))
         information("模板内容", keys.body);
-    const std::pair<const std::string*, const char*> required[] = {
-        {&keys.templateName, "mb_file 未指定"}, {&keys.body, "body 未指定"},
-        {&keys.userKey, "UserKEY 未指定"},      {&keys.fileId, "FileID 未指定"}};
+    const std::pair<const std::string*, const char*> required[] = {{&keys.templateName, "mb_file 未指定"},
+                                                                   {&keys.body, "body 未指定"},
+                                                                   {&keys.userKey, "UserKEY 未指定"},
+                                                                   {&keys.fileId, "FileID 未指定"}};
     for (const auto& [value, text] : required)
         if (value->empty()) {
             information("系统提示", ansi(text));

@@ -20,10 +20,18 @@ struct Symbology {
 };
 
 constexpr Symbology kSymbologies[] = {
-    {"code128", BARCODE_CODE128, false}, {"ean13", BARCODE_EANX, false},     {"ean8", BARCODE_EANX, false},
-    {"upca", BARCODE_UPCA, false},       {"upce", BARCODE_UPCE, false},      {"code39", BARCODE_CODE39, false},
-    {"code93", BARCODE_CODE93, false},   {"itf14", BARCODE_ITF14, false},    {"codabar", BARCODE_CODABAR, false},
-    {"gs1-128", BARCODE_GS1_128, false}, {"datamatrix", BARCODE_DATAMATRIX, true}, {"pdf417", BARCODE_PDF417, true},
+    {"code128", BARCODE_CODE128, false},
+    {"ean13", BARCODE_EANX, false},
+    {"ean8", BARCODE_EANX, false},
+    {"upca", BARCODE_UPCA, false},
+    {"upce", BARCODE_UPCE, false},
+    {"code39", BARCODE_CODE39, false},
+    {"code93", BARCODE_CODE93, false},
+    {"itf14", BARCODE_ITF14, false},
+    {"codabar", BARCODE_CODABAR, false},
+    {"gs1-128", BARCODE_GS1_128, false},
+    {"datamatrix", BARCODE_DATAMATRIX, true},
+    {"pdf417", BARCODE_PDF417, true},
     {"qr", BARCODE_QRCODE, true},
 };
 
@@ -93,7 +101,8 @@ Symbol encode(const Symbology& s, const BarcodeRequest& r, float height, QString
     if (s.zint == BARCODE_GS1_128 && r.data.startsWith('('))
         symbol->input_mode |= GS1PARENS_MODE;
     const QByteArray bytes = r.data.toUtf8();
-    if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) >= ZINT_ERROR ||
+    if (ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size())) >=
+            ZINT_ERROR ||
         ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
         *error = reasonOf(*symbol);
         return Symbol(nullptr, ZBarcode_Delete);
@@ -154,7 +163,8 @@ BarcodeShape buildBarcode(const BarcodeRequest& r)
         const double unitsPerHeight = (taller->vector->height - firstUnits) / askedHeight;
         const double textUnits = firstUnits - unitsPerHeight * askedHeight;
         const double boxUnits = r.boxMm.height() / (r.boxMm.width() / w);
-        const double barHeight = unitsPerHeight > 0 ? std::max(5.0, (boxUnits - textUnits) / unitsPerHeight) : askedHeight;
+        const double barHeight = unitsPerHeight > 0 ? std::max(5.0, (boxUnits - textUnits) / unitsPerHeight)
+                                                    : askedHeight;
         symbol = encode(*s, r, float(barHeight), &shape.error);
         if (!symbol)
             return shape;
@@ -196,7 +206,8 @@ BarcodeShape buildBarcode(const BarcodeRequest& r)
     return shape;
 }
 
-BarcodeShape buildBarcode(const QString& type, const QString& data, const QRectF& boxMm, bool showText, double textHeightMm)
+BarcodeShape buildBarcode(const QString& type, const QString& data, const QRectF& boxMm, bool showText,
+                          double textHeightMm)
 {
     BarcodeRequest request;
     request.type = type;

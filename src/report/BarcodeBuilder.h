@@ -42,7 +42,8 @@ BarcodeRequest barcodeRequestFor(const ReportObject& object, const QString& data
 BarcodeShape buildBarcode(const BarcodeRequest& request);
 // The first form: no quiet zones, one centred line of text; throws
 // ReportError where the request form sets `error`.
-BarcodeShape buildBarcode(const QString& type, const QString& data, const QRectF& boxMm, bool showText, double textHeightMm);
+BarcodeShape buildBarcode(const QString& type, const QString& data, const QRectF& boxMm, bool showText,
+                          double textHeightMm);
 // The types buildBarcode knows.
 QStringList barcodeTypes();
 

@@ -6,10 +6,7 @@
 
 namespace report {
 
-[[noreturn]] void cannotWrite(const QString& path)
-{
-    throw ReportError(QStringLiteral("cannot write %1").arg(path));
-}
+[[noreturn]] void cannotWrite(const QString& path) { throw ReportError(QStringLiteral("cannot write %1").arg(path)); }
 
 void writeWhole(const QString& path, const QByteArray& bytes)
 {

@@ -88,7 +88,6 @@ QString ExpressionEvaluator::expandText(const QString& text, const std::function
     return out;
 }
 
-
 // Names the engine answers itself, after the variables and data set fields.
 struct ExpressionEvaluator::FixedNames {
     using Reader = Value (*)(ExpressionEvaluator&);
@@ -103,7 +102,10 @@ struct ExpressionEvaluator::FixedNames {
         e.usedPageCount_ = true;
         return Value::ofNumber(e.env_.pages);
     }
-    static Value date(ExpressionEvaluator& e) { return Value::ofText(e.env_.now.toString(QStringLiteral("yyyy-MM-dd"))); }
+    static Value date(ExpressionEvaluator& e)
+    {
+        return Value::ofText(e.env_.now.toString(QStringLiteral("yyyy-MM-dd")));
+    }
     static Value time(ExpressionEvaluator& e) { return Value::ofText(e.env_.now.toString(QStringLiteral("HH:mm:ss"))); }
     static Value now(ExpressionEvaluator& e)
     {
@@ -132,7 +134,8 @@ struct ExpressionEvaluator::BuiltIns {
     }
     static Value formatDateTime(ExpressionEvaluator& e, const ExprNode& n)
     {
-        return Value::ofText(formatDateTimePattern(e.argument(n, 0).toText(), readDateTime(e.argument(n, 1).toText(), e.env_.now)));
+        return Value::ofText(
+            formatDateTimePattern(e.argument(n, 0).toText(), readDateTime(e.argument(n, 1).toText(), e.env_.now)));
     }
     static Value iif(ExpressionEvaluator& e, const ExprNode& n)
     {
@@ -145,17 +148,39 @@ struct ExpressionEvaluator::BuiltIns {
     static Value count(ExpressionEvaluator& e, const ExprNode& n) { return e.count(n); }
     static Value round(ExpressionEvaluator& e, const ExprNode& n)
     {
-        return Value::ofNumber(roundToDigits(e.argument(n, 0).toNumber(), n.children.size() > 1 ? e.argument(n, 1).toNumber() : 0));
+        return Value::ofNumber(
+            roundToDigits(e.argument(n, 0).toNumber(), n.children.size() > 1 ? e.argument(n, 1).toNumber() : 0));
     }
-    static Value length(ExpressionEvaluator& e, const ExprNode& n) { return Value::ofNumber(e.argument(n, 0).toText().size()); }
-    static Value trim(ExpressionEvaluator& e, const ExprNode& n) { return Value::ofText(e.argument(n, 0).toText().trimmed()); }
-    static Value upper(ExpressionEvaluator& e, const ExprNode& n) { return Value::ofText(e.argument(n, 0).toText().toUpper()); }
-    static Value lower(ExpressionEvaluator& e, const ExprNode& n) { return Value::ofText(e.argument(n, 0).toText().toLower()); }
+    static Value length(ExpressionEvaluator& e, const ExprNode& n)
+    {
+        return Value::ofNumber(e.argument(n, 0).toText().size());
+    }
+    static Value trim(ExpressionEvaluator& e, const ExprNode& n)
+    {
+        return Value::ofText(e.argument(n, 0).toText().trimmed());
+    }
+    static Value upper(ExpressionEvaluator& e, const ExprNode& n)
+    {
+        return Value::ofText(e.argument(n, 0).toText().toUpper());
+    }
+    static Value lower(ExpressionEvaluator& e, const ExprNode& n)
+    {
+        return Value::ofText(e.argument(n, 0).toText().toLower());
+    }
 
     static constexpr Entry kTable[] = {
-        {"FormatFloat", formatFloat}, {"FormatDateTime", formatDateTime}, {"IIF", iif},     {"Sum", sum},
-        {"Count", count},             {"Round", round},                   {"Length", length}, {"Trim", trim},
-        {"Upper", upper},             {"Lower", lower},                   {"Avg", avg},       {"Min", min},
+        {"FormatFloat", formatFloat},
+        {"FormatDateTime", formatDateTime},
+        {"IIF", iif},
+        {"Sum", sum},
+        {"Count", count},
+        {"Round", round},
+        {"Length", length},
+        {"Trim", trim},
+        {"Upper", upper},
+        {"Lower", lower},
+        {"Avg", avg},
+        {"Min", min},
         {"Max", max},
     };
 };
@@ -165,8 +190,7 @@ namespace {
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
 // The entry of a table named `name` in any case, else null.
-template <typename Entry, size_t N>
-const Entry* findEntry(const Entry (&table)[N], const QString& name)
+template <typename Entry, size_t N> const Entry* findEntry(const Entry (&table)[N], const QString& name)
 {
     for (const Entry& entry : table)
         if (sameName(name, entry.name))
@@ -224,9 +248,9 @@ Value lessOrEqual(const Value& a, const Value& b) { return Value::ofBool(compare
 Value greaterOrEqual(const Value& a, const Value& b) { return Value::ofBool(compareValues(a, b) >= 0); }
 
 constexpr BinaryOperator kBinaryOperators[] = {
-    {"&", join},          {"+", plus},          {"-", minus},      {"*", times},          {"/", divide},
-    {"div", wholeDivide}, {"mod", remainder},   {"=", equal},      {"<>", notEqual},      {"<", less},
-    {">", greater},       {"<=", lessOrEqual},  {">=", greaterOrEqual},
+    {"&", join},          {"+", plus},         {"-", minus},           {"*", times},     {"/", divide},
+    {"div", wholeDivide}, {"mod", remainder},  {"=", equal},           {"<>", notEqual}, {"<", less},
+    {">", greater},       {"<=", lessOrEqual}, {">=", greaterOrEqual},
 };
 
 BinaryOperation binaryOperation(const QString& op)
@@ -260,18 +284,12 @@ Value ExpressionEvaluator::lookupName(const QString& name)
 Value ExpressionEvaluator::eval(const ExprNode& node)
 {
     switch (node.kind) {
-    case ExprNode::Literal:
-        return node.literal;
-    case ExprNode::Name:
-        return lookupName(node.name);
-    case ExprNode::Call:
-        return callFunction(node);
-    case ExprNode::Unary:
-        return unary(node);
-    case ExprNode::Invalid:
-        throw ReportError(node.name);
-    case ExprNode::Binary:
-        break;
+    case ExprNode::Literal: return node.literal;
+    case ExprNode::Name: return lookupName(node.name);
+    case ExprNode::Call: return callFunction(node);
+    case ExprNode::Unary: return unary(node);
+    case ExprNode::Invalid: throw ReportError(node.name);
+    case ExprNode::Binary: break;
     }
     return binary(node);
 }

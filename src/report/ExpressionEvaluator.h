@@ -40,8 +40,8 @@ class ExpressionEvaluator;
 struct ExprNode;
 
 // Returns true and sets value when it knows the function.
-using UserFunctionHandler =
-    std::function<bool(const QString& name, const QStringList& argumentTexts, ExpressionEvaluator& evaluator, QString& value)>;
+using UserFunctionHandler = std::function<bool(const QString& name, const QStringList& argumentTexts,
+                                               ExpressionEvaluator& evaluator, QString& value)>;
 
 // The rows a data band has printed in the scope of the object being laid out.
 struct BandRows {

@@ -305,7 +305,8 @@ private:
             return measured(std::move(n));
         }
         default:
-            fail(tok_.kind == Token::End ? QStringLiteral("unexpected end") : QStringLiteral("unexpected \"%1\"").arg(tok_.text));
+            fail(tok_.kind == Token::End ? QStringLiteral("unexpected end")
+                                         : QStringLiteral("unexpected \"%1\"").arg(tok_.text));
         }
     }
 

@@ -60,7 +60,23 @@ namespace {
 
 // One token of a date pattern, longest first; `m` tokens are months or, right
 // after an hour, minutes.
-enum class DatePart { Year4, Year2, Month2, Month1, Day2, Day1, Hour2, Hour1, Minute2, Minute1, Second2, Second1, Millis, AmPm, AP };
+enum class DatePart {
+    Year4,
+    Year2,
+    Month2,
+    Month1,
+    Day2,
+    Day1,
+    Hour2,
+    Hour1,
+    Minute2,
+    Minute1,
+    Second2,
+    Second1,
+    Millis,
+    AmPm,
+    AP
+};
 
 struct DateToken {
     const char* text;
@@ -68,10 +84,10 @@ struct DateToken {
 };
 
 constexpr DateToken kDateTokens[] = {
-    {"yyyy", DatePart::Year4},  {"am/pm", DatePart::AmPm}, {"zzz", DatePart::Millis}, {"a/p", DatePart::AP},
-    {"yy", DatePart::Year2},    {"mm", DatePart::Month2},  {"dd", DatePart::Day2},    {"hh", DatePart::Hour2},
-    {"nn", DatePart::Minute2},  {"ss", DatePart::Second2}, {"m", DatePart::Month1},   {"d", DatePart::Day1},
-    {"h", DatePart::Hour1},     {"n", DatePart::Minute1},  {"s", DatePart::Second1},
+    {"yyyy", DatePart::Year4}, {"am/pm", DatePart::AmPm}, {"zzz", DatePart::Millis}, {"a/p", DatePart::AP},
+    {"yy", DatePart::Year2},   {"mm", DatePart::Month2},  {"dd", DatePart::Day2},    {"hh", DatePart::Hour2},
+    {"nn", DatePart::Minute2}, {"ss", DatePart::Second2}, {"m", DatePart::Month1},   {"d", DatePart::Day1},
+    {"h", DatePart::Hour1},    {"n", DatePart::Minute1},  {"s", DatePart::Second1},
 };
 
 bool startsWithAt(const QString& text, int at, const char* token)
@@ -156,8 +172,8 @@ QDateTime readDateTime(const QString& written, const QDateTime& fallback)
     // ISO 8601 as scripts send it: a "T" between date and time, maybe
     // fractions of a second and a zone, which is dropped (the till prints
     // the shop's local time as sent).
-    static const QRegularExpression iso(
-        QStringLiteral("^(\\d{4}-\\d{1,2}-\\d{1,2})T(\\d{1,2}:\\d{1,2}(?::\\d{1,2})?)(?:[.,]\\d+)?(?:Z|[+-]\\d{2}:?\\d{2})?$"));
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4}-\\d{1,2}-\\d{1,2})T(\\d{1,2}:\\d{1,2}(?::\\d{1,2})?)(?:[.,]\\d+)?(?:Z|[+-]\\d{2}:?\\d{2})?$"));
     if (const auto m = iso.match(text); m.hasMatch())
         text = m.captured(1) + ' ' + m.captured(2);
     text.replace('/', '-');
@@ -178,8 +194,7 @@ QDateTime readDateTime(const QString& written, const QDateTime& fallback)
 QString formatDisplayValue(const DisplayFormat& format, const Value& value)
 {
     switch (format.kind) {
-    case DisplayFormat::None:
-        break;
+    case DisplayFormat::None: break;
     case DisplayFormat::Number:
     case DisplayFormat::Currency:
         if (!value.readsAsNumber())

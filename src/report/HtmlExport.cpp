@@ -88,9 +88,9 @@ void exportHtml(const PreparedReport& report, const QString& path)
             }
             case PreparedItem::Line: {
                 const QRectF l = QRectF(item.line.p1(), item.line.p2()).normalized();
-                out << "<div style=\"left:" << mm(l.left()) << ";top:" << mm(l.top()) << ";width:"
-                    << mm(std::max(l.width(), item.lineWidthMm)) << ";height:" << mm(std::max(l.height(), item.lineWidthMm))
-                    << ";background:#000\"></div>\n";
+                out << "<div style=\"left:" << mm(l.left()) << ";top:" << mm(l.top())
+                    << ";width:" << mm(std::max(l.width(), item.lineWidthMm))
+                    << ";height:" << mm(std::max(l.height(), item.lineWidthMm)) << ";background:#000\"></div>\n";
                 break;
             }
             case PreparedItem::Rect:
@@ -104,8 +104,9 @@ void exportHtml(const PreparedReport& report, const QString& path)
             }
             case PreparedItem::Bars:
                 for (const QRectF& bar : item.bars)
-                    out << "<div style=\"left:" << mm(bar.left()) << ";top:" << mm(bar.top()) << ";width:" << mm(bar.width())
-                        << ";height:" << mm(bar.height()) << ";background:#000\"></div>";
+                    out << "<div style=\"left:" << mm(bar.left()) << ";top:" << mm(bar.top())
+                        << ";width:" << mm(bar.width()) << ";height:" << mm(bar.height())
+                        << ";background:#000\"></div>";
                 out << "\n";
                 break;
             }

@@ -562,8 +562,7 @@ void PageBuilder::forEachDetailRow(const DataBlock& block, ReportDataSet* master
     }
 }
 
-void PageBuilder::openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row,
-                            const GroupKeys& keys)
+void PageBuilder::openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, const GroupKeys& keys)
 {
     const Band& header = report_.bands[block.groupHeaders[level]];
     closeBandCells();
@@ -629,7 +628,8 @@ double PageBuilder::stackedHeight(const std::vector<double>& heights) const
     const size_t perLine = pageAcross_ && !bandFlowActive_ ? size_t(report_.page.columns.count) : 1;
     double height = 0;
     for (size_t i = 0; i < heights.size(); i += perLine)
-        height += *std::max_element(heights.begin() + long(i), heights.begin() + long(std::min(i + perLine, heights.size())));
+        height += *std::max_element(heights.begin() + long(i),
+                                    heights.begin() + long(std::min(i + perLine, heights.size())));
     return height;
 }
 
@@ -735,12 +735,8 @@ void PageBuilder::chooseTotalsScope(const Band& place, const ReportObject& o)
             scopeLevel_ = int(groupMarks_.size()) - 1;
         scope_ = scopeLevel_ >= 0 ? Scope::Group : Scope::Report;
         break;
-    case TotalsReset::Page:
-        scope_ = Scope::Page;
-        break;
-    case TotalsReset::Report:
-        scope_ = Scope::Report;
-        break;
+    case TotalsReset::Page: scope_ = Scope::Page; break;
+    case TotalsReset::Report: scope_ = Scope::Report; break;
     }
     lookAhead_ = scope_ == Scope::Group && place.kind == BandKind::GroupHeader;
 }

@@ -102,8 +102,7 @@ private:
     void forEachDetailRow(const DataBlock& block, ReportDataSet* master, const DetailRowVisitor& onRow);
     void recordRow(const Band& band, ReportDataSet* ds, int row);
     GroupKeys groupKeys(const DataBlock& block, ReportDataSet* ds);
-    void openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row,
-                   const GroupKeys& keys);
+    void openGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, const GroupKeys& keys);
     void skipCells(const Band& band, bool across);
     void closeGroup(const DataBlock& block, size_t level);
     double measureGroup(const DataBlock& block, size_t level, ReportDataSet* ds, int row, int lastRow,

@@ -13,8 +13,8 @@ namespace report {
 
 struct PreparedItem {
     enum Kind { Text, Line, Rect, Image, Bars } kind = Text;
-    QString name;   // the template object it came from
-    QRectF rect;    // mm
+    QString name;  // the template object it came from
+    QRectF rect;   // mm
     QString text;
     FontStyle font;
     HAlign hAlign = HAlign::Left;
@@ -26,12 +26,12 @@ struct PreparedItem {
     QColor textColor = Qt::black;
     QColor backColor;  // invalid: none
     FrameStyle frame;
-    QLineF line;    // mm, Line items
+    QLineF line;  // mm, Line items
     double lineWidthMm = 0.2;
     QColor fill;
     QImage image;
-    bool smoothImage = true;      // false keeps QR modules sharp
-    std::vector<QRectF> bars;     // mm, filled black
+    bool smoothImage = true;   // false keeps QR modules sharp
+    std::vector<QRectF> bars;  // mm, filled black
 
     void translate(double dx, double dy)
     {

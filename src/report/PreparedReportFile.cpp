@@ -46,12 +46,18 @@ QString qstr(const Json& j, const char* key)
 // the look every text had before.
 void writeTextLook(const PreparedItem& item, Json& j)
 {
-    if (item.font.underline) j["underline"] = true;
-    if (item.clip) j["clip"] = true;
-    if (item.rotation) j["rotation"] = item.rotation;
-    if (item.lineSpacing != 1) j["lineSpacing"] = item.lineSpacing;
-    if (item.textColor != QColor(Qt::black)) j["textColor"] = str(item.textColor.name(QColor::HexArgb));
-    if (item.backColor.isValid()) j["backColor"] = str(item.backColor.name(QColor::HexArgb));
+    if (item.font.underline)
+        j["underline"] = true;
+    if (item.clip)
+        j["clip"] = true;
+    if (item.rotation)
+        j["rotation"] = item.rotation;
+    if (item.lineSpacing != 1)
+        j["lineSpacing"] = item.lineSpacing;
+    if (item.textColor != QColor(Qt::black))
+        j["textColor"] = str(item.textColor.name(QColor::HexArgb));
+    if (item.backColor.isValid())
+        j["backColor"] = str(item.backColor.name(QColor::HexArgb));
     const FrameStyle& f = item.frame;
     if (f.style != LineStyle::Solid || f.color != QColor(Qt::black) || f.sideWidthMm != FrameStyle().sideWidthMm ||
         f.sideStyle != FrameStyle().sideStyle) {
@@ -101,7 +107,10 @@ Json itemJson(const PreparedItem& item)
     switch (item.kind) {
     case PreparedItem::Text:
         j["text"] = str(item.text);
-        j["font"] = {{"family", str(item.font.family)}, {"size", item.font.sizePt}, {"bold", item.font.bold}, {"italic", item.font.italic}};
+        j["font"] = {{"family", str(item.font.family)},
+                     {"size", item.font.sizePt},
+                     {"bold", item.font.bold},
+                     {"italic", item.font.italic}};
         j["align"] = {int(item.hAlign), int(item.vAlign)};
         j["wordWrap"] = item.wordWrap;
         j["frame"] = {item.frame.left, item.frame.top, item.frame.right, item.frame.bottom, item.frame.widthMm};
@@ -174,7 +183,8 @@ PreparedItem readItem(const Json& j)
             item.fill = QColor(qstr(j, "fill"));
         break;
     case PreparedItem::Image:
-        item.image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(j.value("png", std::string()))), "PNG");
+        item.image.loadFromData(QByteArray::fromBase64(QByteArray::fromStdString(j.value("png", std::string()))),
+                                "PNG");
         item.smoothImage = j.value("smooth", true);
         break;
     case PreparedItem::Bars:
@@ -264,7 +274,8 @@ PreparedReport loadPreparedReportFile(const QString& path)
         bytes = gunzip(bytes, path);  // plain JSON, written by hand or by a tool, opens too
     try {
         const Json doc = parseBoundedJson(std::string_view(bytes.constData(), size_t(bytes.size())), path);
-        if (!doc.is_object() || doc.value("format", std::string()) != "tillhost-prepared" || doc.value("version", 0) != 1)
+        if (!doc.is_object() || doc.value("format", std::string()) != "tillhost-prepared" ||
+            doc.value("version", 0) != 1)
             throw ReportError(QStringLiteral("%1 is not a prepared report").arg(path));
         PreparedReport report;
         for (const Json& p : doc.at("pages")) {

@@ -84,10 +84,7 @@ void Report::savePreparedReport(const QString& path) const
         savePreparedReportFile(prepared_, path);
 }
 
-void Report::loadPreparedReport(const QString& path)
-{
-    prepared_ = loadPreparedReportFile(path);
-}
+void Report::loadPreparedReport(const QString& path) { prepared_ = loadPreparedReportFile(path); }
 
 QStringList Report::exportTo(const QString& path, ExportFormat format)
 {

@@ -21,7 +21,7 @@ class ReportDataSet;
 struct UserFunctionInfo {
     QString name;
     QString category;
-    QString description;  // "signature|description"
+    QString description;     // "signature|description"
     QString parameterKinds;  // one letter per parameter: S text, N number
 };
 

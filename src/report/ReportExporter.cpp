@@ -12,15 +12,18 @@ struct FormatExtension {
 };
 
 constexpr FormatExtension kExtensions[] = {
-    {"jpg", ExportFormat::Jpeg}, {"jpeg", ExportFormat::Jpeg}, {"png", ExportFormat::Png},
-    {"tif", ExportFormat::Tiff}, {"tiff", ExportFormat::Tiff}, {"htm", ExportFormat::Html},
-    {"html", ExportFormat::Html}, {"csv", ExportFormat::Csv},  {"xlsx", ExportFormat::Xlsx},
+    {"jpg", ExportFormat::Jpeg},  {"jpeg", ExportFormat::Jpeg}, {"png", ExportFormat::Png},
+    {"tif", ExportFormat::Tiff},  {"tiff", ExportFormat::Tiff}, {"htm", ExportFormat::Html},
+    {"html", ExportFormat::Html}, {"csv", ExportFormat::Csv},   {"xlsx", ExportFormat::Xlsx},
     {"pdf", ExportFormat::Pdf},
 };
 
 // Filters that write the one file named.
 void exportPdfFile(const PreparedReport& report, const QString& path) { exportPdf(report, path); }
-QStringList exportJpeg(const PreparedReport& report, const QString& path) { return exportPictures(report, path, "JPEG"); }
+QStringList exportJpeg(const PreparedReport& report, const QString& path)
+{
+    return exportPictures(report, path, "JPEG");
+}
 QStringList exportPng(const PreparedReport& report, const QString& path) { return exportPictures(report, path, "PNG"); }
 
 template <void (*write)(const PreparedReport&, const QString&)>
@@ -36,9 +39,12 @@ struct ExportFilter {
 };
 
 constexpr ExportFilter kFilters[] = {
-    {ExportFormat::Pdf, oneFile<exportPdfFile>}, {ExportFormat::Jpeg, exportJpeg},
-    {ExportFormat::Png, exportPng},              {ExportFormat::Tiff, oneFile<exportTiff>},
-    {ExportFormat::Html, oneFile<exportHtml>},   {ExportFormat::Csv, oneFile<exportCsv>},
+    {ExportFormat::Pdf, oneFile<exportPdfFile>},
+    {ExportFormat::Jpeg, exportJpeg},
+    {ExportFormat::Png, exportPng},
+    {ExportFormat::Tiff, oneFile<exportTiff>},
+    {ExportFormat::Html, oneFile<exportHtml>},
+    {ExportFormat::Csv, oneFile<exportCsv>},
     {ExportFormat::Xlsx, oneFile<exportXlsx>},
 };
 

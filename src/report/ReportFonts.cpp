@@ -115,8 +115,8 @@ double textWidthMm(const FontStyle& style, const QString& text)
 
 void drawSpacedText(QPainter& painter, const QRectF& box, int flags, const QString& text, double lineSpacing)
 {
-    const SpacedLines lines =
-        breakLines(painter.font(), painter.device(), text, box.width(), flags & Qt::TextWordWrap, lineSpacing);
+    const SpacedLines lines = breakLines(painter.font(), painter.device(), text, box.width(), flags & Qt::TextWordWrap,
+                                         lineSpacing);
     const double total = lines.lineHeight * lines.lines;
     double y = box.top();
     if (flags & Qt::AlignVCenter)
@@ -140,8 +140,8 @@ double textHeightMm(const FontStyle& style, double widthMm, const QString& text,
 {
     if (lineSpacing != 1 && !text.isEmpty()) {
         const double pxPerMm = kMeasureDpi / 25.4;
-        const SpacedLines lines =
-            breakLines(makeFont(style), &measureDevice(), text, widthMm * pxPerMm, wordWrap, lineSpacing);
+        const SpacedLines lines = breakLines(makeFont(style), &measureDevice(), text, widthMm * pxPerMm, wordWrap,
+                                             lineSpacing);
         return lines.lineHeight * lines.lines / pxPerMm;
     }
     const double pxPerMm = kMeasureDpi / 25.4;

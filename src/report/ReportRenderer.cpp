@@ -30,7 +30,8 @@ Qt::PenStyle penStyle(LineStyle style)
 
 // One side of a frame; a double line is two lines, each a third of the width,
 // the outer on the box's edge and the inner a third further in.
-void drawFrameSide(QPainter& p, const Scale& s, const QLineF& edge, const QPointF& inward, const FrameStyle& frame, FrameSide side)
+void drawFrameSide(QPainter& p, const Scale& s, const QLineF& edge, const QPointF& inward, const FrameStyle& frame,
+                   FrameSide side)
 {
     const double width = frame.widthOf(side);
     const LineStyle style = frame.styleOf(side);
@@ -49,10 +50,14 @@ void drawFrame(QPainter& p, const Scale& s, const QRectF& r, const FrameStyle& f
 {
     if (!frame.any())
         return;
-    if (frame.has(FrameLeft)) drawFrameSide(p, s, QLineF(r.topLeft(), r.bottomLeft()), {1, 0}, frame, FrameLeft);
-    if (frame.has(FrameTop)) drawFrameSide(p, s, QLineF(r.topLeft(), r.topRight()), {0, 1}, frame, FrameTop);
-    if (frame.has(FrameRight)) drawFrameSide(p, s, QLineF(r.topRight(), r.bottomRight()), {-1, 0}, frame, FrameRight);
-    if (frame.has(FrameBottom)) drawFrameSide(p, s, QLineF(r.bottomLeft(), r.bottomRight()), {0, -1}, frame, FrameBottom);
+    if (frame.has(FrameLeft))
+        drawFrameSide(p, s, QLineF(r.topLeft(), r.bottomLeft()), {1, 0}, frame, FrameLeft);
+    if (frame.has(FrameTop))
+        drawFrameSide(p, s, QLineF(r.topLeft(), r.topRight()), {0, 1}, frame, FrameTop);
+    if (frame.has(FrameRight))
+        drawFrameSide(p, s, QLineF(r.topRight(), r.bottomRight()), {-1, 0}, frame, FrameRight);
+    if (frame.has(FrameBottom))
+        drawFrameSide(p, s, QLineF(r.bottomLeft(), r.bottomRight()), {0, -1}, frame, FrameBottom);
 }
 
 void drawText(QPainter& p, const Scale& s, const PreparedItem& item)
@@ -99,9 +104,7 @@ void paintPage(QPainter& p, const PreparedPage& page, double dpiX, double dpiY)
     p.setRenderHint(QPainter::TextAntialiasing, true);
     for (const PreparedItem& item : page.items) {
         switch (item.kind) {
-        case PreparedItem::Text:
-            drawText(p, s, item);
-            break;
+        case PreparedItem::Text: drawText(p, s, item); break;
         case PreparedItem::Line:
             p.setPen(QPen(Qt::black, s.width(item.lineWidthMm), Qt::SolidLine, Qt::FlatCap));
             p.drawLine(s.point(item.line.p1()), s.point(item.line.p2()));

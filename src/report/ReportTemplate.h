@@ -95,7 +95,7 @@ struct ReportObject {
     int rotation = 0;          // 0, 90, 180 or 270 degrees, counter-clockwise
     double lineSpacing = 1;    // times the font's line height
     QColor textColor = Qt::black;
-    QColor backColor;          // invalid: transparent
+    QColor backColor;  // invalid: transparent
     FrameStyle frame;
     DisplayFormat format;
     TotalsReset totalsReset = TotalsReset::ByPlace;

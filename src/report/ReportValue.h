@@ -9,8 +9,19 @@ namespace report {
 class Value {
 public:
     Value() = default;
-    static Value ofText(const QString& text) { Value v; v.text_ = text; return v; }
-    static Value ofNumber(double number) { Value v; v.isNumber_ = true; v.number_ = number; return v; }
+    static Value ofText(const QString& text)
+    {
+        Value v;
+        v.text_ = text;
+        return v;
+    }
+    static Value ofNumber(double number)
+    {
+        Value v;
+        v.isNumber_ = true;
+        v.number_ = number;
+        return v;
+    }
     static Value ofBool(bool on) { return ofNumber(on ? 1 : 0); }
 
     bool isNumber() const { return isNumber_; }

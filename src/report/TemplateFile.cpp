@@ -16,9 +16,9 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const std::pair<BandKind, const char*> kBandNames[] = {
-    {BandKind::ReportTitle, "reportTitle"},   {BandKind::PageHeader, "pageHeader"},
-    {BandKind::MasterData, "masterData"},     {BandKind::DetailData, "detailData"},
-    {BandKind::MasterFooter, "masterFooter"}, {BandKind::PageFooter, "pageFooter"},
+    {BandKind::ReportTitle, "reportTitle"},     {BandKind::PageHeader, "pageHeader"},
+    {BandKind::MasterData, "masterData"},       {BandKind::DetailData, "detailData"},
+    {BandKind::MasterFooter, "masterFooter"},   {BandKind::PageFooter, "pageFooter"},
     {BandKind::ReportSummary, "reportSummary"}, {BandKind::ColumnHeader, "columnHeader"},
     {BandKind::ColumnFooter, "columnFooter"},   {BandKind::GroupHeader, "groupHeader"},
     {BandKind::GroupFooter, "groupFooter"},     {BandKind::Child, "child"},
@@ -67,8 +67,7 @@ int whole(const Json& j, const char* key, int fallback, int lowest, int highest)
 }
 
 // Position of the member's text in `names`, else the fallback.
-template <size_t N>
-int choice(const Json& j, const char* key, const char* const (&names)[N], int fallback)
+template <size_t N> int choice(const Json& j, const char* key, const char* const (&names)[N], int fallback)
 {
     const QString value = text(j, key);
     for (size_t i = 0; i < N; ++i)
@@ -213,7 +212,7 @@ ReportObject readObject(const Json& j)
     o.showText = flag(j, "showText", true);
     // Files from before these members printed one centred line and no quiet zones.
     o.textLayout = text(j, "textLayout") == QLatin1String("standard") ? BarcodeTextLayout::Standard
-                                                                       : BarcodeTextLayout::Centered;
+                                                                      : BarcodeTextLayout::Centered;
     o.quietZones = flag(j, "quietZones", false);
     return o;
 }
@@ -255,10 +254,14 @@ Band readBand(const Json& j)
 Json writeFrame(const FrameStyle& frame)
 {
     std::string sides;
-    if (frame.left) sides += 'l';
-    if (frame.top) sides += 't';
-    if (frame.right) sides += 'r';
-    if (frame.bottom) sides += 'b';
+    if (frame.left)
+        sides += 'l';
+    if (frame.top)
+        sides += 't';
+    if (frame.right)
+        sides += 'r';
+    if (frame.bottom)
+        sides += 'b';
     Json j = {{"sides", sides}, {"width", frame.widthMm}};
     if (frame.style != LineStyle::Solid)
         j["style"] = kLineStyles[int(frame.style)];
@@ -279,16 +282,24 @@ Json writeFrame(const FrameStyle& frame)
 // The memo members a file leaves out while they hold their defaults.
 void writeMemoOptions(const ReportObject& o, Json& j)
 {
-    if (o.autoHeight) j["autoHeight"] = true;
-    if (o.shrinkToFit) j["shrinkToFit"] = true;
-    if (o.clip) j["clip"] = true;
-    if (o.rotation) j["rotation"] = o.rotation;
-    if (o.lineSpacing != 1) j["lineSpacing"] = o.lineSpacing;
-    if (o.textColor != QColor(Qt::black)) j["textColor"] = colorText(o.textColor);
-    if (o.backColor.isValid()) j["backColor"] = colorText(o.backColor);
+    if (o.autoHeight)
+        j["autoHeight"] = true;
+    if (o.shrinkToFit)
+        j["shrinkToFit"] = true;
+    if (o.clip)
+        j["clip"] = true;
+    if (o.rotation)
+        j["rotation"] = o.rotation;
+    if (o.lineSpacing != 1)
+        j["lineSpacing"] = o.lineSpacing;
+    if (o.textColor != QColor(Qt::black))
+        j["textColor"] = colorText(o.textColor);
+    if (o.backColor.isValid())
+        j["backColor"] = colorText(o.backColor);
     if (o.format.kind != DisplayFormat::None)
         j["format"] = {{"kind", kFormatKinds[int(o.format.kind)]}, {"pattern", utf8(o.format.pattern)}};
-    if (o.totalsReset != TotalsReset::ByPlace) j["totalsReset"] = kTotalsResets[int(o.totalsReset)];
+    if (o.totalsReset != TotalsReset::ByPlace)
+        j["totalsReset"] = kTotalsResets[int(o.totalsReset)];
     if (o.frame.any() || o.frame.style != LineStyle::Solid)
         j["frame"] = writeFrame(o.frame);
 }
@@ -310,7 +321,10 @@ Json writeObject(const ReportObject& o)
     case ObjectKind::Memo:
     case ObjectKind::Barcode: {
         j["text"] = utf8(o.text);
-        j["font"] = {{"family", utf8(o.font.family)}, {"size", o.font.sizePt}, {"bold", o.font.bold}, {"italic", o.font.italic}};
+        j["font"] = {{"family", utf8(o.font.family)},
+                     {"size", o.font.sizePt},
+                     {"bold", o.font.bold},
+                     {"italic", o.font.italic}};
         if (o.font.underline)
             j["font"]["underline"] = true;
         if (o.kind == ObjectKind::Barcode) {
@@ -347,16 +361,26 @@ Json writeObject(const ReportObject& o)
 
 void writeBandOptions(const Band& b, Json& band)
 {
-    if (!b.printOnFirstPage) band["printOnFirstPage"] = false;
-    if (!b.printOnLastPage) band["printOnLastPage"] = false;
-    if (b.startNewPage) band["startNewPage"] = true;
-    if (!b.condition.isEmpty()) band["condition"] = utf8(b.condition);
-    if (b.keepTogether) band["keepTogether"] = true;
-    if (!b.child.isEmpty()) band["child"] = utf8(b.child);
-    if (!b.keyField.isEmpty()) band["keyField"] = utf8(b.keyField);
-    if (!b.masterKeyField.isEmpty()) band["masterKeyField"] = utf8(b.masterKeyField);
-    if (b.columns.used()) band["columns"] = writeColumns(b.columns);
-    if (b.skipCells) band["skipCells"] = b.skipCells;
+    if (!b.printOnFirstPage)
+        band["printOnFirstPage"] = false;
+    if (!b.printOnLastPage)
+        band["printOnLastPage"] = false;
+    if (b.startNewPage)
+        band["startNewPage"] = true;
+    if (!b.condition.isEmpty())
+        band["condition"] = utf8(b.condition);
+    if (b.keepTogether)
+        band["keepTogether"] = true;
+    if (!b.child.isEmpty())
+        band["child"] = utf8(b.child);
+    if (!b.keyField.isEmpty())
+        band["keyField"] = utf8(b.keyField);
+    if (!b.masterKeyField.isEmpty())
+        band["masterKeyField"] = utf8(b.masterKeyField);
+    if (b.columns.used())
+        band["columns"] = writeColumns(b.columns);
+    if (b.skipCells)
+        band["skipCells"] = b.skipCells;
 }
 
 }  // namespace
@@ -404,7 +428,9 @@ ReportTemplate parseTemplate(const QByteArray& utf8Json)
         page.continuous = flag(p, "continuous", false);
         if (auto m = p.find("margins"); m != p.end() && m->is_array() && m->size() == 4) {
             // Like any other member, a margin that is no number keeps its default.
-            const auto margin = [&](size_t i, double fallback) { return (*m)[i].is_number() ? (*m)[i].get<double>() : fallback; };
+            const auto margin = [&](size_t i, double fallback) {
+                return (*m)[i].is_number() ? (*m)[i].get<double>() : fallback;
+            };
             page.marginLeft = margin(0, page.marginLeft);
             page.marginTop = margin(1, page.marginTop);
             page.marginRight = margin(2, page.marginRight);

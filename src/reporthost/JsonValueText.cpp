@@ -32,19 +32,15 @@ std::string generalNumber(double v)
 std::string jsonValueText(const Json& value)
 {
     switch (value.type()) {
-    case Json::value_t::string:
-        return codec::utf8ToAnsi(value.get<std::string>());
+    case Json::value_t::string: return codec::utf8ToAnsi(value.get<std::string>());
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
         if (std::abs(value.get<double>()) < 1e15)
             return value.dump();
         return generalNumber(value.get<double>());
-    case Json::value_t::number_float:
-        return generalNumber(value.get<double>());
-    case Json::value_t::boolean:
-        return value.get<bool>() ? "True" : "False";
-    default:
-        return {};
+    case Json::value_t::number_float: return generalNumber(value.get<double>());
+    case Json::value_t::boolean: return value.get<bool>() ? "True" : "False";
+    default: return {};
     }
 }
 

@@ -44,12 +44,11 @@ ReportHost::~ReportHost()
 void ReportHost::registerFunctions()
 {
     for (const UserFunction& f : userFunctions())
-        report_.addUserFunction({QString::fromUtf8(f.name), QString::fromUtf8(f.category), QString::fromUtf8(f.registration),
-                                 QString::fromUtf8(f.parameterKinds)});
-    report_.setUserFunctionHandler(
-        [this](const QString& name, const QStringList& args, report::ExpressionEvaluator& evaluator, QString& value) {
-            return callUserFunction(name, args, evaluator, value);
-        });
+        report_.addUserFunction({QString::fromUtf8(f.name), QString::fromUtf8(f.category),
+                                 QString::fromUtf8(f.registration), QString::fromUtf8(f.parameterKinds)});
+    report_.setUserFunctionHandler([this](const QString& name, const QStringList& args,
+                                          report::ExpressionEvaluator& evaluator,
+                                          QString& value) { return callUserFunction(name, args, evaluator, value); });
 }
 
 void ReportHost::RefuseLargerThanAllowed(const char* what, int64_t bytes) const
@@ -73,7 +72,8 @@ void ReportHost::CreateUserData(int slot, const UserData& data)
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const Json& value = it.value();
         if (value.is_string() || value.is_number()) {
-            report::ReportVariables::global().set(QStringLiteral("_") + bodyText(it.key()), toUtf16(jsonValueText(value)));
+            report::ReportVariables::global().set(QStringLiteral("_") + bodyText(it.key()),
+                                                  toUtf16(jsonValueText(value)));
         } else if (value.is_array()) {
             ++arrays;
             if (arrays > kSlotCount || filled(arrays))
@@ -83,8 +83,8 @@ void ReportHost::CreateUserData(int slot, const UserData& data)
     }
 }
 
-bool ReportHost::callUserFunction(const QString& name, const QStringList& arguments, report::ExpressionEvaluator& evaluator,
-                                  QString& value)
+bool ReportHost::callUserFunction(const QString& name, const QStringList& arguments,
+                                  report::ExpressionEvaluator& evaluator, QString& value)
 {
     const UserFunction* function = findUserFunction(name);
     if (!function)
@@ -115,7 +115,8 @@ bool ReportHost::OutQRCode(const std::string& code, uint16_t a, uint16_t b, uint
 
 // ---- operations for the print command ------------------------------------
 
-void ReportHost::SetReportContext(const std::string& fileId, const std::string& userKey, const std::string& templateFolder)
+void ReportHost::SetReportContext(const std::string& fileId, const std::string& userKey,
+                                  const std::string& templateFolder)
 {
     report_.context() = {toUtf16(fileId), toUtf16(userKey), toUtf16(templateFolder)};
 }

@@ -17,7 +17,8 @@ namespace report_functions {
 namespace {
 
 const char* const kNumerals[] = {"零", "壹", "贰", "叁", "肆", "伍", "陆", "柒", "捌", "玖"};
-const char* const kMoneyUnits[] = {"分", "角", "元", "拾", "佰", "仟", "万", "拾", "佰", "仟", "亿", "拾", "佰", "仟", "万"};
+const char* const kMoneyUnits[] = {"分", "角", "元", "拾", "佰", "仟", "万", "拾",
+                                   "佰", "仟", "亿", "拾", "佰", "仟", "万"};
 
 // `replacing` repeats until the searched text is gone, which with a longer
 // replacement can take as many passes as the text doubles: past these the
@@ -26,10 +27,7 @@ constexpr qsizetype kLongestReplacingResult = 1 << 20;  // characters
 constexpr qsizetype kMostReplacements = 1 << 24;
 
 // Every occurrence replaced in one pass, left to right, without overlaps (UTF-16).
-QString replaceOnce(QString text, const QString& from, const QString& to)
-{
-    return text.replace(from, to);
-}
+QString replaceOnce(QString text, const QString& from, const QString& to) { return text.replace(from, to); }
 
 [[noreturn]] void replacingRunsAway(const QString& why)
 {

@@ -17,7 +17,9 @@ class UserFunctionCall {
 public:
     UserFunctionCall(const QString& name, const QStringList& arguments, report::ExpressionEvaluator& evaluator,
                      ReportHost& host)
-        : name_(name), arguments_(arguments), evaluator_(evaluator), host_(host) {}
+        : name_(name), arguments_(arguments), evaluator_(evaluator), host_(host)
+    {
+    }
 
     bool hasArguments() const { return !arguments_.isEmpty(); }
     // Argument `index` evaluated, as a code-page text or as a number.
@@ -39,10 +41,10 @@ private:
 };
 
 struct UserFunction {
-    const char* name;            // as templates call it, in any case
-    const char* category;        // the designer's group
-    const char* parameterKinds;  // one letter per parameter: S text, N number
-    const char* registration;    // "signature|description", as the designer shows it
+    const char* name;                                  // as templates call it, in any case
+    const char* category;                              // the designer's group
+    const char* parameterKinds;                        // one letter per parameter: S text, N number
+    const char* registration;                          // "signature|description", as the designer shows it
     std::string (*run)(const UserFunctionCall& call);  // the code-page result
 };
 

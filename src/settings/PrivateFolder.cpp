@@ -51,7 +51,8 @@ std::string secure(const std::string& givenPath)
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const bool notAFolder = errno == ELOOP || errno == ENOTDIR;
-        return path + (notAFolder ? " is not a folder (a link or a file is in its place)" : ": " + std::string(std::strerror(errno)));
+        return path + (notAFolder ? " is not a folder (a link or a file is in its place)"
+                                  : ": " + std::string(std::strerror(errno)));
     }
     const std::string problem = checkOpened(fd, path);
     ::close(fd);

@@ -35,7 +35,8 @@ bool spansLines(const std::string& text) { return text.find_first_of("\r\n") != 
 
 SettingsFile::SettingsFile(std::string ansiPath) : ansiPath_(std::move(ansiPath)) {}
 
-std::string SettingsFile::ReadText(const std::string& section, const std::string& key, const std::string& defaultValue) const
+std::string SettingsFile::ReadText(const std::string& section, const std::string& key,
+                                   const std::string& defaultValue) const
 {
     const auto file = settings_storage::read(localPath(ansiPath_));
     if (file.state != settings_storage::FileBytes::State::Read)
@@ -52,9 +53,10 @@ bool SettingsFile::parseInteger(const std::string& text, int& value)
         unsigned long long v = 0;
         for (size_t i = 2; i < text.size(); ++i) {
             char c = text[i];
-            int digit = (c >= '0' && c <= '9') ? c - '0'
-                      : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                      : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int digit = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
             if (digit < 0)
                 return false;
             v = v * 16 + unsigned(digit);

@@ -43,12 +43,9 @@ FileBytes read(const QString& path)
 {
     regular_file::Contents contents = regular_file::read(QFile::encodeName(path).toStdString());
     switch (contents.state) {
-    case regular_file::Contents::State::Missing:
-        return {FileBytes::State::Missing, {}};
-    case regular_file::Contents::State::Read:
-        return {FileBytes::State::Read, std::move(contents.bytes)};
-    default:
-        return {FileBytes::State::Unreadable, {}};
+    case regular_file::Contents::State::Missing: return {FileBytes::State::Missing, {}};
+    case regular_file::Contents::State::Read: return {FileBytes::State::Read, std::move(contents.bytes)};
+    default: return {FileBytes::State::Unreadable, {}};
     }
 }
 

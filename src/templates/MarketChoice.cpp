@@ -68,7 +68,8 @@ bool IsMarketScheme(const std::string& encodedAddress) { return encodedAddress.f
 
 std::optional<MarketChoice> ReadMarketChoice(const std::string& encodedAddress)
 {
-    const std::string decoded = codec::utf16ToAnsi(QUrl::fromPercentEncoding(QByteArray::fromStdString(encodedAddress)));
+    const std::string decoded = codec::utf16ToAnsi(
+        QUrl::fromPercentEncoding(QByteArray::fromStdString(encodedAddress)));
     if (decoded.find(kChoicePrefix) == std::string::npos)
         return std::nullopt;
     const std::string query = ansi::ReplaceAll(removeUntilGone(decoded, kChoicePrefix), " ", kSpace);

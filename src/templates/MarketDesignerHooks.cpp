@@ -43,9 +43,12 @@ void openMarket(report::Report& report, Dialogs& dialogs, const MarketSettings& 
                 const NameQuestion& askName)
 {
     const report::ReportContext& context = report.context();
-    TemplateMarketWindow market(dialogs,
-                                {settings.marketPage, settings.signingText, context.templateFolder, report.fileName(),
-                                 {codec::utf16ToAnsi(context.userKey), codec::utf16ToAnsi(context.fileId), "ReportMachine"}});
+    TemplateMarketWindow market(
+        dialogs, {settings.marketPage,
+                  settings.signingText,
+                  context.templateFolder,
+                  report.fileName(),
+                  {codec::utf16ToAnsi(context.userKey), codec::utf16ToAnsi(context.fileId), "ReportMachine"}});
     if (!market.run())
         return;
     const QString file = market.file();

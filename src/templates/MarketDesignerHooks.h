@@ -14,7 +14,7 @@ class QWidget;
 namespace report {
 class Report;
 class ReportWindows;
-}
+}  // namespace report
 
 struct MarketSettings {
     QString marketPage;       // the market's address without parameters

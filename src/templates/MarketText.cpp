@@ -20,7 +20,10 @@ std::string TextMd5Hex(const std::string& ansiText)
         .toStdString();
 }
 
-std::string HttpFormEncode(const std::string& ansiText) { return http_fetch::formEncodeBytes(ansiText, "@!$'()*-._", true); }
+std::string HttpFormEncode(const std::string& ansiText)
+{
+    return http_fetch::formEncodeBytes(ansiText, "@!$'()*-._", true);
+}
 
 namespace {
 

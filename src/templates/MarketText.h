@@ -14,7 +14,7 @@ std::string HttpFormEncode(const std::string& ansiText);
 
 struct MarketRequest {
     std::string userKey;
-    std::string templateId;    // the print command's FileID
+    std::string templateId;  // the print command's FileID
     std::string templateType = "ReportMachine";
 };
 

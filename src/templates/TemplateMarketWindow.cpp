@@ -36,12 +36,16 @@ public:
 // navigations and new windows are the window's to decide.
 class MarketPage : public QWebEnginePage {
 public:
-    MarketPage(QWebEngineProfile* profile, TemplateMarketWindow& window) : QWebEnginePage(profile, &window), window_(window)
+    MarketPage(QWebEngineProfile* profile, TemplateMarketWindow& window)
+        : QWebEnginePage(profile, &window), window_(window)
     {
     }
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return window_.allowNavigation(url); }
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
+    {
+        return window_.allowNavigation(url);
+    }
 
     QWebEnginePage* createWindow(WebWindowType) override
     {
@@ -159,8 +163,8 @@ bool TemplateMarketWindow::run()
 
 void TemplateMarketWindow::open()
 {
-    const std::string address =
-        MarketAddress(codec::utf16ToAnsi(request_.marketPage), request_.signingText, request_.market, MarketNonce());
+    const std::string address = MarketAddress(codec::utf16ToAnsi(request_.marketPage), request_.signingText,
+                                              request_.market, MarketNonce());
     setWindowState(Qt::WindowMaximized);
     show();
     view_->load(QUrl(codec::ansiToUtf16(address)));
@@ -174,12 +178,13 @@ void TemplateMarketWindow::checkLoaded()
     loadTimer_->stop();
     // The page counts as the market only when it says so; anything else (an
     // error page, a login page) stays under the loading panel.
-    view_->page()->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"), [this](const QVariant& html) {
-        if (html.toString().contains(QString::fromUtf8(kRecognisedText))) {
-            loadingPanel_->hide();
-            popupTimer_->start();
-        }
-    });
+    view_->page()->runJavaScript(QStringLiteral("document.body ? document.body.outerHTML : ''"),
+                                 [this](const QVariant& html) {
+                                     if (html.toString().contains(QString::fromUtf8(kRecognisedText))) {
+                                         loadingPanel_->hide();
+                                         popupTimer_->start();
+                                     }
+                                 });
 }
 
 void TemplateMarketWindow::countPopupTick()

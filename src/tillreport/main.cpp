@@ -30,7 +30,8 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(dropQtNotes);
     QGuiApplication app(argc, argv);
     try {
-        RenderReportFile(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        RenderReportFile(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                         QString::fromLocal8Bit(argv[3]));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "tillreport: %s\n", e.what());

@@ -6,22 +6,17 @@
 
 namespace {
 
-std::string withSlashes(const QString& text)
-{
-    return ansi::ReplaceAll(codec::utf16ToAnsi(text), "\\", "/");
-}
+std::string withSlashes(const QString& text) { return ansi::ReplaceAll(codec::utf16ToAnsi(text), "\\", "/"); }
 
-std::string literalText(const QString& text)
-{
-    return ansi::EscapeForScript(withSlashes(text));
-}
+std::string literalText(const QString& text) { return ansi::EscapeForScript(withSlashes(text)); }
 
 }  // namespace
 
 std::string downloadReportScript(const BrowserDownload& download)
 {
-    const QString endTime =
-        download.endTime ? download.endTime->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    const QString endTime = download.endTime
+                                ? download.endTime->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                                : QString();
     std::string script = "qv_down({end_time:\"";
     script += withSlashes(endTime);
     script += "\",ReceivedBytes:" + std::to_string(download.receivedBytes);

@@ -60,10 +60,7 @@ RelayServer::RelayServer(const RelaySettings& settings, ScriptBridge& bridge, Di
 {
 }
 
-RelayServer::~RelayServer()
-{
-    stop();
-}
+RelayServer::~RelayServer() { stop(); }
 
 bool RelayServer::start(int port)
 {
@@ -124,8 +121,8 @@ std::string RelayServer::pageEncoded(const std::string& utf8Text)
 void RelayServer::handle(const httplib::Request& request, const std::string& body, httplib::Response& response)
 {
     const RelaySettings::Values settings = settings_.get();
-    std::vector<http_fetch::FormField> fields =
-        parameters(request.method, request.target, request.get_header_value("Content-Type"), body);
+    std::vector<http_fetch::FormField> fields = parameters(request.method, request.target,
+                                                           request.get_header_value("Content-Type"), body);
     setCommandType(fields, codec::ansiToUtf8(settings.commandType));
     const std::string utf8Body = valueOf(fields, "body");
     if (utf8Body.empty()) {

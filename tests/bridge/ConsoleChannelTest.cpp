@@ -13,15 +13,15 @@ TEST(ReadKeyValue, FollowsTheReadingRule)
         std::string text, key, expected;
     } cases[] = {
         {"cmd=exec\r\nreturn=f([val])\r\n", "return", "f([val])"},
-        {"cmd=APP_Terminate", "cmd", ""},                                // no CR LF after the value
-        {"sub_key=A\r\nkey=B\r\n", "key", "A"},                          // found inside the longer key
+        {"cmd=APP_Terminate", "cmd", ""},        // no CR LF after the value
+        {"sub_key=A\r\nkey=B\r\n", "key", "A"},  // found inside the longer key
         {"cx=5\r\nx=1\r\n", "x", "5"},
         {"ClientWidth=300\r\nWidth=800\r\n", "Width", "300"},
-        {"SQL=select 'return=1'\r\nreturn=f()\r\n", "return", "1'"},     // a value hides a later key
+        {"SQL=select 'return=1'\r\nreturn=f()\r\n", "return", "1'"},  // a value hides a later key
         {"a=1\r\n", "b", ""},
         {"a=\r\n", "a", ""},
-        {"x a=1\r\n", "a", "1"},                                         // need not start a line
-        {"a=1\nb=2\r\n", "a", "1\nb=2"},                                 // only CR LF ends a value
+        {"x a=1\r\n", "a", "1"},          // need not start a line
+        {"a=1\nb=2\r\n", "a", "1\nb=2"},  // only CR LF ends a value
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadKeyValue(c.text, c.key), c.expected) << c.text << " / " << c.key;
@@ -66,11 +66,11 @@ TEST(ConsoleChannel, DispatchesByExactNameInTableOrder)
         {"cmd=cmd\r\ncommand_line=ls\r\n", {"cmd"}, false},
         {"cmd=CMD\r\n", {}, false},
         {"cmd=显示窗口\r\n", {"显示窗口"}, false},
-        {"cmd=reg_Read\r\nkey=pos_run://\r\n", {"reg_Read"}, false},             // the ending commands end the handling
-        {"cmd=订阅MQTT\r\nTopic=pos_run://x\r\n", {"订阅MQTT"}, false},           // MQTT rows go on, to no start request
+        {"cmd=reg_Read\r\nkey=pos_run://\r\n", {"reg_Read"}, false},     // the ending commands end the handling
+        {"cmd=订阅MQTT\r\nTopic=pos_run://x\r\n", {"订阅MQTT"}, false},  // MQTT rows go on, to no start request
         {"cmd=初始化\r\nx=pos_run://\r\n", {"初始化"}, false},
-        {"pos_run://start\r\ncmd=exec\r\n", {}, true},                           // a start request is no command
-        {"cmd=APP_Terminate", {}, false},                                         // no CR LF: no command
+        {"pos_run://start\r\ncmd=exec\r\n", {}, true},  // a start request is no command
+        {"cmd=APP_Terminate", {}, false},               // no CR LF: no command
         {"console.log output", {}, false},
         // Only the start of a message counts: text the page logs from elsewhere
         // (a payload, a relayed body, a file) may hold either anywhere else.
@@ -115,7 +115,8 @@ TEST(ConsoleChannel, StartRequestCarriesVersionPathAndEscapedArguments)
     ch.send("pos_run://");
     ASSERT_EQ(ch.target.scripts.size(), 1);
     EXPECT_EQ(ch.target.scripts[0],
-              QStringLiteral("pos_run('20230605',{p0:\"/opt/收银/tillhost\",p1:\"a \\\"b\\\"\",p2:\"c\\\\d\",p3:\"\",p4:\"\"});"));
+              QStringLiteral(
+                  "pos_run('20230605',{p0:\"/opt/收银/tillhost\",p1:\"a \\\"b\\\"\",p2:\"c\\\\d\",p3:\"\",p4:\"\"});"));
 }
 
 TEST(ConsoleChannel, UnexpectedFailureEndsOnlyThatMessage)

@@ -85,7 +85,8 @@ protected:
     RecordingDialogs dialogs;
     std::vector<std::string> commands;
     bool allOnMainThread = true;
-    JsonCommandChannel channel{buffer, dialogs, [this](const nlohmann::ordered_json& o) { commands.push_back(o.dump()); }};
+    JsonCommandChannel channel{buffer, dialogs,
+                               [this](const nlohmann::ordered_json& o) { commands.push_back(o.dump()); }};
     LocalCommandServer server{[this](const std::string& text) {
         allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
         channel.ProcessEnvelopeText(text);
@@ -151,15 +152,9 @@ protected:
 };
 
 // A command whose dispatched object names the case, to tell which ones ran.
-std::string commandQuery(int index)
-{
-    return "/?cmd=cmd_body%3D%7B%22case%22%3A" + std::to_string(index) + "%7D";
-}
+std::string commandQuery(int index) { return "/?cmd=cmd_body%3D%7B%22case%22%3A" + std::to_string(index) + "%7D"; }
 
-std::string dispatchedCase(int index)
-{
-    return R"({"case":)" + std::to_string(index) + "}";
-}
+std::string dispatchedCase(int index) { return R"({"case":)" + std::to_string(index) + "}"; }
 
 bool ran(const std::vector<std::string>& commands, int index)
 {
@@ -180,7 +175,9 @@ TEST_F(LocalServer, RepliesTheFixedBodiesByteForByte)
               "UTF-8"
               "\xE6\xA0\xBC\xE5\xBC\x8F\xEF\xBC\x8C"  // 格式，
               "url\xE9\x87\x8C\xE7\x9A\x84\xE6\x89\x80\xE6\x9C\x89\xE5\x8F\x82\xE6\x95\xB0\xE5\x80\xBC"
-              "\xE8\xAF\xB7\xE5\x81\x9A" "urlencode" "\xE7\xBC\x96\xE7\xA0\x81\xEF\xBC\x81");  // 请做urlencode编码！
+              "\xE8\xAF\xB7\xE5\x81\x9A"
+              "urlencode"
+              "\xE7\xBC\x96\xE7\xA0\x81\xEF\xBC\x81");  // 请做urlencode编码！
 
     buffer.append("old");
     const Reply begun = get("/?cmd=cmd_begin");
@@ -194,7 +191,10 @@ TEST_F(LocalServer, RepliesTheFixedBodiesByteForByte)
         std::function<httplib::Result(httplib::Client&)> request;
     } invalid[] = {
         {"no parameters", [](httplib::Client& c) { return c.Get("/"); }},
-        {"PUT", [](httplib::Client& c) { return c.Put("/?cmd=cmd_begin", "cmd=cmd_begin", "application/x-www-form-urlencoded"); }},
+        {"PUT",
+         [](httplib::Client& c) {
+             return c.Put("/?cmd=cmd_begin", "cmd=cmd_begin", "application/x-www-form-urlencoded");
+         }},
         {"invalid UTF-8", [](httplib::Client& c) { return c.Get("/any?cmd=cmd_begin&x=%C3%28"); }},
     };
     for (const auto& c : invalid) {
@@ -296,7 +296,9 @@ TEST_F(LocalServer, RequestsABrowserSendsForAnotherSiteAreRefusedAndTheTillsProg
         {"a page of the server's own origin", {{"Sec-Fetch-Site", "same-origin"}}, false, 200},
         {"a trusted page's fetch", {{"Origin", "https://shop.example"}, {"Sec-Fetch-Site", "cross-site"}}, true, 200},
         {"a rebound name with its page's Origin",
-         {{"Host", hostWithPort("attacker.example")}, {"Origin", "http://" + hostWithPort("attacker.example")}}, true, 403},
+         {{"Host", hostWithPort("attacker.example")}, {"Origin", "http://" + hostWithPort("attacker.example")}},
+         true,
+         403},
         {"a rebound name alone", {{"Host", hostWithPort("attacker.example")}}, false, 403},
         {"a name that only starts like localhost", {{"Host", hostWithPort("localhost.attacker.example")}}, false, 403},
         {"an IPv6 address that is not loopback", {{"Host", hostWithPort("[::2]")}}, false, 403},
@@ -304,14 +306,23 @@ TEST_F(LocalServer, RequestsABrowserSendsForAnotherSiteAreRefusedAndTheTillsProg
         {"a loopback name with another port", {{"Host", otherPort}}, false, 403},
         {"a loopback name without a port", {{"Host", "127.0.0.1"}}, false, 403},
         {"a second Host header", {{"Host", host}, {"Host", hostWithPort("attacker.example")}}, false, 403},
-        {"an untrusted page's form post", {{"Origin", "http://attacker.example"}, {"Sec-Fetch-Site", "cross-site"}}, true, 403},
+        {"an untrusted page's form post",
+         {{"Origin", "http://attacker.example"}, {"Sec-Fetch-Site", "cross-site"}},
+         true,
+         403},
         {"an untrusted Origin alone", {{"Origin", "http://attacker.example"}}, false, 403},
         {"a sandboxed frame or a local file", {{"Origin", "null"}}, true, 403},
         {"a trusted site on another port", {{"Origin", "https://shop.example:8443"}}, true, 403},
-        {"a trusted and an untrusted Origin", {{"Origin", "https://shop.example"}, {"Origin", "http://attacker.example"}}, true, 403},
+        {"a trusted and an untrusted Origin",
+         {{"Origin", "https://shop.example"}, {"Origin", "http://attacker.example"}},
+         true,
+         403},
         {"an image on another site's page", {{"Sec-Fetch-Site", "cross-site"}}, false, 403},
         {"an image on a page of the same site", {{"Sec-Fetch-Site", "same-site"}}, false, 403},
-        {"a link followed from another site", {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}}, false, 403},
+        {"a link followed from another site",
+         {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}},
+         false,
+         403},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -340,8 +351,9 @@ TEST_F(LocalServer, ARefusedRequestsUnreadBodyIsNeverTakenForTheNextRequest)
     // browser headers where the server's first read of 4 KB ends, then enough
     // to keep the connection readable.
     const std::string inner = "GET " + commandQuery(1) + " HTTP/1.1\r\nHost: " + hostWithPort("127.0.0.1") + "\r\n\r\n";
-    const std::string head = "POST / HTTP/1.1\r\nHost: " + hostWithPort("127.0.0.1") +
-                             "\r\nOrigin: http://attacker.example\r\nContent-Type: text/plain\r\nContent-Length: 99999\r\n\r\n";
+    const std::string head =
+        "POST / HTTP/1.1\r\nHost: " + hostWithPort("127.0.0.1") +
+        "\r\nOrigin: http://attacker.example\r\nContent-Type: text/plain\r\nContent-Length: 99999\r\n\r\n";
     std::string body = std::string(4096 - head.size(), 'a') + inner;
     body += std::string(99999 - body.size(), 'a');
     const Reply reply = sendRawAndWait(head + body);
@@ -361,21 +373,37 @@ TEST_F(LocalServer, OnlyTrustedPagesMayAskFirstAndReadTheReplies)
         const char* allowOrigin;
         const char* allowPrivateNetwork;
     } cases[] = {
-        {"a trusted page asking before a post with the token", "OPTIONS",
-         {{"Origin", "https://shop.example"}, {"Access-Control-Request-Method", "POST"},
+        {"a trusted page asking before a post with the token",
+         "OPTIONS",
+         {{"Origin", "https://shop.example"},
+          {"Access-Control-Request-Method", "POST"},
           {"Access-Control-Request-Headers", "x-till-token"}},
-         204, "https://shop.example", ""},
-        {"a trusted page asking to reach the till's own address", "OPTIONS",
-         {{"Origin", "http://127.0.0.1:8765"}, {"Access-Control-Request-Method", "POST"},
+         204,
+         "https://shop.example",
+         ""},
+        {"a trusted page asking to reach the till's own address",
+         "OPTIONS",
+         {{"Origin", "http://127.0.0.1:8765"},
+          {"Access-Control-Request-Method", "POST"},
           {"Access-Control-Request-Private-Network", "true"}},
-         204, "http://127.0.0.1:8765", "true"},
-        {"an untrusted page asking", "OPTIONS",
-         {{"Origin", "http://attacker.example"}, {"Access-Control-Request-Method", "POST"}}, 403, "", ""},
+         204,
+         "http://127.0.0.1:8765",
+         "true"},
+        {"an untrusted page asking",
+         "OPTIONS",
+         {{"Origin", "http://attacker.example"}, {"Access-Control-Request-Method", "POST"}},
+         403,
+         "",
+         ""},
         {"a question without an Origin", "OPTIONS", {{"Access-Control-Request-Method", "POST"}}, 403, "", ""},
-        {"a trusted Origin through a rebound name", "OPTIONS",
-         {{"Host", hostWithPort("attacker.example")}, {"Origin", "https://shop.example"},
+        {"a trusted Origin through a rebound name",
+         "OPTIONS",
+         {{"Host", hostWithPort("attacker.example")},
+          {"Origin", "https://shop.example"},
           {"Access-Control-Request-Method", "POST"}},
-         403, "", ""},
+         403,
+         "",
+         ""},
         {"a trusted page's request", "GET", {{"Origin", "https://shop.example"}}, 200, "https://shop.example", ""},
         {"a program's request", "GET", {}, 200, "", ""},
     };
@@ -448,10 +476,12 @@ TEST_F(LocalServer, ARequestOverTheSizeCapsIsRefusedAndOneAtTheCapWorks)
         int status;
     } refused[] = {
         {"a form one byte over the cap",
-         [&](httplib::Client& c) { return c.Post("/", prefix + piece + "a", "application/x-www-form-urlencoded"); }, 413},
+         [&](httplib::Client& c) { return c.Post("/", prefix + piece + "a", "application/x-www-form-urlencoded"); },
+         413},
         {"a text over the cap",
          [&](httplib::Client& c) { return c.Post("/?cmd=cmd_list%3Db", prefix + piece + "a", "text/plain"); }, 413},
-        {"a request line over 8 KB", [](httplib::Client& c) { return c.Get(("/?cmd=cmd_list%3D" + std::string(8192, 'b')).c_str()); }, 414},
+        {"a request line over 8 KB",
+         [](httplib::Client& c) { return c.Get(("/?cmd=cmd_list%3D" + std::string(8192, 'b')).c_str()); }, 414},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);

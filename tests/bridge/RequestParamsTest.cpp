@@ -28,7 +28,7 @@ TEST(RequestParams, ReadsGetAndPostAsTheTillsProgramsExpect)
         {"GET", "/?cmd=cmd_begin&x=%FF", "", "", {}},
         {"GET", "/?cmd=cmd_begin&x=%ED%A0%80", "", "", {}},  // a surrogate
         {"GET", "/?cmd=%C0%AF", "", "", {}},                 // an overlong form
-        {"GET", "/?cmd=%F0%9F%98%80", "", "", {"cmd=?"}},     // valid, outside the code page
+        {"GET", "/?cmd=%F0%9F%98%80", "", "", {"cmd=?"}},    // valid, outside the code page
         {"GET", "/?cmd=a%0D%0Ab", "", "", {"cmd=a", "b"}},
         {"POST", "/", form, "cmd=cmd_list%3D%7B%22a%22%3A%221%262%22%7D", {"cmd=cmd_list={\"a\":\"1&2\"}"}},
         {"POST", "/", "application/x-www-form-urlencoded; charset=UTF-8", "cmd=%E4%B8%AD", {"cmd=中"}},

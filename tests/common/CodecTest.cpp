@@ -13,7 +13,8 @@ TEST(Codec, RoundTripsChineseThroughEveryForm)
 {
     const QString text = QStringLiteral("收银台 ￥12.50 abc");
     const std::string gbk = utf16ToAnsi(text);
-    EXPECT_EQ(gbk, std::string("\xca\xd5\xd2\xf8\xcc\xa8 \xa3\xa4" "12.50 abc"));
+    EXPECT_EQ(gbk, std::string("\xca\xd5\xd2\xf8\xcc\xa8 \xa3\xa4"
+                               "12.50 abc"));
     EXPECT_EQ(ansiToUtf16(gbk), text);
     EXPECT_EQ(codec::ansiToUtf8(gbk), text.toStdString());
     EXPECT_EQ(codec::utf8ToAnsi(text.toStdString()), gbk);
@@ -25,14 +26,16 @@ TEST(Codec, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach)
         QString input;
         std::string expected;
     } cases[] = {
-        {QStringLiteral("a😀b"), "a?b"},            // a surrogate pair is one character
-        {QStringLiteral("x\u0E01y"), "x?y"},        // Thai is not in GBK
-        {QString(QChar(0xD800)) + "z", "?z"},       // a lone surrogate
+        {QStringLiteral("a😀b"), "a?b"},        // a surrogate pair is one character
+        {QStringLiteral("x\u0E01y"), "x?y"},   // Thai is not in GBK
+        {QString(QChar(0xD800)) + "z", "?z"},  // a lone surrogate
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf16ToAnsi(c.input), c.expected) << c.input.toStdString();
-    EXPECT_EQ(codec::utf8ToAnsi("a\xff" "b"), "a?b");          // broken UTF-8
-    EXPECT_EQ(codec::utf8ToAnsi("\xf0\x9f\x98\x80!"), "?!");    // four-byte UTF-8
+    EXPECT_EQ(codec::utf8ToAnsi("a\xff"
+                                "b"),
+              "a?b");                                                    // broken UTF-8
+    EXPECT_EQ(codec::utf8ToAnsi("\xf0\x9f\x98\x80!"), "?!");             // four-byte UTF-8
     EXPECT_EQ(ansiToUtf16(std::string("a\x81")), QStringLiteral("a?"));  // cut double-byte character
 }
 
@@ -46,10 +49,19 @@ TEST(Codec, DecodingTurnsOnlyTheUnmappableCharacterIntoAQuestionMark)
         {"a lead byte before a line feed keeps the line feed", "\xad\x0a", QStringLiteral("?\n")},
         {"a lead byte before a quote keeps the quote", "\x81\x22", QStringLiteral("?\"")},
         {"a lead byte before CR LF keeps both", "\xca\xd5\x81\r\n", QStringLiteral("收?\r\n")},
-        {"a lead byte before a digit keeps the digit", "\x81" "0x", QStringLiteral("?0x")},
+        {"a lead byte before a digit keeps the digit",
+         "\x81"
+         "0x",
+         QStringLiteral("?0x")},
         {"DEL is no trail byte", "\x81\x7f", QStringLiteral("?\x7f")},
-        {"0xFF is no trail byte", "\x81\xff" "a", QStringLiteral("??a")},
-        {"a pair the code page leaves unmapped is one character", "\xd7\xfa" "b", QStringLiteral("?b")},
+        {"0xFF is no trail byte",
+         "\x81\xff"
+         "a",
+         QStringLiteral("??a")},
+        {"a pair the code page leaves unmapped is one character",
+         "\xd7\xfa"
+         "b",
+         QStringLiteral("?b")},
         {"a lead byte ending the text", "a\x81", QStringLiteral("a?")},
         {"0x80 stands for the euro sign", "\x80", QStringLiteral("€")},
         {"a backslash trail byte belongs to its character", "\x95\x5c\"", QStringLiteral("昞\"")},
@@ -66,7 +78,11 @@ TEST(AnsiText, ReplaceAllNeverMatchesInsideADoubleByteCharacter)
     const std::string withTrail5C = "\x95\x5c\\";
     EXPECT_EQ(ansi::ReplaceAll(withTrail5C, "\\", "\\\\"), "\x95\x5c\\\\");
     // "ab" must not match where "a" is the trail byte of a double-byte character.
-    EXPECT_EQ(ansi::ReplaceAll("\x81" "ab", "ab", "X"), "\x81" "ab");
+    EXPECT_EQ(ansi::ReplaceAll("\x81"
+                               "ab",
+                               "ab", "X"),
+              "\x81"
+              "ab");
     // A pattern ending in a lead byte never ends inside a character.
     EXPECT_EQ(ansi::ReplaceAll("a\xb1\xed", "a\xb1", "X"), "a\xb1\xed");
     EXPECT_EQ(ansi::ReplaceAll("aabbaa", "aa", "a"), "abba");

@@ -75,15 +75,16 @@ protected:
     }
     QStringList query(const std::string& sql, const std::string& convert = "", const std::string& connection = {})
     {
-        return run("connectionString=" + (connection.empty() ? sqliteString : connection) + "\r\nreturn=ev([val])\r\nSQL=" +
-                   sql + "\r\n" + (convert.empty() ? "" : "convert=" + convert + "\r\n"));
+        return run("connectionString=" + (connection.empty() ? sqliteString : connection) +
+                   "\r\nreturn=ev([val])\r\nSQL=" + sql + "\r\n" +
+                   (convert.empty() ? "" : "convert=" + convert + "\r\n"));
     }
     QStringList create(const std::string& name, const std::string& identifier, const std::string& connection)
     {
         target.scripts.clear();
         commands.CreateDatabase(ConsoleMessage{"cmd=" + gbk("创建ACCESS") + "\r\ndb_name=" + name +
-                                               "\r\ndb_oleobject_name=" + identifier + "\r\nconnectionString=" +
-                                               connection + "\r\nreturn=ev([val])\r\n"});
+                                               "\r\ndb_oleobject_name=" + identifier +
+                                               "\r\nconnectionString=" + connection + "\r\nreturn=ev([val])\r\n"});
         return target.scripts;
     }
 };
@@ -102,7 +103,8 @@ TEST_F(AccessCommandsTest, NothingHappensWithoutReturnOrConnectionString)
 TEST_F(AccessCommandsTest, AnEmptyStatementOnlyConnects)
 {
     bool ran = true;
-    EXPECT_EQ(run("connectionString=" + sqliteString + "\r\nreturn=ev([val])\r\nSQL=\r\n", &ran), QStringList{kConnected});
+    EXPECT_EQ(run("connectionString=" + sqliteString + "\r\nreturn=ev([val])\r\nSQL=\r\n", &ran),
+              QStringList{kConnected});
     EXPECT_FALSE(ran);
 }
 
@@ -133,8 +135,8 @@ TEST_F(AccessCommandsTest, NamesThatAreNoIdentifiersAreQuotedAndLongValuesArrive
 TEST_F(AccessCommandsTest, AStatementWithoutAResultSetReportsFailureYetTakesEffect)
 {
     bool ran = false;
-    EXPECT_EQ(run("connectionString=" + sqliteString + "\r\nreturn=ev([val])\r\nSQL=" +
-                      gbk("insert into goods(id, name) values(3, '面包')") + "\r\n",
+    EXPECT_EQ(run("connectionString=" + sqliteString +
+                      "\r\nreturn=ev([val])\r\nSQL=" + gbk("insert into goods(id, name) values(3, '面包')") + "\r\n",
                   &ran),
               (QStringList{kConnected, kStatementFailed, kEnd}));
     EXPECT_TRUE(ran);
@@ -167,9 +169,10 @@ TEST_F(AccessCommandsTest, ConnectionsThatNoDriverServesFail)
     };
     for (const auto& c : cases) {
         bool ran = true;
-        EXPECT_EQ(run("connectionString=" + c.connection + "\r\nreturn=ev([val])\r\nSQL=select count(*) as n from goods\r\n",
-                      &ran),
-                  c.events)
+        EXPECT_EQ(
+            run("connectionString=" + c.connection + "\r\nreturn=ev([val])\r\nSQL=select count(*) as n from goods\r\n",
+                &ran),
+            c.events)
             << c.connection;
         EXPECT_EQ(ran, c.events.size() > 1) << c.connection;
     }
@@ -216,8 +219,8 @@ TEST_F(AccessCommandsTest, AnotherStatementAmongTheRowsEndsTheFirstOnesRows)
     target.onPump = [&] {
         if (++pumps == 2) {
             target.onPump = nullptr;
-            commands.RunStatement(
-                ConsoleMessage{"connectionString=" + sqliteString + "\r\nreturn=other([val])\r\nSQL=select 7 as n\r\n"});
+            commands.RunStatement(ConsoleMessage{"connectionString=" + sqliteString +
+                                                 "\r\nreturn=other([val])\r\nSQL=select 7 as n\r\n"});
         }
     };
     const QStringList events = query("select id from goods order by id");
@@ -234,7 +237,8 @@ TEST_F(AccessCommandsTest, CreatingADatabaseTestsTheNameAndAsksTheNamedObject)
     EXPECT_EQ(create(database, "ADOX.Catalog", freshString), QStringList{kFileExists});
     EXPECT_FALSE(QFile::exists(QString::fromStdString(fresh)));
     EXPECT_EQ(create(fresh, "Some.Unknown", freshString), QStringList{kCreationFailed});
-    EXPECT_EQ(create(fresh, "ADOX.Catalog", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("x.mdb").toStdString()),
+    EXPECT_EQ(create(fresh, "ADOX.Catalog",
+                     "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.filePath("x.mdb").toStdString()),
               QStringList{kCreationFailed});
     EXPECT_FALSE(QFile::exists(QString::fromStdString(fresh)));
 
@@ -242,7 +246,8 @@ TEST_F(AccessCommandsTest, CreatingADatabaseTestsTheNameAndAsksTheNamedObject)
     EXPECT_TRUE(QFile::exists(QString::fromStdString(fresh)));
     EXPECT_EQ(query("create table t(a)", "", freshString), (QStringList{kConnected, kStatementFailed, kEnd}));
     // The name tested is "db_name"; the database made is the one the string describes, never an old one.
-    EXPECT_EQ(create(dir.filePath("other.sdb").toStdString(), "adox.catalog", freshString), QStringList{kCreationFailed});
+    EXPECT_EQ(create(dir.filePath("other.sdb").toStdString(), "adox.catalog", freshString),
+              QStringList{kCreationFailed});
 }
 
 TEST(AccessSqlConversion, RewritesAsPagesExpect)
@@ -280,7 +285,8 @@ TEST(WindowsConnectionForms, TranslatesWhatHasADriverHereAndKeepsOdbcStrings)
     const Case cases[] = {
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/data/shop.mdb;Persist Security Info=False",
          "Driver=MDBTools;DBQ=/data/shop.mdb"},
-        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\"/data/my shop;1.mdb\"", "Driver=MDBTools;DBQ={/data/my shop;1.mdb}"},
+        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=\"/data/my shop;1.mdb\"",
+         "Driver=MDBTools;DBQ={/data/my shop;1.mdb}"},
         {"Provider=Microsoft.Jet.OLEDB.4.0", std::nullopt},
         {"Provider=SQLOLEDB;Data Source=server", std::nullopt},
         {"Provider=MSDASQL.1;Persist Security Info=False;Driver={SQLite3 ODBC Driver};Database=/d/a.sdb",

@@ -37,7 +37,8 @@ protected:
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
         writeStartPage(programDir, "page.html");
-        form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
+        form = std::make_unique<MainWindow>(
+            testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
         form->show();
         ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
     }
@@ -62,24 +63,32 @@ TEST_F(DatabaseCommandsInPage, ASqliteQueryReachesThePageAsJsonItCanParse)
 {
     log({{"cmd", "SQLite_Create"}, {"Select_DB", "2"}, {"file_name", database}}, 1);
     EXPECT_EQ(page("calls[0]").toString(), QStringLiteral("1"));
-    log({{"cmd", "SQLite_GetTable"}, {"Select_DB", "2"}, {"SQL", "select id, name as 名称, amount from sale order by id"},
+    log({{"cmd", "SQLite_GetTable"},
+         {"Select_DB", "2"},
+         {"SQL", "select id, name as 名称, amount from sale order by id"},
          {"variable", "reply"}},
         1);
-    EXPECT_EQ(page("reply").toString(),
-              QStringLiteral(R"({"data":[{"ID":"1","名称":"鲜牛奶 1L","AMOUNT":"12.8"},)"
-                             R"({"ID":"2","名称":"\"特价\" 面包\\\r\n第二行","AMOUNT":"8.5"}],"code":1,"msg":"success"})"));
+    EXPECT_EQ(
+        page("reply").toString(),
+        QStringLiteral(R"({"data":[{"ID":"1","名称":"鲜牛奶 1L","AMOUNT":"12.8"},)"
+                       R"({"ID":"2","名称":"\"特价\" 面包\\\r\n第二行","AMOUNT":"8.5"}],"code":1,"msg":"success"})"));
     EXPECT_EQ(page("JSON.parse(reply).data[1]['名称']").toString(), QStringLiteral("\"特价\" 面包\\\r\n第二行"));
 }
 
 TEST_F(DatabaseCommandsInPage, AnOdbcQueryStreamsRowObjectsToTheCallback)
 {
     const QString connection = "Provider=MSDASQL.1;Driver={SQLite3 ODBC Driver};Database=" + database;
-    log({{"cmd", "执行SQL"}, {"connectionString", connection}, {"SQL", "select id, name from sale where id<#3# order by id"},
+    log({{"cmd", "执行SQL"},
+         {"connectionString", connection},
+         {"SQL", "select id, name from sale where id<#3# order by id"},
          {"convert", "1"}},
         4);
-    EXPECT_EQ(page("JSON.stringify(calls)").toString().toStdString(),
-              QStringLiteral(R"([{"event":"Connected","code":1,"msg":"连接成功！"},)"
-                             R"({"event":"SQL","code":1,"msg":"SQL执行中","data":{"id":"1","name":"鲜牛奶 1L","ROW_ID":1}},)"
-                             R"({"event":"SQL","code":1,"msg":"SQL执行中","data":{"id":"2","name":"\"特价\" 面包\\\r\n第二行","ROW_ID":2}},)"
-                             R"({"event":"SQL","code":2,"msg":"SQL执行结束"}])").toStdString());
+    EXPECT_EQ(
+        page("JSON.stringify(calls)").toString().toStdString(),
+        QStringLiteral(
+            R"([{"event":"Connected","code":1,"msg":"连接成功！"},)"
+            R"({"event":"SQL","code":1,"msg":"SQL执行中","data":{"id":"1","name":"鲜牛奶 1L","ROW_ID":1}},)"
+            R"({"event":"SQL","code":1,"msg":"SQL执行中","data":{"id":"2","name":"\"特价\" 面包\\\r\n第二行","ROW_ID":2}},)"
+            R"({"event":"SQL","code":2,"msg":"SQL执行结束"}])")
+            .toStdString());
 }

@@ -65,20 +65,24 @@ protected:
     {
         return send(&SqliteCommands::GetTable, "cmd=SQLite_GetTable\r\n" + slotLine(slot) + "SQL=" + sql + "\r\n");
     }
-    QString release(const std::string& slot) { return send(&SqliteCommands::Free, "cmd=SQLite_Free\r\n" + slotLine(slot)); }
+    QString release(const std::string& slot)
+    {
+        return send(&SqliteCommands::Free, "cmd=SQLite_Free\r\n" + slotLine(slot));
+    }
 };
 
 }  // namespace
 
 TEST_F(SqliteCommandsTest, ValuesAreRenderedByKindConvertedAndEscaped)
 {
-    prepare(file("shop.db"),
-            "CREATE TABLE t(id INTEGER, price REAL, name TEXT, note VARCHAR(20), raw BLOB, amount NUMERIC, paid BOOLEAN);"
-            "INSERT INTO t VALUES(5, 1.5, '商品', NULL, x'6869', 12, 1);"
-            "INSERT INTO t(id, note) VALUES(6, 'a\"b\\c' || char(13) || char(10) || 'd');"
-            "INSERT INTO t(id, name) VALUES(7, 'A😀B');"
-            "INSERT INTO t(id, name) VALUES(8, '1' || char(9) || '2');"
-            "INSERT INTO t(id, name) VALUES(9, char(0) || char(1) || char(8) || char(12) || char(31) || char(127));");
+    prepare(
+        file("shop.db"),
+        "CREATE TABLE t(id INTEGER, price REAL, name TEXT, note VARCHAR(20), raw BLOB, amount NUMERIC, paid BOOLEAN);"
+        "INSERT INTO t VALUES(5, 1.5, '商品', NULL, x'6869', 12, 1);"
+        "INSERT INTO t(id, note) VALUES(6, 'a\"b\\c' || char(13) || char(10) || 'd');"
+        "INSERT INTO t(id, name) VALUES(7, 'A😀B');"
+        "INSERT INTO t(id, name) VALUES(8, '1' || char(9) || '2');"
+        "INSERT INTO t(id, name) VALUES(9, char(0) || char(1) || char(8) || char(12) || char(31) || char(127));");
     ASSERT_EQ(create("1", file("shop.db")), QStringLiteral("1"));
 
     struct Case {
@@ -94,7 +98,8 @@ TEST_F(SqliteCommandsTest, ValuesAreRenderedByKindConvertedAndEscaped)
         {"select name from t where id=7", success(R"({"NAME":"A?B"})")},  // not in the code page
         // Control characters are escaped as JSON writes them, or the page's parser rejects the whole reply.
         {"select name from t where id=8", success(R"({"NAME":"1\t2"})")},
-        {"select name from t where id=9", success(QStringLiteral(R"({"NAME":"\u0000\u0001\b\f\u001F)") + QChar(0x7F) + "\"}")},
+        {"select name from t where id=9",
+         success(QStringLiteral(R"({"NAME":"\u0000\u0001\b\f\u001F)") + QChar(0x7F) + "\"}")},
         {"select 'a' || char(9) || 'b' as \"x\ty\"", success(R"({"X\tY":"a\tb"})")},
         {"select note from t where id=6", success(R"({"NOTE":"a\"b\\c\r\nd"})")},
         {"select id as Code, name as 名称 from t where id=5", success(R"({"CODE":"5","名称":"商品"})")},
@@ -121,7 +126,8 @@ TEST_F(SqliteCommandsTest, StatementsWithoutRowsAnswerAnEmptyListAndTakeEffect)
     EXPECT_EQ(query("-", "insert into sale values(1, 12.8)"), kEmpty);
     // Only the first of two statements runs.
     EXPECT_EQ(query("1", "insert into sale values(2, 3); insert into sale values(3, 4)"), kEmpty);
-    EXPECT_EQ(query("1", "select id, amount from sale"), success(R"({"ID":"1","AMOUNT":"12.8"},{"ID":"2","AMOUNT":"3"})"));
+    EXPECT_EQ(query("1", "select id, amount from sale"),
+              success(R"({"ID":"1","AMOUNT":"12.8"},{"ID":"2","AMOUNT":"3"})"));
 }
 
 TEST_F(SqliteCommandsTest, FailedStatementsAnswerTheStepCodeSqlAndMessage)
@@ -138,8 +144,9 @@ TEST_F(SqliteCommandsTest, FailedStatementsAnswerTheStepCodeSqlAndMessage)
     EXPECT_EQ(query("1", "select\t* from tabel"),
               QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 1: SQL logic error\r)"
                              R"(select\t* from tabel\rno such table: tabel"})"));
-    EXPECT_EQ(query("1", "select \"x"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 1: )"
-                                                       R"(SQL logic error\rselect \"x\runrecognized token: \"\"x\""})"));
+    EXPECT_EQ(query("1", "select \"x"),
+              QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 1: )"
+                             R"(SQL logic error\rselect \"x\runrecognized token: \"\"x\""})"));
     // A step that fails: the constraint is checked while the statement runs.
     prepare(file("a.db"), "CREATE TABLE u(id INTEGER PRIMARY KEY)");
     EXPECT_EQ(query("1", "insert into u values(1)"), kEmpty);
@@ -150,8 +157,9 @@ TEST_F(SqliteCommandsTest, FailedStatementsAnswerTheStepCodeSqlAndMessage)
     // A file that is not a database opens; its first query fails.
     ASSERT_TRUE(test_support::writeFile(dir.filePath("text.db"), QByteArray(2048, 'x')));
     EXPECT_EQ(create("2", file("text.db")), QStringLiteral("1"));
-    EXPECT_EQ(query("2", "select * from t"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 26: )"
-                                                          R"(file is not a database\rselect * from t\rfile is not a database"})"));
+    EXPECT_EQ(query("2", "select * from t"),
+              QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rSQLite error 26: )"
+                             R"(file is not a database\rselect * from t\rfile is not a database"})"));
 }
 
 TEST_F(SqliteCommandsTest, TwoSlotsHoldTheirOwnFilesUntilFreed)
@@ -179,10 +187,12 @@ TEST_F(SqliteCommandsTest, TwoSlotsHoldTheirOwnFilesUntilFreed)
 
 TEST_F(SqliteCommandsTest, EmptyAndUnknownSlotsAnswerFailures)
 {
-    EXPECT_EQ(query("-", "select 1"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rno database is open in slot 1"})"));
+    EXPECT_EQ(query("-", "select 1"),
+              QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rno database is open in slot 1"})"));
     EXPECT_EQ(create("3", file("three.db")), QStringLiteral("-1"));
     EXPECT_FALSE(QFile::exists(dir.filePath("three.db")));
-    EXPECT_EQ(query("3", "select 1"), QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rno database slot \"3\""})"));
+    EXPECT_EQ(query("3", "select 1"),
+              QStringLiteral(R"({"code":-2,"msg":"Error executing SQL\rno database slot \"3\""})"));
     EXPECT_EQ(release("3"), QStringLiteral("-1"));
 }
 
@@ -211,11 +221,21 @@ TEST(SqliteValueText, FloatsShowUpToFifteenSignificantDigits)
         const char* text;
     };
     const Case cases[] = {
-        {1.5, "1.5"},          {100.0, "100"},        {-2.25, "-2.25"},      {0.1, "0.1"},
-        {0.0, "0"},            {1.0 / 3, "0.333333333333333"},               {12.8, "12.8"},
-        {123456789012345.0, "123456789012345"},       {1e15, "1E15"},        {1.5e20, "1.5E20"},
-        {0.00001, "0.00001"},  {0.000012345, "0.000012345"},                 {1.5e-7, "1.5E-7"},
-        {2.0 / 3 * 1e-6, "6.66666666666667E-7"},      {99999999999999.9, "99999999999999.9"},
+        {1.5, "1.5"},
+        {100.0, "100"},
+        {-2.25, "-2.25"},
+        {0.1, "0.1"},
+        {0.0, "0"},
+        {1.0 / 3, "0.333333333333333"},
+        {12.8, "12.8"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {1.5e20, "1.5E20"},
+        {0.00001, "0.00001"},
+        {0.000012345, "0.000012345"},
+        {1.5e-7, "1.5E-7"},
+        {2.0 / 3 * 1e-6, "6.66666666666667E-7"},
+        {99999999999999.9, "99999999999999.9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SqliteResultTable::FloatText(c.value), c.text) << c.value;

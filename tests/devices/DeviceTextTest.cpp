@@ -16,10 +16,11 @@ TEST(DisplayAmount, IsADecimalNumberWithTwoDecimalsAndZeroForAnythingElse)
         const char* given;
         const char* shown;
     } cases[] = {
-        {"12.5", "12.50"},  {"", "0.00"},          {"-3", "-3.00"},    {"abc", "0.00"},   {"0", "0.00"},
-        {" 7 ", "7.00"},    {"2.675", "2.68"},     {"-2.675", "-2.68"}, {"1.005", "1.01"}, {"0.004", "0.00"},
-        {"-0.001", "0.00"}, {"1234567.891", "1234567.89"}, {"1e3", "1000.00"}, {".5", "0.50"}, {"+4", "4.00"},
-        {"0x10", "0.00"},   {"inf", "0.00"},       {"nan", "0.00"},    {"1,000", "0.00"}, {"12.5元", "0.00"},
+        {"12.5", "12.50"},  {"", "0.00"},      {"-3", "-3.00"},    {"abc", "0.00"},
+        {"0", "0.00"},      {" 7 ", "7.00"},   {"2.675", "2.68"},  {"-2.675", "-2.68"},
+        {"1.005", "1.01"},  {"0.004", "0.00"}, {"-0.001", "0.00"}, {"1234567.891", "1234567.89"},
+        {"1e3", "1000.00"}, {".5", "0.50"},    {"+4", "4.00"},     {"0x10", "0.00"},
+        {"inf", "0.00"},    {"nan", "0.00"},   {"1,000", "0.00"},  {"12.5元", "0.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(display_frames::amountText(gbk(c.given)), c.shown) << c.given;
@@ -31,9 +32,15 @@ TEST(PortName, ATillsComNameIsTheSerialDeviceBelowItAndAnyOtherNameStaysAsGiven)
         const char* name;
         const char* path;
     } cases[] = {
-        {"COM1", "/dev/ttyS0"},         {"COM2", "/dev/ttyS1"},     {"com10", "/dev/ttyS9"},
-        {"COM0", "COM0"},               {"COM", "COM"},             {"COM1x", "COM1x"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"ttyACM0", "ttyACM0"},   {"/dev/serial/by-id/usb-scale", "/dev/serial/by-id/usb-scale"},
+        {"COM1", "/dev/ttyS0"},
+        {"COM2", "/dev/ttyS1"},
+        {"com10", "/dev/ttyS9"},
+        {"COM0", "COM0"},
+        {"COM", "COM"},
+        {"COM1x", "COM1x"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"ttyACM0", "ttyACM0"},
+        {"/dev/serial/by-id/usb-scale", "/dev/serial/by-id/usb-scale"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(serial::devicePath(QString::fromUtf8(c.name)), QString::fromUtf8(c.path)) << c.name;

@@ -73,7 +73,10 @@ protected:
             ASSERT_TRUE(QFile::remove(file));
     }
 
-    void show(const char* type, const char* amount) { rig.run({{"cmd", "写价格显示器"}, {"类型", type}, {"金额", amount}}); }
+    void show(const char* type, const char* amount)
+    {
+        rig.run({{"cmd", "写价格显示器"}, {"类型", type}, {"金额", amount}});
+    }
 
     // Only the frame written after driver mode ended reaches the line.
     void expectNothingOnTheLineInDriverMode()

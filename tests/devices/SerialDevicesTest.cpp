@@ -48,11 +48,11 @@ protected:
         command.update(extra);
         rig.run(command);
     }
-    void connectScale()
+    void connectScale() { rig.run({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}}); }
+    void show(const char* type, const char* amount)
     {
-        rig.run({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}});
+        rig.run({{"cmd", "写价格显示器"}, {"类型", type}, {"金额", amount}});
     }
-    void show(const char* type, const char* amount) { rig.run({{"cmd", "写价格显示器"}, {"类型", type}, {"金额", amount}}); }
 
     // The line's settings as the kernel holds them (termios belong to the tty, not to one opener).
     termios hostSideSettings() const
@@ -126,17 +126,21 @@ TEST_F(SerialDevices, AFailedConnectTellsThePortNameInABoxCaptionedByTheCommand)
          QString::fromStdString("串口" + missing + "连接失败，请确认该串口有效且未被其他程序占用！"),
          QStringLiteral("连接价格显示器")},
         {{{"cmd", "连接电子秤"}, {"串口", "COM99"}},
-         QStringLiteral("串口COM99连接失败，请确认该串口有效且未被其他程序占用！"), QStringLiteral("连接电子秤")},
+         QStringLiteral("串口COM99连接失败，请确认该串口有效且未被其他程序占用！"),
+         QStringLiteral("连接电子秤")},
         {{{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"波特率", 9600}},
          QStringLiteral("串口") + line.hostPort() + QStringLiteral("连接失败，请确认该串口有效且未被其他程序占用！"),
          QStringLiteral("连接电子秤")},
         // A port that is no text fails too, and the box shows what the page sent.
         {{{"cmd", "连接价格显示器"}, {"串口", 2}},
-         QStringLiteral("串口2连接失败，请确认该串口有效且未被其他程序占用！"), QStringLiteral("连接价格显示器")},
+         QStringLiteral("串口2连接失败，请确认该串口有效且未被其他程序占用！"),
+         QStringLiteral("连接价格显示器")},
         {{{"cmd", "连接电子秤"}, {"串口", true}},
-         QStringLiteral("串口true连接失败，请确认该串口有效且未被其他程序占用！"), QStringLiteral("连接电子秤")},
+         QStringLiteral("串口true连接失败，请确认该串口有效且未被其他程序占用！"),
+         QStringLiteral("连接电子秤")},
         {{{"cmd", "连接价格显示器"}, {"串口", {1, 2}}},
-         QStringLiteral("串口连接失败，请确认该串口有效且未被其他程序占用！"), QStringLiteral("连接价格显示器")},
+         QStringLiteral("串口连接失败，请确认该串口有效且未被其他程序占用！"),
+         QStringLiteral("连接价格显示器")},
     };
     for (const auto& c : cases) {
         rig.dialogs.messages.clear();

@@ -31,9 +31,9 @@ struct Guide {
         std::string code;
     };
     std::string text;
-    std::vector<std::string> familyHeadings;  // "## " headings, in order
-    std::set<std::string> commandHeadings;    // "### " headings
-    std::vector<Example> examples;            // ```js blocks
+    std::vector<std::string> familyHeadings;                        // "## " headings, in order
+    std::set<std::string> commandHeadings;                          // "### " headings
+    std::vector<Example> examples;                                  // ```js blocks
     std::vector<std::pair<std::string, std::string>> libraryLinks;  // section anchor, link anchor
 };
 
@@ -84,10 +84,10 @@ Guide readGuide()
             const std::string target = "(page-library.md#";
             const size_t at = line.find(target);
             const size_t close = line.find(')', at);
-            guide.libraryLinks.emplace_back(
-                currentSection, at == std::string::npos || close == std::string::npos
-                                    ? std::string()
-                                    : line.substr(at + target.size(), close - at - target.size()));
+            guide.libraryLinks.emplace_back(currentSection,
+                                            at == std::string::npos || close == std::string::npos
+                                                ? std::string()
+                                                : line.substr(at + target.size(), close - at - target.size()));
         }
     }
     return guide;
@@ -141,11 +141,23 @@ TEST(PageGuide, NamesEveryKeyTheHotkeyCommandBinds)
 // The library guide uses the same sections, and each section links to its twin.
 TEST(PageGuide, KeepsTheFamilySectionsTheLibraryGuideLinksTo)
 {
-    const std::vector<std::string> sections = {
-        "How the page talks to the host", "Encoding rules", "Terminal commands", "Window and system", "Processes",
-        "Registry", "Files", "Embedded programs and window messages", "Hotkeys and the input panel", "Printing",
-        "Report designer and template market", "Databases", "MQTT", "Price display, scale and cash drawer",
-        "Downloads and the relay", "Events the host calls", "Differences from the Windows host"};
+    const std::vector<std::string> sections = {"How the page talks to the host",
+                                               "Encoding rules",
+                                               "Terminal commands",
+                                               "Window and system",
+                                               "Processes",
+                                               "Registry",
+                                               "Files",
+                                               "Embedded programs and window messages",
+                                               "Hotkeys and the input panel",
+                                               "Printing",
+                                               "Report designer and template market",
+                                               "Databases",
+                                               "MQTT",
+                                               "Price display, scale and cash drawer",
+                                               "Downloads and the relay",
+                                               "Events the host calls",
+                                               "Differences from the Windows host"};
     std::vector<std::string> found;
     for (const std::string& heading : guide().familyHeadings)
         if (std::find(sections.begin(), sections.end(), heading) != sections.end())
@@ -153,8 +165,8 @@ TEST(PageGuide, KeepsTheFamilySectionsTheLibraryGuideLinksTo)
     EXPECT_EQ(found, sections) << "docs/page-guide.md: the family sections are missing or out of order";
 
     for (const auto& [section, link] : guide().libraryLinks)
-        EXPECT_EQ(link, section) << "docs/page-guide.md: the library link of section #" << section
-                                 << " points to #" << link;
+        EXPECT_EQ(link, section) << "docs/page-guide.md: the library link of section #" << section << " points to #"
+                                 << link;
 }
 
 // node parses each example as a classic page script (vm.Script, what
@@ -200,7 +212,8 @@ TEST(PageGuide, HasTheSectionEveryDemoPanelLinksTo)
         sources << QStringLiteral("examples/demo-page/features/") + name;
     for (const QString& source : sources) {
         const std::string text = test_support::readFile(test_support::sourcePath(source)).toStdString();
-        for (size_t at = text.find("demo.addPanel("); at != std::string::npos; at = text.find("demo.addPanel(", at + 1)) {
+        for (size_t at = text.find("demo.addPanel("); at != std::string::npos;
+             at = text.find("demo.addPanel(", at + 1)) {
             // The html is a template literal, which may nest others: its end is the one a section follows.
             const size_t htmlEnd = text.find("`, '", at);
             const size_t open = htmlEnd == std::string::npos ? htmlEnd : htmlEnd + 3;

@@ -28,10 +28,10 @@ TEST(TheHostsCommandLine, PrintsWhatItReadsWritesAndHonoursAndExitsWithoutADispl
 {
     const ProgramRun run = runHostWithoutDisplay(QStringLiteral("--help"));
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* text : {"tillhost " TILL_VERSION, "pos.ini", "调试模式", "配置.ini", "registry.db",
-                             "tillhost.log", "journalctl --user -u tillhost", "quillmoor/", "Report/<FileID>/",
-                             "QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "DISPLAY",
-                             "JOURNAL_STREAM", "INVOCATION_ID", "TILLHOST_REGISTRY", "TMPDIR"})
+    for (const char* text :
+         {"tillhost " TILL_VERSION, "pos.ini", "调试模式", "配置.ini", "registry.db", "tillhost.log",
+          "journalctl --user -u tillhost", "quillmoor/", "Report/<FileID>/", "QTWEBENGINE_DISABLE_SANDBOX",
+          "QTWEBENGINE_CHROMIUM_FLAGS", "DISPLAY", "JOURNAL_STREAM", "INVOCATION_ID", "TILLHOST_REGISTRY", "TMPDIR"})
         EXPECT_TRUE(run.output.contains(QString::fromUtf8(text))) << text;
 }
 

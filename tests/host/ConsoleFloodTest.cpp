@@ -21,13 +21,15 @@ TEST(ConsoleFlood, EveryCommandIsAnsweredInOrderWithTheFilesText)
     QTemporaryDir programDir, tempDir;
     writeStartPage(programDir, "page.html");
     writeFile(tempDir.filePath("answer.txt"), "12.80");
-    auto form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
+    auto form = std::make_unique<MainWindow>(
+        testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
     form->show();
     ASSERT_TRUE(waitForPage(form->page(), "typeof record === 'function'"));
     evaluate(form->page(), consoleFloodScript());
     const QString answerFile = tempDir.filePath("answer.txt");
 
-    evaluate(form->page(), consoleFloodCall(answerFile, 2000));  // a small flood, then a large one: each is answered whole
+    evaluate(form->page(),
+             consoleFloodCall(answerFile, 2000));  // a small flood, then a large one: each is answered whole
     ASSERT_TRUE(waitForPage(form->page(), "answered === 2000", 60000));
 
     evaluate(form->page(), consoleFloodCall(answerFile, 200000));

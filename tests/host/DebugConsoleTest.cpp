@@ -75,7 +75,8 @@ private:
     std::vector<std::string> tokens_, targets_, agents_;
     // Last, so it stops before the state its requests use goes away.
     test_support::LocalHttpServer server_{[this](httplib::Server& s) {
-        s.Get("/token_check.php", [this](const httplib::Request& req, httplib::Response& res) { answerRequest(req, res); });
+        s.Get("/token_check.php",
+              [this](const httplib::Request& req, httplib::Response& res) { answerRequest(req, res); });
     }};
 };
 
@@ -87,7 +88,8 @@ protected:
 
     DebugConsole console(const std::string& address, long timeoutMs = DebugConsole::kCheckTimeoutMs)
     {
-        return DebugConsole(dialogs, address, [this] { ++devToolsOpened; }, timeoutMs);
+        return DebugConsole(
+            dialogs, address, [this] { ++devToolsOpened; }, timeoutMs);
     }
     // Types `token` into the input box and runs the action.
     void runWithToken(const std::optional<QString>& token)
@@ -122,7 +124,7 @@ TEST_F(DebugConsoleTest, RepliesAcceptedOnlyWithALineCodeOne)
     } cases[] = {
         {"code=1\r\n", true},
         {"msg=ok\r\ncode=1\r\nuser=support\r\n", true},
-        {"code=1", false},        // no CR LF after the value
+        {"code=1", false},  // no CR LF after the value
         {"code=1\n", false},
         {"code=0\r\n", false},
         {"code=11\r\n", false},

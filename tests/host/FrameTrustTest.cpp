@@ -130,7 +130,8 @@ protected:
     void start(const std::string& moreSettings = {})
     {
         writeFile(programDir.filePath("pos.ini"),
-                  QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + shopBase + "/shop.html\r\n" + gbk(moreSettings.c_str())));
+                  QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + shopBase + "/shop.html\r\n" +
+                                            gbk(moreSettings.c_str())));
         form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, dialogs));
         form->show();
         ASSERT_TRUE(waitForPage(form->page(), "typeof addFrame === 'function'"));
@@ -174,8 +175,8 @@ TEST_F(FrameTrust, AFrameOfAnotherOriginReachesNothingHoweverItDisguisesItself)
     runForeignFrame();
     EXPECT_EQ(page("framesRan.sort().join()").toString(),
               QStringLiteral("ran:blob,ran:data,ran:javascript-url,ran:srcdoc"));  // every nested frame ran
-    for (const char* name : {"plain", "shop-script", "eval", "string-timer", "blank", "srcdoc", "data", "blob",
-                             "javascript-url"})
+    for (const char* name :
+         {"plain", "shop-script", "eval", "string-timer", "blank", "srcdoc", "data", "blob", "javascript-url"})
         EXPECT_FALSE(written(name)) << name;
     EXPECT_TRUE(dialogs->messages.empty()) << dialogs->messages.front().text.toStdString();
     EXPECT_EQ(page("calls.length").toInt(), 1);  // the shop's own answer only

@@ -96,7 +96,8 @@ TEST_F(TheLog, NamesAFailedTerminalCommandWithoutTheValuesSentWithIt)
     channel.ProcessEnvelopeText(codec::utf8ToAnsi(R"(cmd_body={"cmd":"登录","密码":"hunter3secret",)"));
 
     const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("warning till.command: terminal command 连接电子秤 failed: member 波特率 is no text")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("warning till.command: terminal command 连接电子秤 failed: member 波特率 is no text")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("warning till.command: terminal command is no JSON (error 101), <")))
         << text.toStdString();
@@ -129,7 +130,8 @@ TEST_F(TheLog, NamesAFailedConsoleCommandWithoutItsValues)
     console.HandleConsoleMessage(QStringLiteral("cmd=reg_Write\r\nkey=Shop\r\nvalue=cardpin4711\r\n"));
 
     const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("warning till.command: console command reg_Write failed: the store is locked")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("warning till.command: console command reg_Write failed: the store is locked")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("cardpin4711")));
 }

@@ -238,7 +238,7 @@ TEST(TextTrayIcon, HintIsShownAsWritten)
     QMenu menu;
     TextTrayIcon icon(&menu);
     for (const QString& hint : {QStringLiteral("收银台 1号"), QStringLiteral("<b>合计</b>"), QStringLiteral("a & b"),
-                               QStringLiteral("<img src=\"x.png\"> 2 < 3")}) {
+                                QStringLiteral("<img src=\"x.png\"> 2 < 3")}) {
         icon.setHint(hint);
         EXPECT_EQ(shown(icon.toolTip()), hint) << hint.toStdString();
     }
@@ -256,12 +256,8 @@ TEST_F(TheMainWindow, CloseSequenceDecidesByTheStoredCloseAction)
     } cases[] = {
         // With no action set every process of the executable is ended; the test's
         // stand-in for that ends nothing, so the window is still there afterwards.
-        {"", true, 0, 1},
-        {"caNone", true, 0, 0},
-        {"caFree", false, 1, 0},
-        {"caHide", false, 1, 0},
-        {"caMinimize", false, 1, 0},
-        {"canone", true, 0, 1},  // compared exactly
+        {"", true, 0, 1},        {"caNone", true, 0, 0},      {"caFree", false, 1, 0},
+        {"caHide", false, 1, 0}, {"caMinimize", false, 1, 0}, {"canone", true, 0, 1},  // compared exactly
     };
     for (const auto& c : cases) {
         killed.clear();
@@ -395,8 +391,8 @@ TEST_F(TheMainWindow, ALeavePageGuardNeitherReachesTheChannelNorStopsNavigation)
     ASSERT_TRUE(focusWindow(form.get()));
     QWidget* view = browser()->focusProxy() ? browser()->focusProxy() : browser();
     const QPoint inside = view->mapToGlobal(QPoint(20, 20));
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y()),
-                                  "click", "1"});
+    QProcess::execute("xdotool",
+                      {"mousemove", "--sync", QString::number(inside.x()), QString::number(inside.y()), "click", "1"});
     ASSERT_TRUE(waitForPage(form->page(), "navigator.userActivation.hasBeenActive"));
     page("location.hash = 'touched'; window.stillHere = 1; location.reload(); 1");
     ASSERT_TRUE(waitUntil([&] { return !page("window.stillHere === 1").toBool(); }));
@@ -456,18 +452,30 @@ TEST_F(TheMainWindow, AHiddenWindowKeepsTheStateItIsGivenUntilItIsShown)
         bool maximized, minimized;
     } cases[] = {
         {"a till meant to start in the tray stays there and 显示窗口 brings it up maximised",
-         {"HideMainForm=1\r\nWindowState=wsMaximized\r\n"}, ShownBy::WindowCommand, true, false},
+         {"HideMainForm=1\r\nWindowState=wsMaximized\r\n"},
+         ShownBy::WindowCommand,
+         true,
+         false},
         {"a till hidden while minimised and then maximised stays unmapped until the tray menu shows it",
          {"WindowState=wsMinimized\r\n", "HideMainForm=1\r\n", "WindowState=wsMaximized\r\n"},
-         ShownBy::TrayMenuThroughThePage, true, false},
+         ShownBy::TrayMenuThroughThePage,
+         true,
+         false},
         {"a maximised till minimised while hidden comes back maximised from a tray double click",
          {"WindowState=wsMaximized\r\n", "HideMainForm=1\r\n", "WindowState=wsMinimized\r\n"},
-         ShownBy::TrayDoubleClick, true, false},
+         ShownBy::TrayDoubleClick,
+         true,
+         false},
         {"a till kept minimised is shown minimised by 显示窗口",
-         {"HideMainForm=1\r\nWindowState=wsMinimized\r\n"}, ShownBy::WindowCommand, false, true},
+         {"HideMainForm=1\r\nWindowState=wsMinimized\r\n"},
+         ShownBy::WindowCommand,
+         false,
+         true},
         {"a maximised till made normal while hidden comes back normal through ShowMainForm",
          {"WindowState=wsMaximized\r\n", "HideMainForm=1\r\n", "WindowState=wsNormal\r\n"},
-         ShownBy::InitialiseShowMainForm, false, false},
+         ShownBy::InitialiseShowMainForm,
+         false,
+         false},
     };
     OtherClient other;
     ASSERT_NE(other.display, nullptr);

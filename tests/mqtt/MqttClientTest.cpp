@@ -127,7 +127,9 @@ protected:
             events << "publish:" + topic + "|" + payload;
         };
         client.events.subAck = [this](int id, int qos) { events << QStringLiteral("suback:%1,%2").arg(id).arg(qos); };
-        client.events.unsubAck = [this](int id, int qos) { events << QStringLiteral("unsuback:%1,%2").arg(id).arg(qos); };
+        client.events.unsubAck = [this](int id, int qos) {
+            events << QStringLiteral("unsuback:%1,%2").arg(id).arg(qos);
+        };
         client.events.pingResp = [this] { events << "pingresp"; };
     }
 
@@ -162,19 +164,28 @@ TEST_F(Client, SendsConnectAtOnceAndQueuesTheRestUntilTheBrokerAccepts)
     client.unsubscribe("a");
     EXPECT_EQ(sentAfterConnect(), QByteArray()) << "nothing goes out before the CONNACK";
     accept();
-    const QByteArray queued = QByteArray::fromHex("3006000161686900" "8206000100016100" "A20500020001 61");
+    const QByteArray queued = QByteArray::fromHex("3006000161686900"
+                                                  "8206000100016100"
+                                                  "A20500020001 61");
     ASSERT_TRUE(waitUntil([&] { return sentAfterConnect().size() >= queued.size(); }));
     EXPECT_EQ(sentAfterConnect().toHex(' '), queued.toHex(' '));
     client.publish("a", QString());
     ASSERT_TRUE(waitUntil([&] { return sentAfterConnect().size() > queued.size(); }));
-    EXPECT_EQ(sentAfterConnect().mid(queued.size()).toHex(' '), "30 03 00 01 61") << "accepted: written at once, no zero byte";
+    EXPECT_EQ(sentAfterConnect().mid(queued.size()).toHex(' '), "30 03 00 01 61")
+        << "accepted: written at once, no zero byte";
 }
 
 TEST_F(Client, ReportsEveryRefusalAndARefusedConnectionKeepsItsQueue)
 {
     connect();
-    const char* const texts[] = {"连接已接受", "连接已拒绝，不支持的协议版本", "连接已拒绝，不合格的客户端标识符",
-                           "连接已拒绝，服务端不可用", "连接已拒绝，无效的用户名或密码", "连接已拒绝，未授权", "", ""};
+    const char* const texts[] = {"连接已接受",
+                                 "连接已拒绝，不支持的协议版本",
+                                 "连接已拒绝，不合格的客户端标识符",
+                                 "连接已拒绝，服务端不可用",
+                                 "连接已拒绝，无效的用户名或密码",
+                                 "连接已拒绝，未授权",
+                                 "",
+                                 ""};
     // Refusals only, so the queue is still held afterwards; back to back, so read without the idle sleep.
     QByteArray refusals;
     QStringList expected;
@@ -203,15 +214,17 @@ TEST_F(Client, HandsEachReceivedPacketToItsEvent)
     accept();
     events.clear();
     QByteArray longPublish = QByteArray::fromHex("30C102") + QByteArray::fromHex("000174") + QByteArray(318, 'y');
-    receive(QByteArray::fromHex("3206000161" "0007" "78")     // QoS 1: the identifier stays in the payload
-                + QByteArray::fromHex("9003000501")           // SUBACK granting QoS 1
-                + QByteArray::fromHex("90020006")             // SUBACK without a granted QoS
-                + QByteArray::fromHex("B0020007")             // UNSUBACK
-                + QByteArray::fromHex("D000")                 // PINGRESP
-                + QByteArray::fromHex("0000")                 // type 0: ignored
-                + QByteArray::fromHex("3003000561")           // topic longer than the body: dropped
-                + QByteArray::fromHex("3005000161C328")       // invalid UTF-8: an empty payload
-                + QByteArray::fromHex("30090003E4B8AD61E69687") // UTF-8 topic and payload
+    receive(QByteArray::fromHex("3206000161"
+                                "0007"
+                                "78")                            // QoS 1: the identifier stays in the payload
+                + QByteArray::fromHex("9003000501")              // SUBACK granting QoS 1
+                + QByteArray::fromHex("90020006")                // SUBACK without a granted QoS
+                + QByteArray::fromHex("B0020007")                // UNSUBACK
+                + QByteArray::fromHex("D000")                    // PINGRESP
+                + QByteArray::fromHex("0000")                    // type 0: ignored
+                + QByteArray::fromHex("3003000561")              // topic longer than the body: dropped
+                + QByteArray::fromHex("3005000161C328")          // invalid UTF-8: an empty payload
+                + QByteArray::fromHex("30090003E4B8AD61E69687")  // UTF-8 topic and payload
                 + longPublish,
             8);
     EXPECT_EQ(events, (QStringList{"publish:a|" + QString(QChar(0)) + QChar(7) + "x", "suback:5,1", "suback:6,0",

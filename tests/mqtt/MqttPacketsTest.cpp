@@ -7,7 +7,10 @@
 
 namespace {
 
-std::string hex(const std::string& bytes) { return QByteArray::fromStdString(bytes).toHex(' ').toUpper().toStdString(); }
+std::string hex(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toHex(' ').toUpper().toStdString();
+}
 
 }  // namespace
 

@@ -32,7 +32,10 @@ namespace {
 
 QString utf(const char* text) { return QString::fromUtf8(text); }
 
-QByteArray sampleTemplate() { return test_support::readFile(test_support::examplesTemplatesFolder() + "receipt58.rmf"); }
+QByteArray sampleTemplate()
+{
+    return test_support::readFile(test_support::examplesTemplatesFolder() + "receipt58.rmf");
+}
 std::string sampleBody()
 {
     return test_support::readFile(test_support::examplesTemplatesFolder() + "receipt58.sample.json").toStdString();
@@ -74,8 +77,8 @@ protected:
     // A command with every required key; `extra` adds or replaces members.
     Json command(const Json& extra = Json::object()) const
     {
-        Json c = {{"cmd", "打印"}, {"mb_file", "receipt58"}, {"FileID", "shop1"}, {"UserKEY", "K1"},
-                  {"body", sampleBody()}, {"事件_打印结束", "printed('[val]')"}};
+        Json c = {{"cmd", "打印"},   {"mb_file", "receipt58"}, {"FileID", "shop1"},
+                  {"UserKEY", "K1"}, {"body", sampleBody()},   {"事件_打印结束", "printed('[val]')"}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             c[it.key()] = it.value();
         return c;
@@ -153,7 +156,9 @@ TEST_F(PrintCommand, AMissingTemplateThatCannotBeFetchedEndsAtStageOne)
 TEST_F(PrintCommand, AMissingTemplateIsFetchedWhateverDigestThePageSent)
 {
     const QString saved = programDir.filePath("receipt.pdf");
-    EXPECT_EQ(run(command({{"操作", "保存"}, {"update_rmf", address().toStdString()}, {"update_rmf_md5", ""},
+    EXPECT_EQ(run(command({{"操作", "保存"},
+                           {"update_rmf", address().toStdString()},
+                           {"update_rmf_md5", ""},
                            {"savefile", saved.toStdString()}})),
               "005");
     EXPECT_EQ(templateRequests, 1);
@@ -177,7 +182,8 @@ TEST_F(PrintCommand, TheDigestDecidesWhetherAPresentTemplateIsFetched)
         {"no digest: never fetched", "", 0},
         {"the file's own digest: not fetched", staleDigest, 0},
         {"another digest: fetched once, then it matches", current, 1},
-        {"a lower-case digest never matches: fetched every time", QString::fromStdString(current).toLower().toStdString(), 2},
+        {"a lower-case digest never matches: fetched every time",
+         QString::fromStdString(current).toLower().toStdString(), 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -42,7 +42,8 @@ struct Host {
     int rowsUntilEof(int slot)
     {
         int n = 0;
-        for (reportHost.dataSet(slot).first(); !reportHost.dataSet(slot).eof() && n < 100; reportHost.dataSet(slot).next())
+        for (reportHost.dataSet(slot).first(); !reportHost.dataSet(slot).eof() && n < 100;
+             reportHost.dataSet(slot).next())
             ++n;
         return n;
     }
@@ -99,8 +100,7 @@ TEST(ReportDataSources, BodiesBecomeVariablesAndDataSets)
              EXPECT_EQ(h.aliases(), QStringList({"a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8"}));
              EXPECT_EQ(h.reportHost.report().findDataSet("a9"), nullptr);
          }},
-        {"an empty array is at its end at once and has no fields",
-         R"({"empty":[]})",
+        {"an empty array is at its end at once and has no fields", R"({"empty":[]})",
          [](Host& h) {
              h.reportHost.dataSet(1).first();
              EXPECT_TRUE(h.reportHost.dataSet(1).eof());
@@ -124,16 +124,14 @@ TEST(ReportDataSources, BodiesBecomeVariablesAndDataSets)
              EXPECT_FALSE(h.reportHost.dataSet(1).eof());
              EXPECT_EQ(h.field(1, "name", "before the start"), u("before the start"));
          }},
-        {"field and alias names are case-sensitive",
-         R"({"rows":[{"name":"x"}]})",
+        {"field and alias names are case-sensitive", R"({"rows":[{"name":"x"}]})",
          [](Host& h) {
              h.reportHost.dataSet(1).first();
              EXPECT_EQ(h.field(1, "Name", "none"), u("none"));
              EXPECT_NE(h.reportHost.report().findDataSet("rows"), nullptr);
              EXPECT_EQ(h.reportHost.report().findDataSet("Rows"), nullptr);
          }},
-        {"true, null and nested objects give nothing",
-         R"({"t":true,"n":null,"o":{"k":"v"}})",
+        {"true, null and nested objects give nothing", R"({"t":true,"n":null,"o":{"k":"v"}})",
          [](Host& h) {
              EXPECT_TRUE(report::ReportVariables::global().all().isEmpty());
              EXPECT_EQ(h.aliases(), QStringList({"-", "-", "-", "-", "-", "-", "-", "-"}));

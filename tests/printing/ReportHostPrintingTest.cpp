@@ -33,8 +33,11 @@ struct Receipt {
     Receipt()
     {
         report::ReportVariables::global().clear();
-        const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/");
-        reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(test_support::readFile(templates + "receipt58.sample.json").toStdString()), "JSON"});
+        const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) +
+                                  QStringLiteral("/examples/templates/");
+        reportHost.CreateUserData(
+            1,
+            {"", codec::utf8ToAnsi(test_support::readFile(templates + "receipt58.sample.json").toStdString()), "JSON"});
         reportHost.LoadTemplate(codec::utf16ToAnsi(templates + "receipt58.rmf"));
     }
     // As the print command prints: to the named printer, else the default destination.
@@ -133,15 +136,19 @@ struct PrintCommandSetup {
                         }};
     PrintCommandSetup()
     {
-        const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) + QStringLiteral("/examples/templates/");
+        const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) +
+                                  QStringLiteral("/examples/templates/");
         test_support::writeFile(programDir.filePath(QStringLiteral("Report/shop1/receipt58.rmf")),
                                 test_support::readFile(templates + "receipt58.rmf"));
         body = test_support::readFile(templates + "receipt58.sample.json").toStdString();
     }
     std::string run(const nlohmann::ordered_json& extra)
     {
-        nlohmann::ordered_json command = {{"操作", "打印"}, {"mb_file", "receipt58"}, {"FileID", "shop1"},
-                                          {"UserKEY", "K1"}, {"body", body}};
+        nlohmann::ordered_json command = {{"操作", "打印"},
+                                          {"mb_file", "receipt58"},
+                                          {"FileID", "shop1"},
+                                          {"UserKEY", "K1"},
+                                          {"body", body}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             command[it.key()] = it.value();
         print.ExecutePrintCommand(CommandObject(command));

@@ -65,8 +65,8 @@ TEST(ReportUserFunctions, MoneyCnGivesTheWorkedValues)
         {1234567890123, "壹万贰仟叁佰肆拾伍亿陆仟柒佰捌拾玖万零壹佰贰拾叁元整"},
         {12345678901234, "壹贰万叁仟肆佰伍拾陆亿柒仟捌佰玖拾万壹仟贰佰叁拾肆元整"},
         // 2^210: sixty-six digits once multiplied by 100, every one of them written.
-        {std::ldexp(1.0, 210),
-         "壹陆肆伍伍零肆伍伍柒叁贰壹贰零陆零肆贰壹伍肆玖陆玖壹捌贰伍伍柒叁伍零伍零肆玖捌贰柒叁伍捌陆伍陆叁叁伍柒玖万捌仟陆佰叁拾叁亿肆仟捌佰陆拾万玖仟零贰拾肆元整"},
+        {std::ldexp(1.0, 210), "壹陆肆伍伍零肆伍伍柒叁贰壹贰零陆零肆贰壹伍肆玖陆玖壹捌贰伍伍柒叁伍零伍零肆玖捌贰柒叁伍"
+                               "捌陆伍陆叁叁伍柒玖万捌仟陆佰叁拾叁亿肆仟捌佰陆拾万玖仟零贰拾肆元整"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf8(fn::MoneyCn(c.amount)), c.words) << c.amount;
@@ -100,9 +100,9 @@ TEST(ReportUserFunctions, ByteFunctionsCountCodePageBytes)
     const struct {
         const char *text, *start, *end, *result;
     } ini[] = {
-        {"a[b]c", "[", "]", "b"},   {"k=v;", "=", ";", "v"},    {"|x|", "|", "|", ""},
-        {"abc", "", "c", ""},       {"abc", "a", "", ""},       {"abc", "x", "c", ""},
-        {"名=值;", "=", ";", "值"}, {"[a][b]", "[", "]", "a"},  {"ab]c[d", "[", "]", ""},
+        {"a[b]c", "[", "]", "b"},   {"k=v;", "=", ";", "v"},   {"|x|", "|", "|", ""},
+        {"abc", "", "c", ""},       {"abc", "a", "", ""},      {"abc", "x", "c", ""},
+        {"名=值;", "=", ";", "值"}, {"[a][b]", "[", "]", "a"}, {"ab]c[d", "[", "]", ""},
     };
     for (const auto& c : ini)
         EXPECT_EQ(fn::INI(gbk(c.text), gbk(c.start), gbk(c.end)), gbk(c.result)) << c.text << " " << c.start << c.end;
@@ -157,13 +157,13 @@ TEST(ReportUserFunctions, TemplatesCallThemThroughTheHost)
         const char *expression, *result;
     } cases[] = {
         {"MoneyCn(_total)", "壹拾贰元伍角整"},
-        {"moneycn(_total * 2)", "贰拾伍元整"},      // name in another case, argument evaluated
+        {"moneycn(_total * 2)", "贰拾伍元整"},  // name in another case, argument evaluated
         {"MONEYCN(100000000)", "壹亿零元整"},
         {"copy_left(_name, 4)", "A1号"},
         {"copy_right('abcdef', 2)", "ef"},
         {"intTOcn('2024', 3)", "贰"},
         {"DelIntOrZiMu(_name)", "号桌"},
-        {"replacing('aabb', ab, )", "" },           // written texts, not evaluated
+        {"replacing('aabb', ab, )", ""},            // written texts, not evaluated
         {"replacing('a-b-c', '-', '+')", "a+b+c"},  // a quoted literal stands for its content
         {"INI('k=v;', =, ;)", "v"},
         {"INI('a[b]c', '[', ']')", "b"},

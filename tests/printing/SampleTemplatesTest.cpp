@@ -21,10 +21,12 @@ namespace {
 QString decodeSymbols(const QString& pdf, const QString& folder)
 {
     const QString stem = QDir(folder).filePath(QStringLiteral("scan"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
-                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                         QStringLiteral("-singlefile"), pdf, stem});
-    return runTool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")}).trimmed();
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+    return runTool(QStringLiteral("zbarimg"),
+                   {QStringLiteral("--raw"), QStringLiteral("-q"), stem + QStringLiteral(".png")})
+        .trimmed();
 }
 
 // One report host with a program folder of its own.
@@ -49,7 +51,10 @@ struct Printing {
     const report::PreparedReport& pages() const { return reportHost.report().preparedReport(); }
 };
 
-QByteArray sampleBody(const char* name) { return test_support::readFile(examplesTemplatesFolder() + QLatin1String(name)); }
+QByteArray sampleBody(const char* name)
+{
+    return test_support::readFile(examplesTemplatesFolder() + QLatin1String(name));
+}
 
 }  // namespace
 
@@ -59,9 +64,11 @@ TEST(ReportRendering, SampleTemplatesPrintTheirData)
         const char *templateName, *body;
         QStringList expected;
     } cases[] = {
-        {"receipt58.rmf", "receipt58.sample.json",
+        {"receipt58.rmf",
+         "receipt58.sample.json",
          {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "7.00", "NO20231201-0001"}},
-        {"receipt80.rmf", "receipt80.sample.json",
+        {"receipt80.rmf",
+         "receipt80.sample.json",
          {"一号店", "可乐", "全麦面包", "12.5", "壹拾贰元伍角整", "现金", "20.00", "7.50", "件数：3"}},
         {"label40x30.rmf", "label40x30.sample.json", {"有机苹果", "12.50", "香蕉", "6.80", "矿泉水", "2.00"}},
     };
@@ -94,9 +101,11 @@ TEST(ReportRendering, ReceiptQrCodeAndLabelBarcodeDecode)
     EXPECT_EQ(decodeSymbols(twelvePdf, twelve.dir.path()), QStringLiteral("6901234567892"));
     // The text is laid out as EAN prints it: the digit groups under the guards, the last ending in the check digit.
     const QString twelveText = pdfText(twelvePdf);
-    EXPECT_TRUE(twelveText.contains(QStringLiteral("901234")) && twelveText.contains(QStringLiteral("567892"))) << twelveText.toStdString();
+    EXPECT_TRUE(twelveText.contains(QStringLiteral("901234")) && twelveText.contains(QStringLiteral("567892")))
+        << twelveText.toStdString();
 
     Printing wide(examplesTemplatesFolder() + QStringLiteral("receipt80.rmf"), sampleBody("receipt80.sample.json"));
     const QStringList symbols = decodeSymbols(wide.pdf(), wide.dir.path()).split('\n');
-    EXPECT_EQ(symbols.count(QStringLiteral("NO20231201-0002")), 2) << symbols.join('|').toStdString();  // Code 128 and QR
+    EXPECT_EQ(symbols.count(QStringLiteral("NO20231201-0002")), 2)
+        << symbols.join('|').toStdString();  // Code 128 and QR
 }

@@ -22,7 +22,8 @@ ReportObject memo(const QString& text, double x = 0, double y = 0, double width 
     return o;
 }
 
-Band band(BandKind kind, const QString& name, double height, std::vector<ReportObject> objects, const QString& dataSet = {})
+Band band(BandKind kind, const QString& name, double height, std::vector<ReportObject> objects,
+          const QString& dataSet = {})
 {
     Band b;
     b.kind = kind;
@@ -49,7 +50,11 @@ QStringList textsOf(const PreparedReport& prepared)
     for (size_t p = 0; p < prepared.pages.size(); ++p)
         for (const PreparedItem& item : prepared.pages[p].items)
             if (item.kind == PreparedItem::Text)
-                lines << QStringLiteral("%1:%2,%3:%4").arg(p + 1).arg(item.rect.x(), 0, 'f', 0).arg(item.rect.y(), 0, 'f', 0).arg(item.text);
+                lines << QStringLiteral("%1:%2,%3:%4")
+                             .arg(p + 1)
+                             .arg(item.rect.x(), 0, 'f', 0)
+                             .arg(item.rect.y(), 0, 'f', 0)
+                             .arg(item.text);
     return lines;
 }
 
@@ -82,10 +87,15 @@ ReportTemplate groupedSales(bool nested)
     Band kind = band(BandKind::GroupHeader, "KindHeader", 5, {memo("[sales.kind]")});
     kind.condition = "[sales.kind]";
     const Band rows = band(BandKind::MasterData, "MasterData1", 5, {memo("[sales.amount]")}, "sales");
-    const Band kindFooter = band(BandKind::GroupFooter, "KindFooter", 5, {memo("kind [Sum(sales.amount, MasterData1)]")});
-    const Band dayFooter = band(BandKind::GroupFooter, "DayFooter", 5,
-                                {memo("day [Sum(sales.amount, MasterData1)] of [Count(MasterData1)], max [Max(sales.amount, MasterData1)]")});
-    const Band summary = band(BandKind::ReportSummary, "Summary", 5, {memo("total [Sum(sales.amount, 'MasterData1')] avg [Avg(sales.amount, MasterData1)] min [Min(sales.amount, MasterData1)]", 0, 0, 80)});
+    const Band kindFooter = band(BandKind::GroupFooter, "KindFooter", 5,
+                                 {memo("kind [Sum(sales.amount, MasterData1)]")});
+    const Band dayFooter = band(
+        BandKind::GroupFooter, "DayFooter", 5,
+        {memo("day [Sum(sales.amount, MasterData1)] of [Count(MasterData1)], max [Max(sales.amount, MasterData1)]")});
+    const Band summary = band(BandKind::ReportSummary, "Summary", 5,
+                              {memo("total [Sum(sales.amount, 'MasterData1')] avg [Avg(sales.amount, MasterData1)] min "
+                                    "[Min(sales.amount, MasterData1)]",
+                                    0, 0, 80)});
     if (nested)
         t.bands = {day, kind, rows, kindFooter, dayFooter, summary};
     else
@@ -125,7 +135,8 @@ const QByteArray kSales = R"({"sales":[
     {"day":"d1","kind":"a","amount":"1"}, {"day":"d1","kind":"a","amount":"2"},
     {"day":"d1","kind":"b","amount":"4"}, {"day":"d2","kind":"a","amount":"8"}]})";
 
-const QByteArray kOrders = R"({"orders":[{"id":"1","cust":"c1","no":"A"},{"id":"2","cust":"c1","no":"B"},{"id":"3","cust":"c2","no":"C"}],
+const QByteArray kOrders =
+    R"({"orders":[{"id":"1","cust":"c1","no":"A"},{"id":"2","cust":"c1","no":"B"},{"id":"3","cust":"c2","no":"C"}],
     "lines":[{"order":"1","item":"x","qty":"1"},{"order":"2","item":"y","qty":"2"},{"order":"1","item":"z","qty":"4"},
              {"order":"3","item":"w","qty":"8"}]})";
 
@@ -139,9 +150,11 @@ struct LayoutCase {
 std::vector<LayoutCase> layoutCases()
 {
     return {
-        {"the title comes first on page one, then the page and column headers", titledList, numberedRows("rows", 5),
-         {"1:10,10:Title", "1:10,20:Head", "1:10,25:Cols", "1:10,30:1", "1:10,40:2",
-          "2:10,10:Head", "2:10,15:Cols", "2:10,20:3", "2:10,30:4", "2:10,40:5"}},
+        {"the title comes first on page one, then the page and column headers",
+         titledList,
+         numberedRows("rows", 5),
+         {"1:10,10:Title", "1:10,20:Head", "1:10,25:Cols", "1:10,30:1", "1:10,40:2", "2:10,10:Head", "2:10,15:Cols",
+          "2:10,20:3", "2:10,30:4", "2:10,40:5"}},
         {"a page header left off page one and a footer left off the last page",
          [] {
              ReportTemplate t = titledList();
@@ -153,8 +166,8 @@ std::vector<LayoutCase> layoutCases()
              return t;
          },
          numberedRows("rows", 5),
-         {"1:10,10:Title", "1:10,20:1", "1:10,30:2", "1:10,45:Foot 1/2",
-          "2:10,10:Head", "2:10,15:3", "2:10,25:4", "2:10,35:5"}},
+         {"1:10,10:Title", "1:10,20:1", "1:10,30:2", "1:10,45:Foot 1/2", "2:10,10:Head", "2:10,15:3", "2:10,25:4",
+          "2:10,35:5"}},
         {"page footer totals start again on each page",
          [] {
              ReportTemplate t;
@@ -165,10 +178,14 @@ std::vector<LayoutCase> layoutCases()
          },
          numberedRows("rows", 5),
          {"1:5,5:1", "1:5,15:2", "1:5,30:page 3", "2:5,5:3", "2:5,15:4", "2:5,30:page 7", "3:5,5:5", "3:5,30:page 5"}},
-        {"group headers and footers with subtotals over a changing key", [] { return groupedSales(false); }, kSales,
-         {"1:0,0:d1", "1:0,5:1", "1:0,10:2", "1:0,15:4", "1:0,20:day 7 of 3, max 4",
-          "1:0,25:d2", "1:0,30:8", "1:0,35:day 8 of 1, max 8", "1:0,40:total 15 avg 3.75 min 1"}},
-        {"nested groups close from the innermost out", [] { return groupedSales(true); }, kSales,
+        {"group headers and footers with subtotals over a changing key",
+         [] { return groupedSales(false); },
+         kSales,
+         {"1:0,0:d1", "1:0,5:1", "1:0,10:2", "1:0,15:4", "1:0,20:day 7 of 3, max 4", "1:0,25:d2", "1:0,30:8",
+          "1:0,35:day 8 of 1, max 8", "1:0,40:total 15 avg 3.75 min 1"}},
+        {"nested groups close from the innermost out",
+         [] { return groupedSales(true); },
+         kSales,
          {"1:0,0:d1", "1:0,5:a", "1:0,10:1", "1:0,15:2", "1:0,20:kind 3", "1:0,25:b", "1:0,30:4", "1:0,35:kind 4",
           "1:0,40:day 7 of 3, max 4", "1:0,45:d2", "1:0,50:a", "1:0,55:8", "1:0,60:kind 8", "1:0,65:day 8 of 1, max 8",
           "1:0,70:total 15 avg 3.75 min 1"}},
@@ -220,8 +237,8 @@ std::vector<LayoutCase> layoutCases()
              return t;
          },
          numberedRows("rows", 4),
-         {"1:5,5:Head", "1:5,10:Cols", "1:5,15:1", "1:5,30:CF", "1:55,10:Cols", "1:55,15:2", "1:55,30:CF",
-          "2:5,5:Head", "2:5,10:Cols", "2:5,15:3", "2:5,30:CF", "2:55,10:Cols", "2:55,15:4", "2:55,30:CF"}},
+         {"1:5,5:Head", "1:5,10:Cols", "1:5,15:1", "1:5,30:CF", "1:55,10:Cols", "1:55,15:2", "1:55,30:CF", "2:5,5:Head",
+          "2:5,10:Cols", "2:5,15:3", "2:5,30:CF", "2:55,10:Cols", "2:55,15:4", "2:55,30:CF"}},
         {"group headers show the totals of the rows their group is about to print",
          [] {
              ReportTemplate t = groupedSales(true);
@@ -230,17 +247,17 @@ std::vector<LayoutCase> layoutCases()
              return t;
          },
          kSales,
-         {"1:0,0:d1 7 of 3", "1:0,5:a 3", "1:0,10:1", "1:0,15:2", "1:0,20:kind 3", "1:0,25:b 4", "1:0,30:4", "1:0,35:kind 4",
-          "1:0,40:day 7 of 3, max 4", "1:0,45:d2 8 of 1", "1:0,50:a 8", "1:0,55:8", "1:0,60:kind 8", "1:0,65:day 8 of 1, max 8",
-          "1:0,70:total 15 avg 3.75 min 1"}},
+         {"1:0,0:d1 7 of 3", "1:0,5:a 3", "1:0,10:1", "1:0,15:2", "1:0,20:kind 3", "1:0,25:b 4", "1:0,30:4",
+          "1:0,35:kind 4", "1:0,40:day 7 of 3, max 4", "1:0,45:d2 8 of 1", "1:0,50:a 8", "1:0,55:8", "1:0,60:kind 8",
+          "1:0,65:day 8 of 1, max 8", "1:0,70:total 15 avg 3.75 min 1"}},
         {"a group header counts the detail rows under its group's rows",
          [] {
              return ordersByCustomer("[orders.cust]: [Count(MasterData1)] orders, [Count(DetailData1)] lines, "
                                      "[Sum(lines.qty, DetailData1)] pcs");
          },
          kOrders,
-         {"1:0,0:c1: 2 orders, 3 lines, 7 pcs", "1:0,5:A", "1:5,10:x", "1:5,15:z", "1:0,20:B", "1:5,25:y", "1:0,30:end c1 3",
-          "1:0,35:c2: 1 orders, 1 lines, 8 pcs", "1:0,40:C", "1:5,45:w", "1:0,50:end c2 1"}},
+         {"1:0,0:c1: 2 orders, 3 lines, 7 pcs", "1:0,5:A", "1:5,10:x", "1:5,15:z", "1:0,20:B", "1:5,25:y",
+          "1:0,30:end c1 3", "1:0,35:c2: 1 orders, 1 lines, 8 pcs", "1:0,40:C", "1:5,45:w", "1:0,50:end c2 1"}},
         {"a group kept together counts its detail bands: moved whole though its header, rows and footer fit",
          [] {
              ReportTemplate t = ordersByCustomer("[orders.cust]");
@@ -251,8 +268,8 @@ std::vector<LayoutCase> layoutCases()
          R"({"orders":[{"id":"1","cust":"c1","no":"A"},{"id":"2","cust":"c2","no":"B"}],
              "lines":[{"order":"1","item":"x"},{"order":"2","item":"y"},{"order":"1","item":"z"},
                       {"order":"2","item":"w"},{"order":"2","item":"v"}]})",
-         {"1:0,0:c1", "1:0,5:A", "1:5,10:x", "1:5,15:z", "1:0,20:end c1 2",
-          "2:0,0:c2", "2:0,5:B", "2:5,10:y", "2:5,15:w", "2:5,20:v", "2:0,25:end c2 3"}},
+         {"1:0,0:c1", "1:0,5:A", "1:5,10:x", "1:5,15:z", "1:0,20:end c1 2", "2:0,0:c2", "2:0,5:B", "2:5,10:y",
+          "2:5,15:w", "2:5,20:v", "2:0,25:end c2 3"}},
         {"a group kept together counts the headers and footers of the groups inside it",
          [] {
              ReportTemplate t = groupedSales(true);
@@ -266,15 +283,16 @@ std::vector<LayoutCase> layoutCases()
           "2:0,35:kind 4", "2:0,40:day 7 of 3, max 4", "3:0,0:d2", "3:0,5:a", "3:0,10:8", "3:0,15:kind 8",
           "3:0,20:day 8 of 1, max 8", "3:0,25:total 15 avg 3.75 min 1"}},
         {"page columns across then down: a line of bands fills the columns, after the labels already used",
-         [] { return pageInColumns(ColumnOrder::AcrossThenDown, 1); }, numberedRows("rows", 6),
-         {"1:5,5:Head", "1:5,10:Cols", "1:35,10:Cols", "1:65,10:Cols", "1:35,15:1", "1:65,15:2",
-          "1:5,25:3", "1:35,25:4", "1:65,25:5", "1:5,40:CF", "1:35,40:CF", "1:65,40:CF",
-          "2:5,5:Head", "2:5,10:Cols", "2:35,10:Cols", "2:65,10:Cols", "2:5,15:6", "2:35,15:end",
-          "2:5,40:CF", "2:35,40:CF", "2:65,40:CF"}},
+         [] { return pageInColumns(ColumnOrder::AcrossThenDown, 1); },
+         numberedRows("rows", 6),
+         {"1:5,5:Head",   "1:5,10:Cols",  "1:35,10:Cols", "1:65,10:Cols", "1:35,15:1",  "1:65,15:2",  "1:5,25:3",
+          "1:35,25:4",    "1:65,25:5",    "1:5,40:CF",    "1:35,40:CF",   "1:65,40:CF", "2:5,5:Head", "2:5,10:Cols",
+          "2:35,10:Cols", "2:65,10:Cols", "2:5,15:6",     "2:35,15:end",  "2:5,40:CF",  "2:35,40:CF", "2:65,40:CF"}},
         {"page columns down then across skip the labels already used down the first column",
-         [] { return pageInColumns(ColumnOrder::DownThenAcross, 3); }, numberedRows("rows", 3),
-         {"1:5,5:Head", "1:5,10:Cols", "1:5,40:CF", "1:35,10:Cols", "1:35,25:1", "1:35,40:CF",
-          "1:65,10:Cols", "1:65,15:2", "1:65,25:3", "1:65,35:end", "1:65,40:CF"}},
+         [] { return pageInColumns(ColumnOrder::DownThenAcross, 3); },
+         numberedRows("rows", 3),
+         {"1:5,5:Head", "1:5,10:Cols", "1:5,40:CF", "1:35,10:Cols", "1:35,25:1", "1:35,40:CF", "1:65,10:Cols",
+          "1:65,15:2", "1:65,25:3", "1:65,35:end", "1:65,40:CF"}},
         {"a page footer's child band is kept free at the bottom of every page and prints under the footer",
          [] {
              ReportTemplate t;
@@ -286,8 +304,8 @@ std::vector<LayoutCase> layoutCases()
              return t;
          },
          numberedRows("rows", 6),
-         {"1:5,5:1", "1:5,10:2", "1:5,15:3", "1:5,20:4", "1:5,25:Foot 1", "1:5,30:note 1",
-          "2:5,5:5", "2:5,10:6", "2:5,25:Foot 2", "2:5,30:note 2"}},
+         {"1:5,5:1", "1:5,10:2", "1:5,15:3", "1:5,20:4", "1:5,25:Foot 1", "1:5,30:note 1", "2:5,5:5", "2:5,10:6",
+          "2:5,25:Foot 2", "2:5,30:note 2"}},
         {"a child band follows each row of its parent",
          [] {
              ReportTemplate t;

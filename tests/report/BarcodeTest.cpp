@@ -31,15 +31,15 @@ ReportObject barcode(const QString& type, const QString& text, double width, dou
 
 QString decodeWithZbar(const QStringList& pictures)
 {
-    return runTool(QStringLiteral("zbarimg"), QStringList{QStringLiteral("--raw"), QStringLiteral("-q")} + pictures).trimmed();
+    return runTool(QStringLiteral("zbarimg"), QStringList{QStringLiteral("--raw"), QStringLiteral("-q")} + pictures)
+        .trimmed();
 }
 
 QString decodeWithZxing(const QString& picture)
 {
-    const QString script = QStringLiteral(
-        "import sys, zxingcpp\n"
-        "from PIL import Image\n"
-        "for r in zxingcpp.read_barcodes(Image.open(sys.argv[1])): print(r.text)\n");
+    const QString script = QStringLiteral("import sys, zxingcpp\n"
+                                          "from PIL import Image\n"
+                                          "for r in zxingcpp.read_barcodes(Image.open(sys.argv[1])): print(r.text)\n");
     // Debian's interpreter, where python3-zxing-cpp installs the module.
     return runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, picture}).trimmed();
 }
@@ -95,8 +95,8 @@ TEST(Barcodes, EverySymbologyScansBackAt203Dpi)
     QTemporaryDir dir;
     for (const auto& c : cases) {
         test_report::BodyReport body(dir.path());
-        const PreparedReport& prepared =
-            prepareAlone(body, barcode(QString::fromLatin1(c.type), QString::fromUtf8(c.data), c.width, c.height));
+        const PreparedReport& prepared = prepareAlone(
+            body, barcode(QString::fromLatin1(c.type), QString::fromUtf8(c.data), c.width, c.height));
         QRectF bars;
         for (const PreparedItem& item : prepared.pages.at(0).items)
             for (const QRectF& bar : item.bars)
@@ -151,7 +151,8 @@ TEST(Barcodes, OneBadEanMarksItsOwnLabelAndTheOtherNinePrint)
         // Twelve digits: the symbol adds the check digit. Label 4 has
         // thirteen with a wrong one (…892 is right).
         const QByteArray code = i == 4 ? "6901234567893" : "69012345670" + QByteArray::number(i);
-        rows += (i ? "," : "") + QByteArray(R"({"name":"商品)") + QByteArray::number(i) + R"(","code":")" + code + "\"}";
+        rows += (i ? "," : "") + QByteArray(R"({"name":"商品)") + QByteArray::number(i) + R"(","code":")" + code +
+                "\"}";
     }
     QTemporaryDir dir;
     test_report::BodyReport body(dir.path());
@@ -184,7 +185,8 @@ TEST(Barcodes, OneBadEanMarksItsOwnLabelAndTheOtherNinePrint)
         bool bars = false, crossed = false, named = false;
         for (const PreparedItem& item : page.items) {
             bars = bars || item.kind == PreparedItem::Bars;
-            crossed = crossed || (item.kind == PreparedItem::Text && item.text.contains(QStringLiteral("check digit"), Qt::CaseInsensitive));
+            crossed = crossed || (item.kind == PreparedItem::Text &&
+                                  item.text.contains(QStringLiteral("check digit"), Qt::CaseInsensitive));
             named = named || item.text == QString::fromUtf8("商品%1").arg(p);
         }
         EXPECT_TRUE(named) << "label " << p;

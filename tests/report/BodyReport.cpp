@@ -66,10 +66,9 @@ void JsonRows::fieldDisplayText(const QString& name, QString& text)
 
 BodyReport::BodyReport(QString folder) : folder_(std::move(folder))
 {
-    report_.setUserFunctionHandler(
-        [this](const QString& name, const QStringList& arguments, report::ExpressionEvaluator& evaluator, QString& value) {
-            return callFunction(name, arguments, evaluator, value);
-        });
+    report_.setUserFunctionHandler([this](const QString& name, const QStringList& arguments,
+                                          report::ExpressionEvaluator& evaluator,
+                                          QString& value) { return callFunction(name, arguments, evaluator, value); });
 }
 
 BodyReport::~BodyReport()

@@ -62,5 +62,4 @@ private:
     int pictures_ = 0;
 };
 
-
 }  // namespace test_report

@@ -15,7 +15,9 @@ namespace {
 class Rows : public ReportDataSet {
 public:
     Rows(QString alias, QStringList fields, std::vector<QStringList> rows)
-        : alias_(std::move(alias)), fields_(std::move(fields)), rows_(std::move(rows)) {}
+        : alias_(std::move(alias)), fields_(std::move(fields)), rows_(std::move(rows))
+    {
+    }
     QString alias() const override { return alias_; }
     bool visible() const override { return true; }
     void first() override { row = 0; }
@@ -51,7 +53,8 @@ private:
 
 struct Fixture {
     ReportVariables variables;
-    Rows goods{QStringLiteral("goods"), {QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("price")},
+    Rows goods{QStringLiteral("goods"),
+               {QStringLiteral("name"), QStringLiteral("qty"), QStringLiteral("price")},
                {{QString::fromUtf8("可乐"), QStringLiteral("2"), QStringLiteral("3.5")},
                 {QString::fromUtf8("面包"), QStringLiteral("1"), QStringLiteral("5.5")},
                 {QStringLiteral("x"), QString(), QStringLiteral("1")}}};
@@ -98,26 +101,26 @@ TEST(Expressions, EvaluateToTheExpectedText)
         {"7 mod 2", "1"},
         {"-7 div 2", "-3"},
         {"-7 mod 2", "-1"},
-        {"2.5 div 0.5", "3"},              // whole numbers first, halves away from zero
+        {"2.5 div 0.5", "3"},  // whole numbers first, halves away from zero
         {"9e18 div -1", "-9e+18"},
         {"-9223372036854775808 div 1", "-9.22337203685478e+18"},  // the least 64-bit integer is allowed
         {"-9223372036854775808 mod 7", "-1"},
         {"-_total", "-12.5"},
         {"0.1 + 0.2", "0.3"},
-        {"_total * 2", "25"},              // variables are texts that read as numbers
+        {"_total * 2", "25"},  // variables are texts that read as numbers
         {"_total + 1", "13.5"},
-        {"'No.' + _code", "No.007"},       // joining when one side is no number
-        {"_code & 1", "0071"},             // & always joins
+        {"'No.' + _code", "No.007"},  // joining when one side is no number
+        {"_code & 1", "0071"},        // & always joins
         {"_shop + '欢迎您'", "一号店欢迎您"},
         {"'it''s'", "it's"},
         {"\"double\"", "double"},
         {"goods.name", "面包"},
         {"goods.price * goods.qty", "5.5"},
-        {"goods.Name", ""},                // field names are case-sensitive
+        {"goods.Name", ""},  // field names are case-sensitive
         {"nosuch.name", ""},
         {"_missing", ""},
         {"1 < 2", "1"},
-        {"'10' > '9'", "1"},               // numeric comparison when both read as numbers
+        {"'10' > '9'", "1"},  // numeric comparison when both read as numbers
         {"'b' > 'a' and not (1 = 2)", "1"},
         {"1 = 2 or 2 <> 2", "0"},
         {"IIF(_total >= 10, '满十', '不满')", "满十"},
@@ -129,15 +132,15 @@ TEST(Expressions, EvaluateToTheExpectedText)
         {"FormatFloat('0.00', 0.005)", "0.01"},
         {"Round(2.345, 2)", "2.35"},
         {"Round(1250, -2)", "1300"},
-        {"Round(2.345, 400)", "2.345"},    // finer than a double holds
+        {"Round(2.345, 400)", "2.345"},  // finer than a double holds
         {"Round(2.345, 1e10)", "2.345"},
         {"Round(1e300, 20)", "1e+300"},
-        {"Round(2.345, -400)", "0"},       // a unit above the largest double
+        {"Round(2.345, -400)", "0"},  // a unit above the largest double
         {"Round(2.345, -1e10)", "0"},
-        {"Sum(goods.qty)", "3"},           // empty values are skipped
+        {"Sum(goods.qty)", "3"},  // empty values are skipped
         {"Sum(goods.price)", "10"},
         {"Sum(goods.price * 2, 'goods')", "20"},
-        {"Sum(goods.price * 2, goods)", "20"},   // the alias written bare, as Count takes it
+        {"Sum(goods.price * 2, goods)", "20"},  // the alias written bare, as Count takes it
         {"Count(goods)", "3"},
         {"Page", "2"},
         {"Pages", "5"},
@@ -151,7 +154,8 @@ TEST(Expressions, EvaluateToTheExpectedText)
         {"Echo(a = b, 'x,y', (1, 2))", "a = b|'x,y'|(1, 2)"},  // arguments as written
     };
     for (const auto& c : cases)
-        EXPECT_EQ(f.evaluator.evaluate(QString::fromUtf8(c.expression)).toText(), QString::fromUtf8(c.result)) << c.expression;
+        EXPECT_EQ(f.evaluator.evaluate(QString::fromUtf8(c.expression)).toText(), QString::fromUtf8(c.result))
+            << c.expression;
     EXPECT_EQ(f.goods.row, 1) << "Sum and Count put the data set back where it was";
 }
 
@@ -169,7 +173,8 @@ TEST(Expressions, SumsAndCountsInsideASumWalkTheDataSetOnce)
     };
     for (const auto& c : cases) {
         f.goods.steps = 0;
-        EXPECT_EQ(f.evaluator.evaluate(QString::fromUtf8(c.expression)).toText(), QString::fromUtf8(c.result)) << c.expression;
+        EXPECT_EQ(f.evaluator.evaluate(QString::fromUtf8(c.expression)).toText(), QString::fromUtf8(c.result))
+            << c.expression;
         EXPECT_EQ(f.goods.row, 0) << c.expression;
     }
 }
@@ -183,7 +188,7 @@ TEST(Expressions, MemoTextsExpandBracketedExpressions)
         {"店名：[_shop]", "店名：一号店"},
         {"[goods.name] x [goods.qty] = [goods.price * goods.qty]", "可乐 x 2 = 7"},
         {"no brackets", "no brackets"},
-        {"[IIF(1, '[a]', 'b')]", "[a]"},   // brackets inside quotes belong to the expression
+        {"[IIF(1, '[a]', 'b')]", "[a]"},  // brackets inside quotes belong to the expression
         {"open [ only", "open [ only"},
         {"[]", ""},
     };
@@ -199,8 +204,8 @@ TEST(Expressions, FailuresRaiseReportErrors)
                             // div and mod outside the 64-bit integers (the largest one reads as
                             // 2^63 here), and the one quotient past them
                             "1e19 div -1", "_qty div _pack", "_qty mod 7", "-1e19 div 3", "9223372036854775807 div 1",
-                            "-9223372036854775808 div -1", "-9223372036854775808 mod -1", "5 div 0.4",
-                            "'nan' div 1", "1 mod 'inf'", "Round(1, 'nan')", "Round(1, 1e308 * 10)"})
+                            "-9223372036854775808 div -1", "-9223372036854775808 mod -1", "5 div 0.4", "'nan' div 1",
+                            "1 mod 'inf'", "Round(1, 'nan')", "Round(1, 1e308 * 10)"})
         EXPECT_THROW(f.evaluator.evaluate(QString::fromUtf8(bad)), ReportError) << bad;
     // Nesting is bounded rather than left to exhaust the stack.
     const QString deep = QString(5000, '(') + '1' + QString(5000, ')');
@@ -209,9 +214,10 @@ TEST(Expressions, FailuresRaiseReportErrors)
     EXPECT_THROW(f.evaluator.evaluate(QString(5000, '-') + '1'), ReportError);
     // So is a long flat chain, which nests nothing but still recurses per operator.
     EXPECT_THROW(f.evaluator.evaluate(QStringLiteral("1") + QStringLiteral("+1").repeated(200000)), ReportError);
-    EXPECT_THROW(f.evaluator.evaluate(QStringLiteral("Trim(").repeated(150) + QStringLiteral("1") + QStringLiteral("+1").repeated(900) +
-                                      QString(150, ')')),
+    EXPECT_THROW(f.evaluator.evaluate(QStringLiteral("Trim(").repeated(150) + QStringLiteral("1") +
+                                      QStringLiteral("+1").repeated(900) + QString(150, ')')),
                  ReportError);
-    EXPECT_EQ(f.evaluator.evaluate(QStringLiteral("1") + QStringLiteral("+1").repeated(500)).toText(), QStringLiteral("501"));
+    EXPECT_EQ(f.evaluator.evaluate(QStringLiteral("1") + QStringLiteral("+1").repeated(500)).toText(),
+              QStringLiteral("501"));
     EXPECT_EQ(f.evaluator.evaluate(QString(50, '(') + '1' + QString(50, ')')).toText(), QStringLiteral("1"));
 }

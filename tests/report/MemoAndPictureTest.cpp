@@ -100,13 +100,15 @@ TEST(Memos, SizingOptionsShapeTheBox)
         ReportObject three = memo(QStringLiteral("one\ntwo\nthree"), 40, 2);
         three.autoHeight = true;
         three.lineSpacing = 2;
-        EXPECT_NEAR(one.build(three).items.at(0).rect.height(), 6 * oneLine, 0.5 * oneLine) << "three lines twice apart";
+        EXPECT_NEAR(one.build(three).items.at(0).rect.height(), 6 * oneLine, 0.5 * oneLine)
+            << "three lines twice apart";
     }
     {
         OneObject one;
         ReportObject priced = memo(QStringLiteral("[_price] / [FormatFloat('0.0', _price)]"), 60, 6);
         priced.format = {DisplayFormat::Currency, {}};
-        EXPECT_EQ(one.build(priced, R"({"price":"1234.5"})").items.at(0).text, QString::fromUtf8("¥1,234.50 / ¥1,234.50"));
+        EXPECT_EQ(one.build(priced, R"({"price":"1234.5"})").items.at(0).text,
+                  QString::fromUtf8("¥1,234.50 / ¥1,234.50"));
     }
 }
 

@@ -47,7 +47,10 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray sampleBody() { return readFile(test_support::examplesTemplatesFolder() + QStringLiteral("receipt58.sample.json")); }
+QByteArray sampleBody()
+{
+    return readFile(test_support::examplesTemplatesFolder() + QStringLiteral("receipt58.sample.json"));
+}
 
 // The designer on screen, driven by the names of its actions and editors.
 class DesignerDriver {
@@ -66,8 +69,7 @@ public:
         a->trigger();
     }
 
-    template <class Editor>
-    Editor* editor(const char* property)
+    template <class Editor> Editor* editor(const char* property)
     {
         auto* e = designer.findChild<Editor*>(QStringLiteral("property_") + QLatin1String(property));
         EXPECT_NE(e, nullptr) << property;
@@ -245,7 +247,8 @@ TEST(ReportDesigner, UndoGivesTheTemplateBackByteForByteAndRedoRepeatsEveryEdit)
     d.trigger("alignLeft");
     d.trigger("sameSize");
     d.trigger("addBand_pageFooter");
-    d.dropField(QStringLiteral("goods"), QStringLiteral("price"), int(report.reportTemplate().bands.size()) - 1, QPointF(2, 1));
+    d.dropField(QStringLiteral("goods"), QStringLiteral("price"), int(report.reportTemplate().bands.size()) - 1,
+                QPointF(2, 1));
     d.trigger("delete");
     d.trigger("addLine");
     // A band picked on the canvas goes with its objects.
@@ -279,8 +282,10 @@ TEST(ReportDesigner, LaysOutTheSelectionAgainstTheFirstPicked)
         const char* action;
         QRectF memo1;
     } cases[] = {
-        {"alignLeft", QRectF(7, 0, 20, 5)},   {"alignRight", QRectF(-3, 0, 20, 5)},
-        {"alignTop", QRectF(5, 2, 20, 5)},    {"sameWidth", QRectF(5, 0, 10, 5)},
+        {"alignLeft", QRectF(7, 0, 20, 5)},
+        {"alignRight", QRectF(-3, 0, 20, 5)},
+        {"alignTop", QRectF(5, 2, 20, 5)},
+        {"sameWidth", QRectF(5, 0, 10, 5)},
         {"alignHorizontalCentre", QRectF(2, 0, 20, 5)},
     };
     for (const auto& c : cases) {
@@ -416,8 +421,10 @@ TEST(ReportDesigner, HostsMarketHooksAndItsQtDialogsSpeakChinese)
     EXPECT_EQ(QApplication::activeModalWidget(), &d.designer);
 
     ASSERT_TRUE(installQtChineseTranslation(*QCoreApplication::instance()));
-    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"), QMessageBox::Yes | QMessageBox::Cancel);
-    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QString::fromUtf8("是"))) << box.button(QMessageBox::Yes)->text().toStdString();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("q"),
+                    QMessageBox::Yes | QMessageBox::Cancel);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QString::fromUtf8("是")))
+        << box.button(QMessageBox::Yes)->text().toStdString();
     EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QString::fromUtf8("取消")));
 }
 
@@ -426,8 +433,8 @@ TEST(ReportDesigner, KeepsAnUntitledTemplatesNameInsideTheTemplateFolder)
     const struct {
         const char* name;
         bool safe;
-    } names[] = {{"小票", true}, {"80mm receipt.v2", true}, {"", false}, {"..", false}, {"../x", false},
-                 {"a/b", false}, {"a\\b", false}, {"C:x", false}, {"a\nb", false}, {"a\tb", false}};
+    } names[] = {{"小票", true}, {"80mm receipt.v2", true}, {"", false},    {"..", false},   {"../x", false},
+                 {"a/b", false}, {"a\\b", false},           {"C:x", false}, {"a\nb", false}, {"a\tb", false}};
     for (const auto& n : names)
         EXPECT_EQ(TemplateNameDialog::isSafeName(QString::fromUtf8(n.name)), n.safe) << n.name;
 
@@ -460,9 +467,8 @@ TEST(ReportDesigner, KeepsAnUntitledTemplatesNameInsideTheTemplateFolder)
     EXPECT_TRUE(QDir(folder).isEmpty());
 
     // Cancelled: nothing written, still untitled.
-    d.answerDialog(QStringLiteral("templateNameDialog"), [](QWidget* dialog) {
-        dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
-    });
+    d.answerDialog(QStringLiteral("templateNameDialog"),
+                   [](QWidget* dialog) { dialog->findChild<QPushButton*>(QStringLiteral("cancel"))->click(); });
     d.trigger("save");
     EXPECT_TRUE(report.isUntitled());
     EXPECT_TRUE(QDir(folder).isEmpty());
@@ -558,36 +564,51 @@ TEST(ReportDesigner, InspectorEditsPageBandMemoAndBarcodeMembersAndUndoTakesThem
         // Nothing selected: the page.
         {"", "pageColumnCount", 2, [](const ReportTemplate& t) { return t.page.columns.count == 2; }},
         {"", "pageColumnGap", 3.5, [](const ReportTemplate& t) { return t.page.columns.gapMm == 3.5; }},
-        {"", "pageColumnOrder", 0, [](const ReportTemplate& t) { return t.page.columns.order == ColumnOrder::AcrossThenDown; }},
+        {"", "pageColumnOrder", 0,
+         [](const ReportTemplate& t) { return t.page.columns.order == ColumnOrder::AcrossThenDown; }},
         // Bands.
         {"addBand_groupHeader", "condition", QStringLiteral("[goods.name]"),
-         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->condition == QStringLiteral("[goods.name]"); }},
-        {"", "keepTogether", true, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->keepTogether; }},
-        {"", "startNewPage", true, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->startNewPage; }},
+         [](const ReportTemplate& t) {
+             return lastBandOf(t, BandKind::GroupHeader)->condition == QStringLiteral("[goods.name]");
+         }},
+        {"", "keepTogether", true,
+         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->keepTogether; }},
+        {"", "startNewPage", true,
+         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::GroupHeader)->startNewPage; }},
         {"addBand_pageHeader", "printOnFirstPage", false,
          [](const ReportTemplate& t) { return !lastBandOf(t, BandKind::PageHeader)->printOnFirstPage; }},
-        {"addBand_detailData", "bandColumnCount", 3, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->columns.count == 3; }},
-        {"", "skipCells", 2, [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->skipCells == 2; }},
+        {"addBand_detailData", "bandColumnCount", 3,
+         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->columns.count == 3; }},
+        {"", "skipCells", 2,
+         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->skipCells == 2; }},
         {"", "masterKeyField", QStringLiteral("id"),
-         [](const ReportTemplate& t) { return lastBandOf(t, BandKind::DetailData)->masterKeyField == QStringLiteral("id"); }},
+         [](const ReportTemplate& t) {
+             return lastBandOf(t, BandKind::DetailData)->masterKeyField == QStringLiteral("id");
+         }},
         {"addBand_child", "bandName", QStringLiteral("Notes"),
          [](const ReportTemplate& t) { return lastBandOf(t, BandKind::Child)->name == QStringLiteral("Notes"); }},
         // A memo.
         {"addMemo", "rotation", 1, [=](const ReportTemplate& t) { return memo(t).rotation == 90; }},
         {"", "formatKind", 3, [=](const ReportTemplate& t) { return memo(t).format.kind == DisplayFormat::Currency; }},
-        {"", "formatPattern", QStringLiteral("#,##0.00"), [=](const ReportTemplate& t) { return memo(t).format.pattern == QStringLiteral("#,##0.00"); }},
+        {"", "formatPattern", QStringLiteral("#,##0.00"),
+         [=](const ReportTemplate& t) { return memo(t).format.pattern == QStringLiteral("#,##0.00"); }},
         {"", "totalsReset", 1, [=](const ReportTemplate& t) { return memo(t).totalsReset == TotalsReset::Group; }},
-        {"", "textColor", QStringLiteral("#ff0000"), [=](const ReportTemplate& t) { return memo(t).textColor == QColor(Qt::red); }},
-        {"", "backColor", QStringLiteral("#ffff00"), [=](const ReportTemplate& t) { return memo(t).backColor == QColor(Qt::yellow); }},
+        {"", "textColor", QStringLiteral("#ff0000"),
+         [=](const ReportTemplate& t) { return memo(t).textColor == QColor(Qt::red); }},
+        {"", "backColor", QStringLiteral("#ffff00"),
+         [=](const ReportTemplate& t) { return memo(t).backColor == QColor(Qt::yellow); }},
         {"", "underline", true, [=](const ReportTemplate& t) { return memo(t).font.underline; }},
         {"", "autoHeight", true, [=](const ReportTemplate& t) { return memo(t).autoHeight; }},
         {"", "lineSpacing", 1.5, [=](const ReportTemplate& t) { return memo(t).lineSpacing == 1.5; }},
         {"", "frameTopWidth", 0.5, [=](const ReportTemplate& t) { return memo(t).frame.sideWidthMm[FrameTop] == 0.5; }},
-        {"", "frameBottomStyle", 2, [=](const ReportTemplate& t) { return memo(t).frame.sideStyle[FrameBottom] == int(LineStyle::Dash); }},
+        {"", "frameBottomStyle", 2,
+         [=](const ReportTemplate& t) { return memo(t).frame.sideStyle[FrameBottom] == int(LineStyle::Dash); }},
         {"", "shiftWithStretch", false, [=](const ReportTemplate& t) { return !memo(t).shiftWithStretch; }},
         // A bar code: every kind the engine draws can be picked.
-        {"addBarcode", "barcodeType", QStringLiteral("gs1-128"), [=](const ReportTemplate& t) { return barcode(t).barcodeType == QStringLiteral("gs1-128"); }},
-        {"", "textLayout", 1, [=](const ReportTemplate& t) { return barcode(t).textLayout == BarcodeTextLayout::Centered; }},
+        {"addBarcode", "barcodeType", QStringLiteral("gs1-128"),
+         [=](const ReportTemplate& t) { return barcode(t).barcodeType == QStringLiteral("gs1-128"); }},
+        {"", "textLayout", 1,
+         [=](const ReportTemplate& t) { return barcode(t).textLayout == BarcodeTextLayout::Centered; }},
         {"", "quietZones", false, [=](const ReportTemplate& t) { return !barcode(t).quietZones; }},
     };
     for (const Edit& edit : edits) {

@@ -43,7 +43,10 @@ struct Printing {
     const report::PreparedReport& pages() const { return body.report().preparedReport(); }
 };
 
-QByteArray sampleBody(const char* name) { return test_support::readFile(examplesTemplatesFolder() + QLatin1String(name)); }
+QByteArray sampleBody(const char* name)
+{
+    return test_support::readFile(examplesTemplatesFolder() + QLatin1String(name));
+}
 
 QByteArray rowsBody(int rows)
 {
@@ -64,7 +67,8 @@ QString writeA4List(const QString& folder)
     title.width = 100, title.height = 8;
     title.text = QString::fromUtf8("商品清单");
     header.objects.push_back(title);
-    report::Band data{report::BandKind::MasterData, QStringLiteral("MasterData1"), 10, QStringLiteral("goods"), false, {}};
+    report::Band data{
+        report::BandKind::MasterData, QStringLiteral("MasterData1"), 10, QStringLiteral("goods"), false, {}};
     report::ReportObject cell;
     cell.name = QStringLiteral("Memo2");
     cell.width = 100, cell.height = 8;
@@ -125,8 +129,10 @@ TEST(ReportRendering, JpegExportWritesOnePicturePerPage)
     QTemporaryDir dir;
     Printing printing(writeA4List(dir.path()), rowsBody(40));  // two pages
     const QString target = printing.dir.filePath(QStringLiteral("pages.jpg"));
-    const QStringList files = printing.report().exportTo(target, report::ExportFormat::Jpeg);  // builds the pages itself
-    ASSERT_EQ(files, QStringList({printing.dir.filePath(QStringLiteral("pages_1.jpg")), printing.dir.filePath(QStringLiteral("pages_2.jpg"))}));
+    const QStringList files = printing.report().exportTo(target,
+                                                         report::ExportFormat::Jpeg);  // builds the pages itself
+    ASSERT_EQ(files, QStringList({printing.dir.filePath(QStringLiteral("pages_1.jpg")),
+                                  printing.dir.filePath(QStringLiteral("pages_2.jpg"))}));
     for (const QString& file : files) {
         QImage image(file);
         ASSERT_FALSE(image.isNull()) << file.toStdString();
@@ -147,7 +153,9 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
 
     printing.report().exportTo(path("r.csv"), report::ExportFormat::Csv);
     const QString csv = QString::fromUtf8(test_support::readFile(path("r.csv")));
-    EXPECT_TRUE(csv.contains(QString::fromUtf8("可乐,7.00,2,14.00")) || csv.contains(QString::fromUtf8("可乐,3.50,2,7.00"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QString::fromUtf8("可乐,7.00,2,14.00")) ||
+                csv.contains(QString::fromUtf8("可乐,3.50,2,7.00")))
+        << csv.toStdString();
 
     printing.report().exportTo(path("r.html"), report::ExportFormat::Html);
     const QString html = QString::fromUtf8(test_support::readFile(path("r.html")));
@@ -166,7 +174,8 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
         << hostileHtml.toStdString();
 
     printing.report().exportTo(path("r.xlsx"), report::ExportFormat::Xlsx);
-    const QString cells = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")});
+    const QString cells = runTool(QStringLiteral("unzip"),
+                                  {QStringLiteral("-p"), path("r.xlsx"), QStringLiteral("xl/sharedStrings.xml")});
     EXPECT_TRUE(cells.contains(QString::fromUtf8("全麦面包"))) << cells.toStdString();
 
     // TIFF: one multi-page file; a two-page report gives two 96 dpi pictures.
@@ -178,8 +187,9 @@ TEST(ReportRendering, OtherExportsAndThePreparedReportFile)
     QTemporaryDir listDir;
     Printing list(writeA4List(listDir.path()), rowsBody(40));
     list.report().exportTo(path("list.tif"), report::ExportFormat::Tiff);
-    EXPECT_EQ(runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("list.tif")}),
-              QStringLiteral("794 1123;794 1123;"));
+    EXPECT_EQ(
+        runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h;"), path("list.tif")}),
+        QStringLiteral("794 1123;794 1123;"));
     // A page too large to hold as a picture fails rather than writing an empty TIFF.
     report::PreparedReport huge;
     huge.pages.resize(1);
@@ -317,7 +327,8 @@ TEST(ReportRendering, EveryExportReplacesItsFileWholeUnderTheSameName)
 
 TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
 {
-    Printing printing(examplesTemplatesFolder() + QStringLiteral("receipt58.rmf"), QByteArray(R"({"shop":"二号店","total":0})"));
+    Printing printing(examplesTemplatesFolder() + QStringLiteral("receipt58.rmf"),
+                      QByteArray(R"({"shop":"二号店","total":0})"));
     const QString text = pdfText(printing.pdf());
     EXPECT_TRUE(text.contains(QString::fromUtf8("二号店")));
     EXPECT_TRUE(text.contains(QString::fromUtf8("零元整")));
@@ -325,7 +336,9 @@ TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
     QTemporaryDir dir;
     const struct {
         const char* content;
-    } bad[] = {{"not json"}, {R"({"format":"other","version":1})"}, {R"({"format":"tillhost-report","version":99})"},
+    } bad[] = {{"not json"},
+               {R"({"format":"other","version":1})"},
+               {R"({"format":"tillhost-report","version":99})"},
                {R"({"format":"tillhost-report","version":1,"bands":[{"kind":"nosuch"}]})"},
                {R"({"format":"tillhost-report","version":1,"page":{"width":-5}})"}};
     for (const auto& b : bad) {
@@ -337,7 +350,6 @@ TEST(ReportRendering, UnknownDataSetPrintsNoRowsAndBadTemplatesFail)
     report::Report engine;
     EXPECT_FALSE(engine.loadFromFile(dir.filePath(QStringLiteral("missing.rmf"))));
 }
-
 
 TEST(ReportRendering, StretchedTextPushesTheFollowingRowsDown)
 {

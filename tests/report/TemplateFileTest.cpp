@@ -79,13 +79,15 @@ TEST(TemplateFile, IgnoresUnknownMembersAndRefusesOtherFiles)
         "bands":[{"kind":"reportTitle","height":5,"colour":"red","objects":[{"type":"memo","name":"Memo1","glow":true}]}]})";
     EXPECT_EQ(parseTemplate(newer).bands.at(0).objects.at(0).name, QStringLiteral("Memo1"));
     // A margin that is no number keeps its default, as other members do.
-    const PageSetup page = parseTemplate(R"({"format":"tillhost-report","version":1,"page":{"margins":["a",0,null,2]}})").page;
+    const PageSetup page =
+        parseTemplate(R"({"format":"tillhost-report","version":1,"page":{"margins":["a",0,null,2]}})").page;
     EXPECT_EQ(std::vector<double>({page.marginLeft, page.marginTop, page.marginRight, page.marginBottom}),
               std::vector<double>({10, 0, 10, 2}));
-    for (const char* bad : {"", "[]", R"({"format":"tillhost-report"})", R"({"format":"tillhost-report","version":3})",
-                            R"({"format":"tillhost-report","version":1e30})",
-                            R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","objects":[{"type":"chart"}]}]})",
-                            R"({"format":"tillhost-report","version":1,"page":{"width":10,"margins":[6,0,6,0]}})"})
+    for (const char* bad :
+         {"", "[]", R"({"format":"tillhost-report"})", R"({"format":"tillhost-report","version":3})",
+          R"({"format":"tillhost-report","version":1e30})",
+          R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","objects":[{"type":"chart"}]}]})",
+          R"({"format":"tillhost-report","version":1,"page":{"width":10,"margins":[6,0,6,0]}})"})
         EXPECT_THROW(parseTemplate(bad), ReportError) << bad;
     EXPECT_THROW(loadTemplateFile(QStringLiteral("/nonexistent/x.rmf")), ReportError);
     // Nested past any template, and past the stack were it followed level by level.

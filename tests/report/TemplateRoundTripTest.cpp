@@ -68,7 +68,12 @@ ReportTemplate everyMember()
     Band child;
     child.kind = BandKind::Child;
     child.name = QStringLiteral("Child1");
-    t.bands = {header, data, footer, child, Band{BandKind::ColumnHeader}, Band{BandKind::ColumnFooter},
+    t.bands = {header,
+               data,
+               footer,
+               child,
+               Band{BandKind::ColumnHeader},
+               Band{BandKind::ColumnFooter},
                Band{BandKind::GroupFooter}};
     return t;
 }
@@ -173,8 +178,10 @@ TEST(TemplateRoundTrip, PageColumnOrderKeepsOlderFilesFillingDown)
         EXPECT_EQ(parseTemplate(written).page.columns.order, c.read);
     }
     // A band's own columns keep their default, across then down.
-    EXPECT_EQ(parseTemplate(R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","columns":{"count":3}}]})")
-                  .bands.at(0).columns.order,
+    EXPECT_EQ(parseTemplate(
+                  R"({"format":"tillhost-report","version":1,"bands":[{"kind":"masterData","columns":{"count":3}}]})")
+                  .bands.at(0)
+                  .columns.order,
               ColumnOrder::AcrossThenDown);
     EXPECT_EQ(PageSetup().columns.order, ColumnOrder::DownThenAcross);
 }

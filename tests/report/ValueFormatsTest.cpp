@@ -37,14 +37,14 @@ TEST(PageValues, PlusJoinsTextsAndAddsNumbersWhileOtherOperatorsReadNumbers)
     const struct {
         const char *expression, *result;
     } cases[] = {
-        {"'1' + '2'", "12"},             // two texts join
-        {"_price + _qty", "12.52"},      // as page values are texts
-        {"_price + 1", "13.5"},          // a number and a text that reads as one add
+        {"'1' + '2'", "12"},         // two texts join
+        {"_price + _qty", "12.52"},  // as page values are texts
+        {"_price + 1", "13.5"},      // a number and a text that reads as one add
         {"2 + _qty", "4"},
         {"1 + 2", "3"},
         {"_code + 'x'", "007x"},
-        {"'No.' + 1", "No.1"},           // a text that is no number joins
-        {"_price - _qty", "10.5"},       // every other operator reads numbers
+        {"'No.' + 1", "No.1"},      // a text that is no number joins
+        {"_price - _qty", "10.5"},  // every other operator reads numbers
         {"_price * _qty", "25"},
         {"_price / _qty", "6.25"},
         {"'7' div '2'", "3"},
@@ -73,22 +73,24 @@ TEST(PageValues, FormatDateTimeReadsTheFormsShopsSendInThePatternsTheyWrite)
         {"2023-12-01T14:05:09+08:00", "dd/mm/yyyy", "01/12/2023"},
         {"2023-1-5 8:03", "dd.mm.yyyy hh:nn", "05.01.2023 08:03"},
         {"2023-12-01 09:05:03", "d/m/yy h:n:s", "1/12/23 9:5:3"},
-        {"2023-12-01 14:05:09", "hh:mm", "14:05"},               // m after an hour: minutes
+        {"2023-12-01 14:05:09", "hh:mm", "14:05"},  // m after an hour: minutes
         {"2023-12-01 14:05:09", "hh:nn am/pm", "02:05 pm"},
         {"2023-12-01 00:05", "h:nn AM/PM", "12:05 AM"},
         {"2023-12-01 09:05", "h:nn a/p", "9:05 a"},
         {"2023-12-01", "'Date:' yyyy", "Date: 2023"},
         {"2023-12-01 14:05:09", "\"at\" hh:nn", "at 14:05"},
-        {"14:05", "hh:nn", "14:05"},                            // a time alone
+        {"14:05", "hh:nn", "14:05"},  // a time alone
     };
     for (const auto& c : cases) {
         QString pattern = QString::fromUtf8(c.pattern);
         pattern.replace('\'', QStringLiteral("''"));
-        const QString expression = QStringLiteral("FormatDateTime('%1', '%2')").arg(pattern, QString::fromUtf8(c.value));
+        const QString expression =
+            QStringLiteral("FormatDateTime('%1', '%2')").arg(pattern, QString::fromUtf8(c.value));
         EXPECT_EQ(evaluate(expression), QString::fromUtf8(c.result)) << c.value << " / " << c.pattern;
     }
     for (const char* bad : {"2023-13-01", "12/01/2023", "yesterday", "2023-12-01T25:00"})
-        EXPECT_THROW(evaluate(QStringLiteral("FormatDateTime('yyyy', '%1')").arg(QString::fromUtf8(bad))), ReportError) << bad;
+        EXPECT_THROW(evaluate(QStringLiteral("FormatDateTime('yyyy', '%1')").arg(QString::fromUtf8(bad))), ReportError)
+            << bad;
 }
 
 TEST(PageValues, MemoFormatsPrintEachValueTheirWay)
@@ -103,7 +105,7 @@ TEST(PageValues, MemoFormatsPrintEachValueTheirWay)
         {DisplayFormat::Currency, "0.00元", "3", "3.00元"},
         {DisplayFormat::DateTime, "yyyy年mm月dd日", "2023-12-01 14:05", "2023年12月01日"},
         {DisplayFormat::DateTime, "", "2023/12/01", "2023-12-01"},
-        {DisplayFormat::Number, "0.00", "面包", "面包"},              // no number: as it is
+        {DisplayFormat::Number, "0.00", "面包", "面包"},  // no number: as it is
         {DisplayFormat::DateTime, "yyyy", "not a date", "not a date"},
     };
     for (const auto& c : cases) {

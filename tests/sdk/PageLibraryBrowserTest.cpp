@@ -109,7 +109,8 @@ protected:
         ASSERT_TRUE(writeFile(
             programDir.filePath("pos.ini"),
             QByteArray::fromStdString(gbk("[系统设置]\r\nurl=") + site.base() + "\r\n" + gbk(extraSettings.c_str()))));
-        form = std::make_unique<MainWindow>(testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
+        form = std::make_unique<MainWindow>(
+            testWindowEnvironment(programDir, tempDir, std::make_shared<RecordingDialogs>()));
         form->show();
         ASSERT_TRUE(waitForPage(form->page(), "window.libraryReady === true"));
     }
@@ -125,7 +126,8 @@ protected:
         const QString done = "results[" + scriptString(name) + "] !== undefined";
         if (!waitForPage(form->page(), done))
             return {{"ok", false}, {"error", "never settled"}};
-        return QJsonDocument::fromJson(page("JSON.stringify(results[" + scriptString(name) + "])").toString().toUtf8()).object();
+        return QJsonDocument::fromJson(page("JSON.stringify(results[" + scriptString(name) + "])").toString().toUtf8())
+            .object();
     }
 
     QString scratch(const QString& name) const { return workDir.filePath(name); }
@@ -140,13 +142,16 @@ TEST_F(PageLibraryInHost, RegistryFilesAndSettingsResolveWithTheHostsAnswers)
         QString call;
         QJsonValue expected;
     } cases[] = {
-        {"registry write", R"(till.registryWrite('SOFTWARE\\Quillmoor\\Sdk', 'till', '收银台 1\r\n"二"'))", QJsonValue()},
-        {"registry read", R"(till.registryRead('software\\quillmoor\\sdk', 'TILL'))", QStringLiteral("收银台 1\r\n\"二\"")},
+        {"registry write", R"(till.registryWrite('SOFTWARE\\Quillmoor\\Sdk', 'till', '收银台 1\r\n"二"'))",
+         QJsonValue()},
+        {"registry read", R"(till.registryRead('software\\quillmoor\\sdk', 'TILL'))",
+         QStringLiteral("收银台 1\r\n\"二\"")},
         {"registry delete", R"(till.registryDeleteValue('SOFTWARE\\Quillmoor\\Sdk', 'till'))", true},
         // The host takes the first "name=" of the message: a key holding one must not hide the real one.
         {"key naming a key", R"(till.registryWrite('SOFTWARE\\Quillmoor\\a name=b', 'n', 'v'))", true},
         // Read back with "name" first, the one order the host reads right whatever the library does.
-        {"key naming a key read", R"(till.console('reg_Read', {name: 'n', key: 'SOFTWARE\\Quillmoor\\a name=b'}, {answer: true}))",
+        {"key naming a key read",
+         R"(till.console('reg_Read', {name: 'n', key: 'SOFTWARE\\Quillmoor\\a name=b'}, {answer: true}))",
          QStringLiteral("v")},
         {"sub key", R"(till.registryDeleteKey('SOFTWARE\\Quillmoor', 'a name=b'))", true},
         {"sub key gone", R"(till.registryRead('SOFTWARE\\Quillmoor\\a name=b', 'n'))", QString()},
@@ -160,7 +165,8 @@ TEST_F(PageLibraryInHost, RegistryFilesAndSettingsResolveWithTheHostsAnswers)
         const QJsonObject result = settled(c.name, c.call);
         EXPECT_TRUE(result["ok"].toBool()) << c.name << ": " << result["error"].toString().toStdString();
         if (!c.expected.isNull()) {
-            EXPECT_EQ(result["value"], c.expected) << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+            EXPECT_EQ(result["value"], c.expected)
+                << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
         }
     }
 }
@@ -170,7 +176,9 @@ TEST_F(PageLibraryInHost, SqliteRowsComeBackParsed)
     const QString file = scriptString(scratch("销售.sdb"));
     ASSERT_TRUE(settled("open", "till.sqliteOpen('2', " + file + ")")["ok"].toBool());
     ASSERT_TRUE(settled("create", "till.sqliteGetTable('2', 'create table t(id INTEGER, name TEXT)')")["ok"].toBool());
-    ASSERT_TRUE(settled("insert", R"js(till.sqliteGetTable('2', "insert into t values(1, '可乐'), (2, '面\r\n包')"))js")["ok"].toBool());
+    ASSERT_TRUE(
+        settled("insert", R"js(till.sqliteGetTable('2', "insert into t values(1, '可乐'), (2, '面\r\n包')"))js")["ok"]
+            .toBool());
     const QJsonObject rows = settled("select", "till.sqliteGetTable('2', 'select id, name from t order by id')");
     ASSERT_TRUE(rows["ok"].toBool()) << rows["error"].toString().toStdString();
     EXPECT_EQ(QJsonDocument(rows["value"].toArray()).toJson(QJsonDocument::Compact).toStdString(),
@@ -181,10 +189,11 @@ TEST_F(PageLibraryInHost, ConcurrentCallsEachResolveWithTheirOwnAnswer)
 {
     // Files are read back in the code page: write them the way the page would see them.
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(writeFile(scratch(QString("f%1.txt").arg(i)), QByteArray::fromStdString(gbk("内容 ")) + QByteArray::number(i)));
+        ASSERT_TRUE(writeFile(scratch(QString("f%1.txt").arg(i)),
+                              QByteArray::fromStdString(gbk("内容 ")) + QByteArray::number(i)));
     const QString folder = scriptString(workDir.path());
-    const QJsonObject all = settled("ten reads", "Promise.all(Array.from({length: 10}, (_, i) => till.readFile(" + folder +
-                                                     " + '/f' + i + '.txt')))");
+    const QJsonObject all = settled("ten reads", "Promise.all(Array.from({length: 10}, (_, i) => till.readFile(" +
+                                                     folder + " + '/f' + i + '.txt')))");
     ASSERT_TRUE(all["ok"].toBool()) << all["error"].toString().toStdString();
     const QJsonArray values = all["value"].toArray();
     ASSERT_EQ(values.size(), 10);
@@ -198,7 +207,8 @@ TEST_F(PageLibraryInHost, ConcurrentCallsEachResolveWithTheirOwnAnswer)
         till.registryRead('SOFTWARE\\Quillmoor\\Sdk', 'b'), till.readIni('演示', 'k1'),
         till.registryRead('SOFTWARE\\Quillmoor\\Sdk', 'a'), till.readIni('演示', 'k2')])))");
     ASSERT_TRUE(mixed["ok"].toBool()) << mixed["error"].toString().toStdString();
-    EXPECT_EQ(QJsonDocument(mixed["value"].toArray()).toJson(QJsonDocument::Compact).toStdString(), R"(["B","v1","A","v2"])");
+    EXPECT_EQ(QJsonDocument(mixed["value"].toArray()).toJson(QJsonDocument::Compact).toStdString(),
+              R"(["B","v1","A","v2"])");
     // Nothing of the calls is left on window but the reusable answer variables.
     EXPECT_EQ(page("Object.keys(window).filter((k) => k.startsWith('__till_cb_')).length").toInt(), 0);
 }
@@ -215,7 +225,9 @@ TEST_F(PageLibraryInHost, TheHostsFailureFormsReject)
         {"missing file", "till.readFile(" + missing + ")", QStringLiteral("file does not exist")},
         {"second write", "till.writeFile(" + twice + ", 'a').then(() => till.writeFile(" + twice + ", 'b'))",
          QStringLiteral("file already exists")},
-        {"bad sql", "till.sqliteOpen('1', " + scriptString(scratch("x.sdb")) + ").then(() => till.sqliteGetTable('1', 'select * from nowhere'))",
+        {"bad sql",
+         "till.sqliteOpen('1', " + scriptString(scratch("x.sdb")) +
+             ").then(() => till.sqliteGetTable('1', 'select * from nowhere'))",
          QJsonValue()},
         {"bad slot", "till.sqliteOpen('3', " + scriptString(scratch("y.sdb")) + ")", QStringLiteral("-1")},
         {"unknown provider", "till.executeSql('Provider=SQLOLEDB;Data Source=nowhere', 'select 1')", QJsonValue()},
@@ -237,9 +249,9 @@ TEST_F(PageLibraryInHost, MqttMessagesReachSubscribersUntilTheyUnsubscribe)
 {
     MosquittoBroker broker;
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
-    const QJsonObject connected = settled("connect", "till.mqttConnect({host: '127.0.0.1', port: " +
-                                                         QString::number(broker.port()) +
-                                                         ", clientId: 'sdk-test', cleanSession: true})");
+    const QJsonObject connected = settled(
+        "connect", "till.mqttConnect({host: '127.0.0.1', port: " + QString::number(broker.port()) +
+                       ", clientId: 'sdk-test', cleanSession: true})");
     ASSERT_TRUE(connected["ok"].toBool()) << connected["error"].toString().toStdString();
     EXPECT_EQ(connected["value"].toString(), QStringLiteral("连接已接受"));
 
@@ -266,9 +278,9 @@ TEST_F(PageLibraryInHost, ARefusedMqttConnectionRejects)
     MosquittoBroker broker;
     ASSERT_TRUE(broker.start(QStringLiteral("cashier"), QStringLiteral("secret"))) << broker.error().toStdString();
     // A refusal comes without the header that lets the page read it: the fetch fails.
-    const QJsonObject refused = settled("connect", "till.mqttConnect({host: '127.0.0.1', port: " +
-                                                       QString::number(broker.port()) +
-                                                       ", clientId: 'sdk-test', user: 'cashier', password: 'wrong'})");
+    const QJsonObject refused = settled("connect",
+                                        "till.mqttConnect({host: '127.0.0.1', port: " + QString::number(broker.port()) +
+                                            ", clientId: 'sdk-test', user: 'cashier', password: 'wrong'})");
     EXPECT_FALSE(refused["ok"].toBool());
     EXPECT_TRUE(refused["tillError"].toBool());
     EXPECT_NE(refused["answer"].toString(), QStringLiteral("连接已接受"));
@@ -284,23 +296,29 @@ TEST_F(PageLibraryInHost, TemplateCallbacksOfTerminalAndWindowCommandsSettleThei
         QJsonValue expected;  // null: not compared; false with ok false: a rejection
         bool ok;
     } cases[] = {
-        {"terminal number", "till.setTerminalNumber('T-7').then(() => till.readTerminalNumber())", QStringLiteral("T-7"), true},
+        {"terminal number", "till.setTerminalNumber('T-7').then(() => till.readTerminalNumber())",
+         QStringLiteral("T-7"), true},
         {"clipboard", "till.copyToClipboard('合计 ￥1')", QJsonValue(), true},
         {"start request", "till.requestStart().then((start) => start.version + ' ' + start.args.p0)",
          QStringLiteral("20230605 /opt/till/tillhost"), true},
-        {"download", "till.download(location.origin + '/files/price-list.csv', " + scriptString(saved) +
-                         ", {onProgress: (p) => { window.lastProgress = p; }})", saved, true},
+        {"download",
+         "till.download(location.origin + '/files/price-list.csv', " + scriptString(saved) +
+             ", {onProgress: (p) => { window.lastProgress = p; }})",
+         saved, true},
         {"failed download", "till.download(location.origin + '/files/none', " + scriptString(scratch("none.csv")) + ")",
          QJsonValue(), false},
         {"lock", "till.acquireMutex(" + scriptString(lock) + ")", true, true},
         {"lock held", "till.acquireMutex(" + scriptString(lock) + ")", false, true},
-        {"missing template", "till.print({template: 'none', fileId: 'sdk', userKey: 'k', body: {a: 1}})", QJsonValue(), false},
+        {"missing template", "till.print({template: 'none', fileId: 'sdk', userKey: 'k', body: {a: 1}})", QJsonValue(),
+         false},
     };
     for (const auto& c : cases) {
         const QJsonObject result = settled(c.name, c.call);
-        EXPECT_EQ(result["ok"].toBool(), c.ok) << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(result["ok"].toBool(), c.ok)
+            << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
         if (!c.expected.isNull()) {
-            EXPECT_EQ(result["value"], c.expected) << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
+            EXPECT_EQ(result["value"], c.expected)
+                << c.name << ": " << QJsonDocument(result).toJson(QJsonDocument::Compact).toStdString();
         }
     }
     EXPECT_EQ(readFile(saved).size(), 200000);
@@ -356,7 +374,8 @@ TEST_F(PageLibraryInHost, AWindowMessageReachesSubscribersUntilTheyUnsubscribe)
     page("window.heard = []; window.all = [];"
          "till.on('windowMessage', (id) => all.push(id));"
          "window.stopHearing = till.on('windowMessage', (id) => heard.push(id));"
-         "till.sendWindowMessage(" + id + ")");
+         "till.sendWindowMessage(" +
+         id + ")");
     ASSERT_TRUE(waitForPage(form->page(), "heard.length === 1 && all.length === 1"));
     EXPECT_EQ(page("heard[0]").toString(), id);
     page("stopHearing(); till.sendWindowMessage(" + id + ")");

@@ -97,11 +97,23 @@ TEST(HostPaths, RefusesATempFolderOtherUsersCanReach)
         const char* reason;
         bool parentExists = true;
     } cases[] = {
-        {"a folder everyone may write, like /tmp", [](const QString& p) { QDir().mkdir(p); setMode(p, 01777); },
+        {"a folder everyone may write, like /tmp",
+         [](const QString& p) {
+             QDir().mkdir(p);
+             setMode(p, 01777);
+         },
          "lets other users in (mode 1777)"},
-        {"a folder the group may enter", [](const QString& p) { QDir().mkdir(p); setMode(p, 0750); },
+        {"a folder the group may enter",
+         [](const QString& p) {
+             QDir().mkdir(p);
+             setMode(p, 0750);
+         },
          "lets other users in (mode 0750)"},
-        {"a folder others may read", [](const QString& p) { QDir().mkdir(p); setMode(p, 0704); },
+        {"a folder others may read",
+         [](const QString& p) {
+             QDir().mkdir(p);
+             setMode(p, 0704);
+         },
          "lets other users in (mode 0704)"},
         {"a folder another user made first",
          [nobody](const QString& p) {
@@ -117,7 +129,11 @@ TEST(HostPaths, RefusesATempFolderOtherUsersCanReach)
              QFile::link(p + "-target", p);
          },
          "is not a folder"},
-        {"a file in the folder's place", [](const QString& p) { QFile f(p); f.open(QIODevice::WriteOnly); },
+        {"a file in the folder's place",
+         [](const QString& p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly);
+         },
          "is not a folder"},
         {"a folder whose parent is missing", [](const QString&) {}, "cannot create", false},
     };

@@ -24,7 +24,10 @@ namespace {
 struct Fixture {
     QTemporaryDir dir;
     std::string path() const { return dir.filePath("pos.ini").toStdString(); }
-    void write(const std::string& content) { test_support::writeFile(dir.filePath("pos.ini"), QByteArray::fromStdString(content)); }
+    void write(const std::string& content)
+    {
+        test_support::writeFile(dir.filePath("pos.ini"), QByteArray::fromStdString(content));
+    }
     std::string content() const { return test_support::readFile(dir.filePath("pos.ini")).toStdString(); }
 };
 
@@ -34,7 +37,9 @@ struct Fixture {
 class PipeFeeder {
 public:
     PipeFeeder(std::string path, std::string bytes)
-        : path_(std::move(path)), thread_([this, bytes = std::move(bytes)] { feed(bytes); }) {}
+        : path_(std::move(path)), thread_([this, bytes = std::move(bytes)] { feed(bytes); })
+    {
+    }
     ~PipeFeeder()
     {
         // Lets the writer go on even if nothing opened the pipe.
@@ -92,8 +97,10 @@ TEST(SettingsFile, ReadsValuesByTheFileRules)
 {
     Fixture f;
     const std::string longValue(3000, 'x');
-    f.write(gbk("[系统设置]\r\n") + "url = \"http://shop/pos\" \r\n" + "Quoted='a b'\r\nHalf=\"abc\r\nEmpty=\r\n"
-            "Long=" + longValue + "\r\n[Other]\r\nurl=second\r\n[sys]\r\nKey=first\r\nkey=dup\r\n[SYS]\r\nkey=later\r\n");
+    f.write(gbk("[系统设置]\r\n") + "url = \"http://shop/pos\" \r\n" +
+            "Quoted='a b'\r\nHalf=\"abc\r\nEmpty=\r\n"
+            "Long=" +
+            longValue + "\r\n[Other]\r\nurl=second\r\n[sys]\r\nKey=first\r\nkey=dup\r\n[SYS]\r\nkey=later\r\n");
     SettingsFile s(f.path());
     const struct {
         std::string section, key, expected;
@@ -101,11 +108,11 @@ TEST(SettingsFile, ReadsValuesByTheFileRules)
         {gbk("系统设置"), "url", "http://shop/pos"},  // blanks and quotes dropped
         {gbk("系统设置"), "URL", "http://shop/pos"},  // key case ignored
         {gbk("系统设置"), "quoted", "a b"},
-        {gbk("系统设置"), "Half", "\"abc"},           // one quote is no pair
+        {gbk("系统设置"), "Half", "\"abc"},  // one quote is no pair
         {gbk("系统设置"), "Empty", ""},
         {gbk("系统设置"), "Long", std::string(2047, 'x')},
         {"other", "url", "second"},
-        {"Sys", "KEY", "first"},                      // the first of duplicates wins
+        {"Sys", "KEY", "first"},  // the first of duplicates wins
         {"missing", "url", "default"},
         {gbk("系统设置"), "missing", "default"},
     };
@@ -121,9 +128,9 @@ TEST(SettingsFile, ReadsIntegersAndSwitches)
         int integer;
         bool on;
     } cases[] = {
-        {"1", 1, true}, {"-1", -1, true}, {"0x1", 1, true}, {"0X1f", 31, true}, {"0", 0, false},
-        {"true", 99, false}, {"", 99, false}, {"0x", 99, false}, {"+7", 7, true}, {"12a", 99, false},
-        {"0xFFFFFFFF", -1, true}, {"99999999999", 99, false},
+        {"1", 1, true},  {"-1", -1, true},    {"0x1", 1, true},         {"0X1f", 31, true},
+        {"0", 0, false}, {"true", 99, false}, {"", 99, false},          {"0x", 99, false},
+        {"+7", 7, true}, {"12a", 99, false},  {"0xFFFFFFFF", -1, true}, {"99999999999", 99, false},
     };
     Fixture f;
     for (const auto& c : cases) {
@@ -196,7 +203,8 @@ TEST(SettingsFile, WritesKeepEveryOtherLineAsItWasAndTheFilesMode)
         {"mixed endings: each line keeps its own, a new one takes the first line's", "[s]\r\na=1\nb=2\r\n", "c", "3",
          "[s]\r\na=1\nb=2\r\nc=3\r\n"},
         {"a changed key keeps its own ending", "[s]\r\na=1\nb=2\r\n", "a", "9", "[s]\r\na=9\nb=2\r\n"},
-        {"a last line without an ending gets the file's when a line follows it", "[s]\na=1", "b", "2", "[s]\na=1\nb=2\n"},
+        {"a last line without an ending gets the file's when a line follows it", "[s]\na=1", "b", "2",
+         "[s]\na=1\nb=2\n"},
         {"a last line without an ending stays so when changed", "[s]\na=1", "a", "2", "[s]\na=2"},
         {"a file of one unended line takes CR LF", "[s]", "a", "1", "[s]\r\na=1\r\n"},
     };
@@ -286,7 +294,8 @@ TEST(SettingsFile, RefusedWritesLeaveTheFileWhole)
         QFile::setPermissions(top.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
         const QString folder = top.filePath("program");
         ASSERT_TRUE(QDir().mkdir(folder));
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                          QFile::ExeOther);
         const QString path = folder + "/pos.ini";
         ASSERT_TRUE(test_support::writeFile(path, QByteArray::fromStdString(before)));
         ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
@@ -300,7 +309,8 @@ TEST(SettingsFile, RefusedWritesLeaveTheFileWhole)
                     {QString::number(nobody->pw_uid), QString::number(nobody->pw_gid), path, "s", "d", "4"});
         ASSERT_TRUE(probe.waitForFinished(60000)) << c.name;
         EXPECT_EQ(probe.exitCode(), 1) << c.name;
-        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("写 %1 失败").arg(path)) << c.name;
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("写 %1 失败").arg(path))
+            << c.name;
         EXPECT_EQ(test_support::readFile(path).toStdString(), before) << c.name;
     }
 }

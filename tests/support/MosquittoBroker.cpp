@@ -68,8 +68,7 @@ void MosquittoBroker::stop() { test_support::stopProcess(broker_); }
 bool MosquittoBroker::publish(const QString& topic, const QByteArray& payload) const
 {
     QProcess pub;
-    pub.start(QStringLiteral("mosquitto_pub"),
-              {"-h", "127.0.0.1", "-p", QString::number(port_), "-t", topic, "-s"});
+    pub.start(QStringLiteral("mosquitto_pub"), {"-h", "127.0.0.1", "-p", QString::number(port_), "-t", topic, "-s"});
     pub.write(payload);
     pub.closeWriteChannel();
     return pub.waitForFinished(10000) && pub.exitCode() == 0;

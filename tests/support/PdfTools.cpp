@@ -7,10 +7,7 @@
 
 namespace test_support {
 
-QString examplesTemplatesFolder()
-{
-    return sourcePath(QStringLiteral("examples/templates/"));
-}
+QString examplesTemplatesFolder() { return sourcePath(QStringLiteral("examples/templates/")); }
 
 QString runTool(const QString& program, const QStringList& args)
 {

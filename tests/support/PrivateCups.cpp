@@ -20,10 +20,7 @@ exit 0
 
 }  // namespace
 
-PrivateCups::~PrivateCups()
-{
-    test_support::stopProcess(cupsd_);
-}
+PrivateCups::~PrivateCups() { test_support::stopProcess(cupsd_); }
 
 QString PrivateCups::run(const QString& program, const QStringList& args, int* exitCode) const
 {
@@ -41,7 +38,8 @@ bool PrivateCups::start(const QString& queue)
     for (const char* sub : {"spool", "cache", "state", "log", "bin", "bin/backend", "out"})
         QDir().mkpath(QDir(d).filePath(QLatin1String(sub)));
     for (const char* sub : {"cgi-bin", "daemon", "driver", "filter", "monitor", "notifier"})
-        QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(sub), QDir(d).filePath(QStringLiteral("bin/") + QLatin1String(sub)));
+        QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(sub),
+                    QDir(d).filePath(QStringLiteral("bin/") + QLatin1String(sub)));
     const QString backend = QDir(d).filePath(QStringLiteral("bin/backend/capture"));
     test_support::writeFile(backend, kCaptureBackend);
     QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -54,21 +52,26 @@ bool PrivateCups::start(const QString& queue)
                                            "SystemGroup root\nLogFileGroup root\n")
                                 .arg(d)
                                 .toUtf8());
-    test_support::writeFile(QDir(d).filePath(QStringLiteral("cupsd.conf")),
-                            QStringLiteral("Listen %1\nBrowsing No\nWebInterface No\nLogLevel warn\n"
-                                           "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
-                                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                                .arg(socketPath())
-                                .toUtf8());
+    test_support::writeFile(
+        QDir(d).filePath(QStringLiteral("cupsd.conf")),
+        QStringLiteral("Listen %1\nBrowsing No\nWebInterface No\nLogLevel warn\n"
+                       "<Location />\n  Order allow,deny\n  Allow localhost\n</Location>\n"
+                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+            .arg(socketPath())
+            .toUtf8());
     qputenv("CUPS_SERVER", socketPath().toUtf8());
-    cupsd_.start(QStringLiteral("cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"), QDir(d).filePath(QStringLiteral("cupsd.conf")),
-                                           QStringLiteral("-s"), QDir(d).filePath(QStringLiteral("cups-files.conf"))});
+    cupsd_.start(QStringLiteral("cupsd"),
+                 {QStringLiteral("-f"), QStringLiteral("-c"), QDir(d).filePath(QStringLiteral("cupsd.conf")),
+                  QStringLiteral("-s"), QDir(d).filePath(QStringLiteral("cups-files.conf"))});
     if (!cupsd_.waitForStarted(10000)) {
         error_ = QStringLiteral("cupsd did not start");
         return false;
     }
     const bool running = test_support::waitUntil(
-        [&] { return run(QStringLiteral("lpstat"), {QStringLiteral("-r")}).contains(QLatin1String("scheduler is running")); },
+        [&] {
+            return run(QStringLiteral("lpstat"), {QStringLiteral("-r")})
+                .contains(QLatin1String("scheduler is running"));
+        },
         std::chrono::seconds(15));
     if (!running) {
         error_ = QStringLiteral("scheduler not running: ") + QString::fromUtf8(cupsd_.readAllStandardError());
@@ -77,9 +80,11 @@ bool PrivateCups::start(const QString& queue)
     if (queue.isEmpty())
         return true;
     int rc = 0;
-    const QString out = run(QStringLiteral("lpadmin"), {QStringLiteral("-p"), queue, QStringLiteral("-v"),
-                                                       QStringLiteral("capture:") + QDir(d).filePath(QStringLiteral("out")),
-                                                       QStringLiteral("-E")}, &rc);
+    const QString out = run(QStringLiteral("lpadmin"),
+                            {QStringLiteral("-p"), queue, QStringLiteral("-v"),
+                             QStringLiteral("capture:") + QDir(d).filePath(QStringLiteral("out")),
+                             QStringLiteral("-E")},
+                            &rc);
     if (rc != 0) {
         error_ = QStringLiteral("lpadmin: ") + out;
         return false;
@@ -93,7 +98,8 @@ QStringList PrivateCups::capturedJobs() const
     QDir out(dir_.filePath(QStringLiteral("out")));
     QStringList jobs = out.entryList({QStringLiteral("job-*")}, QDir::Files);
     jobs.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".tmp")); });
-    std::sort(jobs.begin(), jobs.end(), [](const QString& a, const QString& b) { return a.mid(4).toInt() < b.mid(4).toInt(); });
+    std::sort(jobs.begin(), jobs.end(),
+              [](const QString& a, const QString& b) { return a.mid(4).toInt() < b.mid(4).toInt(); });
     for (QString& j : jobs)
         j = out.filePath(j);
     return jobs;

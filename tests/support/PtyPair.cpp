@@ -24,7 +24,8 @@ bool PtyPair::start()
                                            QStringLiteral("pty,raw,echo=0,ignoreeof,link=") + device});
     if (!socat_.waitForStarted(5000))
         return false;
-    if (!waitUntil([&] { return QFileInfo::exists(hostPort()) && QFileInfo::exists(device); }, std::chrono::seconds(10)))
+    if (!waitUntil([&] { return QFileInfo::exists(hostPort()) && QFileInfo::exists(device); },
+                   std::chrono::seconds(10)))
         return false;
     device_ = ::open(device.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (device_ < 0)

@@ -69,8 +69,8 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, cons
             QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
-ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments,
-                           const QProcessEnvironment& environment, int limitMs)
+ProgramRun runBuiltProgram(const QString& name, const QStringList& arguments, const QProcessEnvironment& environment,
+                           int limitMs)
 {
     return runProgram(qEnvironmentVariable("TILL_BINARY_DIR") + QStringLiteral("/bin/") + name, arguments, environment,
                       limitMs);

@@ -9,7 +9,7 @@
 namespace test_support {
 
 MainWindow::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
-                                          std::shared_ptr<RecordingDialogs> dialogs)
+                                              std::shared_ptr<RecordingDialogs> dialogs)
 {
     MainWindow::Environment env;
     env.programFolder = programDir.path().toStdString() + "/";

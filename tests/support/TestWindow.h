@@ -18,7 +18,7 @@ namespace test_support {
 // store lives in the temporary folder; ending
 // processes or the application does nothing unless a test sets its own.
 MainWindow::Environment testWindowEnvironment(const QTemporaryDir& programDir, const QTemporaryDir& tempDir,
-                                          std::shared_ptr<RecordingDialogs> dialogs);
+                                              std::shared_ptr<RecordingDialogs> dialogs);
 
 // pos.ini beside the test program: the start address is a page under
 // tests/fixtures, followed by more "key=value\r\n" lines of 系统设置 (UTF-8).

@@ -70,8 +70,8 @@ TEST_F(DesignerSave, MarketTextsChangeTheirMemosBeforeTheSavedFileIsUploaded)
     writeFile(file, readFile(examplesTemplatesFolder() + "receipt58.rmf"));
     ASSERT_TRUE(report.loadFromFile(file));
     // Line breaks separate entries unless the entry is quoted.
-    const auto choice =
-        ReadMarketChoice("qorv://moban/?mbbt=x&VCL_0=Memo1&%22T_0=%E6%80%BB%E8%AE%A1%0D%0A2%22&VCL_1=NoSuch&T_1=y");
+    const auto choice = ReadMarketChoice(
+        "qorv://moban/?mbbt=x&VCL_0=Memo1&%22T_0=%E6%80%BB%E8%AE%A1%0D%0A2%22&VCL_1=NoSuch&T_1=y");
     ASSERT_TRUE(choice);
     ApplyMarketTexts(report, *choice);
     EXPECT_EQ(report.findObject("Memo1")->text, QString::fromUtf8("总计\n2"));

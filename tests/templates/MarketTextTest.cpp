@@ -15,10 +15,11 @@ TEST(MarketText, DigestsAndFormEncodingWorkOnCodePageBytes)
 {
     EXPECT_EQ(TextMd5Hex(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(TextMd5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72");
-    EXPECT_EQ(TextMd5Hex(gbk("小票")), QCryptographicHash::hash(QByteArray::fromHex("D0A1C6B1"), QCryptographicHash::Md5)
-                                          .toHex()
-                                          .toUpper()
-                                          .toStdString());
+    EXPECT_EQ(TextMd5Hex(gbk("小票")),
+              QCryptographicHash::hash(QByteArray::fromHex("D0A1C6B1"), QCryptographicHash::Md5)
+                  .toHex()
+                  .toUpper()
+                  .toStdString());
     const struct {
         std::string text;
         std::string encoded;
@@ -49,7 +50,8 @@ TEST(MarketText, TheAddressSortsItsParametersAndSignsThem)
 
 TEST(MarketText, ReadsTheTemplateChoiceOfAMarketAddress)
 {
-    const auto choice = ReadMarketChoice("qorv://moban/?mb=http://s/a.rmf&mbbt=B%20C&mrmb=1&VCL_0=Memo1&T_0=%E6%80%BB%E8%AE%A1");
+    const auto choice = ReadMarketChoice(
+        "qorv://moban/?mb=http://s/a.rmf&mbbt=B%20C&mrmb=1&VCL_0=Memo1&T_0=%E6%80%BB%E8%AE%A1");
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->downloadAddress, "http://s/a.rmf");
     EXPECT_EQ(choice->templateName, "B C");

@@ -59,7 +59,10 @@ protected:
     {
         QDir().mkpath(folder);
         window = std::make_unique<TemplateMarketWindow>(
-            dialogs, TemplateMarketWindow::Request{QString::fromStdString(server.base()) + "moban.asp", "k", folder, {},
+            dialogs, TemplateMarketWindow::Request{QString::fromStdString(server.base()) + "moban.asp",
+                                                   "k",
+                                                   folder,
+                                                   {},
                                                    {"K", "100", "ReportMachine"}});
         window->open();
         ASSERT_TRUE(waitUntil([&] { return window->loadingPanel()->isHidden(); })) << "the market is recognised";

@@ -118,8 +118,7 @@ TEST_F(UpdateWindow, AFailedDownloadLeavesTheOldFileAndSaysSo)
     ASSERT_TRUE(own.isRunning());
     const std::string elsewhere = "http://localhost:" + std::to_string(server.port()) + "/sized.rmf";
     const QString addresses[] = {QString(), QStringLiteral("http://127.0.0.1:1/receipt.rmf"), address("gone.rmf"),
-                                 address("silent.rmf"),
-                                 QStringLiteral("file:///etc/hostname"),
+                                 address("silent.rmf"), QStringLiteral("file:///etc/hostname"),
                                  // another host name, though the same server: another origin
                                  redirectTo(elsewhere),
                                  // a port the host itself listens on, named or reached by a redirect

@@ -36,16 +36,20 @@ TEST(TillReport, RendersEverySampleWithItsBody)
         QStringList expected;  // texts the PDF holds
     } samples[] = {
         {"receipt58", {"一号店", "壹拾贰元伍角整", "NO20231201-0001"}},
-        {"receipt80", {"NO20231201-0002", "支付方式", "银行卡", "尾号 1234", "5.00", "现金", "15.00", "实收：20.00", "找零：7.50"}},
-        {"label40x30", {"有机苹果", "香蕉", "全麦面包", "矿泉水", "901234", "567892"}},  // EAN digits split under the guards
+        {"receipt80",
+         {"NO20231201-0002", "支付方式", "银行卡", "尾号 1234", "5.00", "现金", "15.00", "实收：20.00", "找零：7.50"}},
+        {"label40x30",
+         {"有机苹果", "香蕉", "全麦面包", "矿泉水", "901234", "567892"}},  // EAN digits split under the guards
         // Each day closes with its subtotal, the list with the grand total.
         {"saleslist-a4",
-         {"销售清单", "2023-12-01", "2023-12-02", "2023-12-03", "当日小计", "12.50", "27.80", "22.00", "合计", "62.30"}},
+         {"销售清单", "2023-12-01", "2023-12-02", "2023-12-03", "当日小计", "12.50", "27.80", "22.00", "合计",
+          "62.30"}},
     };
     for (const auto& s : samples) {
         SCOPED_TRACE(s.name);
         const QString out = dir.filePath(QString::fromUtf8(s.name) + ".pdf");
-        const Outcome run = tillreport({sample(QString::fromUtf8(s.name) + ".rmf"), sample(QString::fromUtf8(s.name) + ".sample.json"), out});
+        const Outcome run = tillreport(
+            {sample(QString::fromUtf8(s.name) + ".rmf"), sample(QString::fromUtf8(s.name) + ".sample.json"), out});
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.isEmpty());
         const QString text = test_support::pdfText(out);

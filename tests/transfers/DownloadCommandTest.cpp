@@ -49,8 +49,9 @@ void serveInPieces(httplib::Response& res, bool announceLength)
         return true;
     };
     if (announceLength)
-        res.set_content_provider(kFile.size(), "application/octet-stream",
-                                 [piece](size_t offset, size_t, httplib::DataSink& sink) { return piece(offset, sink); });
+        res.set_content_provider(
+            kFile.size(), "application/octet-stream",
+            [piece](size_t offset, size_t, httplib::DataSink& sink) { return piece(offset, sink); });
     else
         res.set_chunked_content_provider("application/octet-stream", piece);
 }
@@ -105,7 +106,8 @@ protected:
     SettingsFile mainSettings{dir.filePath(QStringLiteral("pos.ini")).toStdString()};
     SettingsFile tempSettings{dir.filePath(QStringLiteral("qv.ini")).toStdString()};
     RecordingTerminalWindow terminalWindow;
-    TerminalCommands terminal{bridge, state, mainSettings, tempSettings, terminalWindow, dir.path().toStdString() + "/"};
+    TerminalCommands terminal{bridge,       state,          mainSettings,
+                              tempSettings, terminalWindow, dir.path().toStdString() + "/"};
     RecordingDialogs dialogs;
     RecordingMainWindow window;
     TransferCommands transfers{bridge, dialogs, window, nullptr, "http://127.0.0.1:1/mst/api.php"};
@@ -122,7 +124,10 @@ protected:
     QStringList download(const std::string& from, const std::string& to, const char* progressFunction = "onProgress")
     {
         target.scripts.clear();
-        Json command = {{"cmd", "下载"}, {"下载地址", from}, {"保存路径", to}, {"事件_下载结束", "done(\"[file]\",[code])"}};
+        Json command = {{"cmd", "下载"},
+                        {"下载地址", from},
+                        {"保存路径", to},
+                        {"事件_下载结束", "done(\"[file]\",[code])"}};
         if (progressFunction)
             command["事件_下载进度"] = progressFunction;
         dispatch->ExecuteTerminalCommand(command);
@@ -290,5 +295,6 @@ TEST(DownloadReport, ANameTheServerSuggestsCannotEndItsString)
     BrowserDownload download;
     download.fullPath = QString::fromUtf8("/tmp/a\");alert(1);//\n小票.pdf");
     EXPECT_EQ(downloadReportScript(download),
-              test_support::gbk(R"(qv_down({end_time:"",ReceivedBytes:0,id:0,FullPath:"/tmp/a\");alert(1);//\n小票.pdf",Url:""});)"));
+              test_support::gbk(
+                  R"(qv_down({end_time:"",ReceivedBytes:0,id:0,FullPath:"/tmp/a\");alert(1);//\n小票.pdf",Url:""});)"));
 }

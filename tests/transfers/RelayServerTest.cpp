@@ -65,10 +65,7 @@ std::future<Answer> getAsync(int port, std::string target)
     });
 }
 
-std::string percentEncoded(const char* utf8)
-{
-    return QUrl::toPercentEncoding(QString::fromUtf8(utf8)).toStdString();
-}
+std::string percentEncoded(const char* utf8) { return QUrl::toPercentEncoding(QString::fromUtf8(utf8)).toStdString(); }
 
 Answer waitFor(std::future<Answer>& pending)
 {
@@ -247,10 +244,7 @@ TEST_F(Relay, AServerOfTheHostItselfIsNeverTheService)
     EXPECT_EQ(own.requests(), 0);
 }
 
-TEST_F(Relay, TheStartPageTargetIsTheServiceApi)
-{
-    EXPECT_EQ(transfers.relaySettings().get().targetUrl, apiAddress());
-}
+TEST_F(Relay, TheStartPageTargetIsTheServiceApi) { EXPECT_EQ(transfers.relaySettings().get().targetUrl, apiAddress()); }
 
 TEST_F(Relay, AScriptThatCannotRunShowsTheBoxAndTheCallerStillGetsTheAnswer)
 {
@@ -260,7 +254,8 @@ TEST_F(Relay, AScriptThatCannotRunShowsTheBoxAndTheCallerStillGetsTheAnswer)
     } failing;
     ScriptBridge failingBridge{failing};
     TransferCommands relayOnly{failingBridge, dialogs, window, nullptr, apiAddress()};
-    relayOnly.StartRelayServer(CommandObject(Json{{"回传URL", apiAddress()}, {"接收事件", "x('[val]')"}, {"端口", "0"}}));
+    relayOnly.StartRelayServer(
+        CommandObject(Json{{"回传URL", apiAddress()}, {"接收事件", "x('[val]')"}, {"端口", "0"}}));
     auto pending = postAsync(relayOnly.relayServer().port(), "body=" + percentEncoded("货品"));
     EXPECT_EQ(waitFor(pending).body, serviceAnswer);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -273,11 +268,8 @@ TEST_F(Relay, ABrowserPageOfAnySiteIsRefusedAndReachesNeitherServiceNorPage)
 {
     startRelaying("order");
     const httplib::Headers refused[] = {
-        {{"Origin", "http://shop.example"}},
-        {{"Origin", "null"}},
-        {{"Sec-Fetch-Site", "cross-site"}},
-        {{"Host", "shop.example"}},
-        {{"Host", "127.0.0.1:1"}},
+        {{"Origin", "http://shop.example"}}, {{"Origin", "null"}},      {{"Sec-Fetch-Site", "cross-site"}},
+        {{"Host", "shop.example"}},          {{"Host", "127.0.0.1:1"}},
     };
     for (const auto& headers : refused) {
         SCOPED_TRACE(headers.begin()->first + ": " + headers.begin()->second);
@@ -342,7 +334,9 @@ TEST_F(Relay, StartingSetsTheSettingsInEveryCaseAndAPortInUseShowsTheBox)
 {
     window.setApplicationTitle(QString::fromUtf8("收银台"));
     test_support::LocalHttpServer occupant{[](httplib::Server&) {}};
-    start({{"回传URL", "http://127.0.0.1:9/x"}, {"接收事件", "t"}, {"操作类型", "o"},
+    start({{"回传URL", "http://127.0.0.1:9/x"},
+           {"接收事件", "t"},
+           {"操作类型", "o"},
            {"端口", std::to_string(occupant.port())}});
     EXPECT_FALSE(transfers.relayServer().isRunning());
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -381,7 +375,8 @@ TEST_F(Relay, WithoutAUsablePortTheServerTakesPort8000)
     for (const Json& port : {Json(""), Json("eight"), Json("80 00")}) {
         SCOPED_TRACE(port.dump());
         dialogs.messages.clear();
-        transfers.StartRelayServer(CommandObject(Json{{"cmd", "启动服务器"}, {"端口", port}, {"回传URL", apiAddress()}}));
+        transfers.StartRelayServer(
+            CommandObject(Json{{"cmd", "启动服务器"}, {"端口", port}, {"回传URL", apiAddress()}}));
         if (transfers.relayServer().isRunning()) {
             EXPECT_EQ(transfers.relayServer().port(), 8000);
             EXPECT_TRUE(dialogs.messages.empty());

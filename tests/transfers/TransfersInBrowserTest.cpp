@@ -82,7 +82,10 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(loadAndWait(page, QUrl(QString::fromStdString(site.base())))); }
 
-    QJsonArray updates() { return QJsonDocument::fromJson(evaluate(page, "JSON.stringify(downs)").toByteArray()).array(); }
+    QJsonArray updates()
+    {
+        return QJsonDocument::fromJson(evaluate(page, "JSON.stringify(downs)").toByteArray()).array();
+    }
     bool lastHasEnded() { return waitForPage(page, "downs.length > 0 && downs[downs.length - 1].end_time !== ''"); }
 };
 
@@ -114,7 +117,8 @@ TEST_F(DownloadInBrowser, ThePageHearsOfEveryChangeWithOneIdAndGrowingBytes)
     EXPECT_EQ(first["end_time"].toString(), "") << "no end time before the end";
     EXPECT_EQ(previous, qint64(kSize));
     const QString ended = all.last().toObject()["end_time"].toString();
-    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(ended).hasMatch()) << ended.toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$").match(ended).hasMatch())
+        << ended.toStdString();
     EXPECT_GE(QDateTime::fromString(ended, "yyyy-MM-dd HH:mm:ss"), before);
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(chosen).size() == qint64(kSize); }));
     EXPECT_EQ(readFile(chosen).left(3), "aaa");
@@ -133,8 +137,9 @@ TEST_F(DownloadInBrowser, CancellingTheSaveDialogCancelsTheDownloadAndSaysSo)
 
 TEST_F(DownloadInBrowser, ARelayedBodyWithQuotesReachesThePageTemplateIntact)
 {
-    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{
-        {"端口", "0"}, {"回传URL", site.base() + "mst/api.php"}, {"接收事件", "onRelay('[return]','[val]')"}}));
+    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
+                                                                    {"回传URL", site.base() + "mst/api.php"},
+                                                                    {"接收事件", "onRelay('[return]','[val]')"}}));
     ASSERT_TRUE(transfers.relayServer().isRunning());
     const std::string body = "会员 O'Brien \"VIP\" \\ 50% <b>&amp;";
     std::string answer;
@@ -159,8 +164,9 @@ TEST_F(DownloadInBrowser, APageOfAnotherSiteReachesNeitherTheServiceNorThePage)
             res.set_content(postAttemptsPage(), "text/html");
         });
     }};
-    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{
-        {"端口", "0"}, {"回传URL", site.base() + "mst/api.php"}, {"接收事件", "onRelay('[return]','[val]')"}}));
+    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
+                                                                    {"回传URL", site.base() + "mst/api.php"},
+                                                                    {"接收事件", "onRelay('[return]','[val]')"}}));
     ASSERT_TRUE(transfers.relayServer().isRunning());
     QWebEnginePage other{&profile};
     ASSERT_TRUE(loadAndWait(other, QUrl(QString::fromStdString(elsewhere.base()))));

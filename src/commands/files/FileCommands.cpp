@@ -16,10 +16,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 class FileDescriptor {
 public:
@@ -64,10 +61,8 @@ std::string FileCommands::ReadWholeFile(const std::string& ansiPath)
     regular_file::Contents contents = regular_file::read(path);
     switch (contents.state) {
     case regular_file::Contents::State::Missing:
-    case regular_file::Contents::State::Folder:
-        return "file does not exist";
-    case regular_file::Contents::State::Read:
-        return std::move(contents.bytes);
+    case regular_file::Contents::State::Folder: return "file does not exist";
+    case regular_file::Contents::State::Read: return std::move(contents.bytes);
     default:
         errno = contents.error;
         if (contents.error == 0)

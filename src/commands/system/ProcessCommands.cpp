@@ -77,10 +77,7 @@ void ProcessCommands::Execute(const ConsoleMessage& message)
     answer(message, reply);
 }
 
-void ProcessCommands::Terminate()
-{
-    quitApplication_();
-}
+void ProcessCommands::Terminate() { quitApplication_(); }
 
 void ProcessCommands::Mutex(const ConsoleMessage& message)
 {

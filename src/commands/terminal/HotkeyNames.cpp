@@ -5,8 +5,8 @@ namespace hotkeys {
 const std::vector<std::string>& allNames()
 {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> list = {"K_ESC", "K_HOME", "K_CTRL_HOME", "K_37", "K_38", "K_39", "K_40",
-                                         "K_187", "K_107"};
+        std::vector<std::string> list = {"K_ESC", "K_HOME", "K_CTRL_HOME", "K_37", "K_38",
+                                         "K_39",  "K_40",   "K_187",       "K_107"};
         for (int f = 1; f <= 12; ++f)
             list.push_back("K_F" + std::to_string(f));
         for (const char* name : {"K_INS", "K_DEL", "K_CTRL_INS", "K_CTRL_DEL"})

@@ -40,9 +40,10 @@ TerminalCommands::TerminalCommands(ScriptBridge& bridge, TerminalState& state, S
 const std::vector<std::string>& TerminalCommands::commandNames()
 {
     static const std::vector<std::string> names = {
-        "close", "还原窗口", "最大化窗口", "最小化窗口", "复制",                                       // window stage
-        "初始化",                                                                                      // device stage
-        "写DIY_ini", "读DIY_ini", "写ini", "读ini", "设置热键", "清空热键", "打开文件", "显示面板", "隐藏面板"};  // trailing group
+        "close",     "还原窗口",  "最大化窗口", "最小化窗口", "复制",  // window stage
+        "初始化",                                                      // device stage
+        "写DIY_ini", "读DIY_ini", "写ini",      "读ini",      "设置热键",
+        "清空热键",  "打开文件",  "显示面板",   "隐藏面板"};  // trailing group
     return names;
 }
 

@@ -25,7 +25,7 @@ public:
     virtual QString panelText() const = 0;
     virtual void setPanelText(const QString& text) = 0;  // a new text runs the change script
     virtual void setPanelHint(const QString& hint) = 0;
-    virtual void showPanel() = 0;                        // focus in the box, all text selected
+    virtual void showPanel() = 0;  // focus in the box, all text selected
     virtual void hidePanel() = 0;
 
     // Enables exactly the hotkey actions whose scripts are not blank.

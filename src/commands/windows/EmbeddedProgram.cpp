@@ -36,8 +36,8 @@ void EmbeddedProgram::HandBackAll()
 
 bool EmbeddedProgram::LaunchAndEmbed(const std::string& commandLine)
 {
-    const pid_t pid =
-        detached_process::StartDetachedProcess(codec::ansiToUtf8(commandLine), codec::ansiToUtf8(programFolder_));
+    const pid_t pid = detached_process::StartDetachedProcess(codec::ansiToUtf8(commandLine),
+                                                             codec::ansiToUtf8(programFolder_));
     if (pid == 0)
         return false;
     EmbeddedProcessId = pid;

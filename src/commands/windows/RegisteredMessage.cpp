@@ -5,8 +5,7 @@
 #include "common/Codec.h"
 #include "platform/x11/WindowMessages.h"
 
-RegisteredMessage::RegisteredMessage(ScriptBridge& bridge, NativeWindows& windows)
-    : bridge_(bridge), windows_(windows)
+RegisteredMessage::RegisteredMessage(ScriptBridge& bridge, NativeWindows& windows) : bridge_(bridge), windows_(windows)
 {
 }
 

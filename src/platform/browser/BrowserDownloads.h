@@ -17,11 +17,11 @@ class SaveFileDialog;
 
 // One download as it stands at a change.
 struct BrowserDownload {
-    quint32 id = 0;                     // the browser's, unique in the process
+    quint32 id = 0;  // the browser's, unique in the process
     qint64 receivedBytes = 0;
-    QString fullPath;                   // where it is written
+    QString fullPath;  // where it is written
     QUrl url;
-    std::optional<QDateTime> endTime;   // local time it finished, was cancelled or broke off
+    std::optional<QDateTime> endTime;  // local time it finished, was cancelled or broke off
 };
 
 class BrowserDownloads : public QObject {

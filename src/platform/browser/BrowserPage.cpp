@@ -18,9 +18,9 @@ namespace {
 // text; it is the browser's own question, not one of the page's commands.
 bool isLeavePageQuestion(const QString& msg)
 {
-    return msg == QCoreApplication::translate(
-                      "QWebEnginePage",
-                      "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    return msg ==
+           QCoreApplication::translate(
+               "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
 }
 
 }  // namespace

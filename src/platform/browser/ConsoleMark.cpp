@@ -43,7 +43,8 @@ QString injectionScript(const QString& mark, const QStringList& trustedOrigins)
         return write.apply(console, parts);
       };
     });
-})()JS") + literals + QStringLiteral(");");
+})()JS") + literals +
+           QStringLiteral(");");
 }
 
 bool strip(const QString& mark, const QString& message, QString& text)

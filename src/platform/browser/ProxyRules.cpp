@@ -29,8 +29,7 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b)
            });
 }
 
-template <size_t N>
-bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words)
+template <size_t N> bool isOneOf(std::string_view word, const std::array<std::string_view, N>& words)
 {
     return std::any_of(words.begin(), words.end(), [word](std::string_view w) { return equalsIgnoreCase(word, w); });
 }

@@ -10,22 +10,17 @@ namespace {
 const char* statusName(QWebEnginePage::RenderProcessTerminationStatus status)
 {
     switch (status) {
-    case QWebEnginePage::NormalTerminationStatus:
-        return "ended normally";
-    case QWebEnginePage::AbnormalTerminationStatus:
-        return "ended abnormally";
-    case QWebEnginePage::CrashedTerminationStatus:
-        return "crashed";
-    case QWebEnginePage::KilledTerminationStatus:
-        return "was killed";
+    case QWebEnginePage::NormalTerminationStatus: return "ended normally";
+    case QWebEnginePage::AbnormalTerminationStatus: return "ended abnormally";
+    case QWebEnginePage::CrashedTerminationStatus: return "crashed";
+    case QWebEnginePage::KilledTerminationStatus: return "was killed";
     }
     return "ended";
 }
 
 }  // namespace
 
-RendererRecovery::RendererRecovery(QWebEnginePage* page, Pacing pacing)
-    : QObject(page), page_(page), pacing_(pacing)
+RendererRecovery::RendererRecovery(QWebEnginePage* page, Pacing pacing) : QObject(page), page_(page), pacing_(pacing)
 {
     clock_.start();
     reloadTimer_.setSingleShot(true);
@@ -50,7 +45,8 @@ void RendererRecovery::onTerminated(QWebEnginePage::RenderProcessTerminationStat
         crashTimes_.pop_front();
     const int pause = pauseFor(int(crashTimes_.size()), pacing_);
     crashTimes_.push_back(now);
-    qCWarning(lcBrowser).noquote() << QStringLiteral("the page's renderer process %1 (exit code %2); reloading %3 in %4 ms")
+    qCWarning(lcBrowser).noquote() << QStringLiteral(
+                                          "the page's renderer process %1 (exit code %2); reloading %3 in %4 ms")
                                           .arg(QString::fromLatin1(statusName(status)))
                                           .arg(exitCode)
                                           .arg(log_redaction::address(page_->url().toString()))

@@ -14,9 +14,9 @@ class RendererRecovery : public QObject {
     Q_OBJECT
 public:
     struct Pacing {
-        int quickReloads = 3;          // crashes within `windowMs` reloaded at once
+        int quickReloads = 3;  // crashes within `windowMs` reloaded at once
         int windowMs = 60000;
-        int firstPauseMs = 2000;       // then this pause, doubling with each further crash
+        int firstPauseMs = 2000;  // then this pause, doubling with each further crash
         int longestPauseMs = 60000;
     };
 

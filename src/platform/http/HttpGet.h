@@ -17,16 +17,16 @@ public:
 constexpr long kDefaultTimeoutMs = 10000;
 
 struct GetOptions {
-    long timeoutMs = 0;            // for the whole transfer; 0 waits as long as it takes
+    long timeoutMs = 0;  // for the whole transfer; 0 waits as long as it takes
     // Fails once the server has sent nothing for this long (checked about
     // once a second); also the most a connection may take. 0 waits as long as it takes.
     long silenceLimitMs = 0;
-    bool followRedirects = false;  // at most five, http and https only, within the first scheme, host and port
+    bool followRedirects = false;     // at most five, http and https only, within the first scheme, host and port
     bool useEnvironmentProxy = true;  // http_proxy, https_proxy, no_proxy; else never a proxy
-    bool cookies = false;          // the host's cookie store (CookieStore): sent, and added to from every answer
-    bool http1_1 = false;          // never a newer protocol, even where https could have one
-    std::string userAgent;         // none sent when empty
-    std::string accept;            // the Accept header; none sent when empty
+    bool cookies = false;             // the host's cookie store (CookieStore): sent, and added to from every answer
+    bool http1_1 = false;             // never a newer protocol, even where https could have one
+    std::string userAgent;            // none sent when empty
+    std::string accept;               // the Accept header; none sent when empty
     // When the final answer's headers are in: its announced size, -1 when unknown.
     std::function<void(std::int64_t expected)> onBegin;
     // After each piece of the body: the bytes received so far.

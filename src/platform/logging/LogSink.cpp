@@ -21,16 +21,11 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 int priorityOf(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg:
-        return 7;
-    case QtInfoMsg:
-        return 6;
-    case QtWarningMsg:
-        return 4;
-    case QtCriticalMsg:
-        return 3;
-    case QtFatalMsg:
-        return 2;
+    case QtDebugMsg: return 7;
+    case QtInfoMsg: return 6;
+    case QtWarningMsg: return 4;
+    case QtCriticalMsg: return 3;
+    case QtFatalMsg: return 2;
     }
     return 6;
 }
@@ -38,16 +33,11 @@ int priorityOf(QtMsgType type)
 const char* levelName(QtMsgType type)
 {
     switch (type) {
-    case QtDebugMsg:
-        return "debug";
-    case QtInfoMsg:
-        return "info";
-    case QtWarningMsg:
-        return "warning";
-    case QtCriticalMsg:
-        return "critical";
-    case QtFatalMsg:
-        return "fatal";
+    case QtDebugMsg: return "debug";
+    case QtInfoMsg: return "info";
+    case QtWarningMsg: return "warning";
+    case QtCriticalMsg: return "critical";
+    case QtFatalMsg: return "fatal";
     }
     return "info";
 }

@@ -17,10 +17,10 @@ class RotatingLogFile;
 class LogSink {
 public:
     struct Options {
-        std::string filePath;          // the rotating file, used when not under systemd
-        long capBytes = 1024 * 1024;   // a file is rotated before it grows past this
-        int keptFiles = 3;             // the file and its older copies together
-        bool journal = false;          // standard error in journald's form
+        std::string filePath;         // the rotating file, used when not under systemd
+        long capBytes = 1024 * 1024;  // a file is rotated before it grows past this
+        int keptFiles = 3;            // the file and its older copies together
+        bool journal = false;         // standard error in journald's form
     };
 
     // True when systemd started the process and its journal takes standard error.

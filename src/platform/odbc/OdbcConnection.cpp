@@ -79,8 +79,8 @@ std::unique_ptr<OdbcQuery> OdbcConnection::execute(const std::string& utf8Sql)
     std::unique_ptr<OdbcQuery> query(new OdbcQuery(*this, statement));
     openQueries_.push_back(query.get());
     std::string sql = utf8Sql;
-    const SQLRETURN result =
-        SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()), static_cast<SQLINTEGER>(sql.size()));
+    const SQLRETURN result = SQLExecDirect(statement, reinterpret_cast<SQLCHAR*>(sql.data()),
+                                           static_cast<SQLINTEGER>(sql.size()));
     if (!succeeded(result) && result != SQL_NO_DATA)
         throw OdbcError(diagnostic(SQL_HANDLE_STMT, statement, "the statement failed"));
     SQLSMALLINT columns = 0;

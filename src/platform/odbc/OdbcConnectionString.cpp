@@ -99,9 +99,9 @@ void OdbcConnectionString::set(std::string_view key, std::string value)
 
 void OdbcConnectionString::remove(std::string_view key)
 {
-    attributes_.erase(std::remove_if(attributes_.begin(), attributes_.end(),
-                                     [&](const Attribute& a) { return sameKey(a.key, key); }),
-                      attributes_.end());
+    attributes_.erase(
+        std::remove_if(attributes_.begin(), attributes_.end(), [&](const Attribute& a) { return sameKey(a.key, key); }),
+        attributes_.end());
 }
 
 std::string OdbcConnectionString::text() const

@@ -57,7 +57,8 @@ std::optional<std::string> WindowsConnectionForms::toOdbc(std::string_view pageT
     if (!provider)
         return odbcForm(std::move(parsed), pageText);
 
-    if (startsWithIgnoringCase(*provider, "Microsoft.Jet.OLEDB") || startsWithIgnoringCase(*provider, "Microsoft.ACE.OLEDB")) {
+    if (startsWithIgnoringCase(*provider, "Microsoft.Jet.OLEDB") ||
+        startsWithIgnoringCase(*provider, "Microsoft.ACE.OLEDB")) {
         const auto file = parsed.value("Data Source");
         if (!file || file->empty())
             return std::nullopt;

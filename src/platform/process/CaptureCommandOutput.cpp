@@ -92,8 +92,7 @@ std::string collectOutput(int fd, pid_t pid)
     }
     if (!ended) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }
     return output;
 }

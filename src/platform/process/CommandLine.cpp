@@ -4,10 +4,7 @@ namespace command_line {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Two double quotes inside a group: one literal quote, and the group goes on.
 bool isQuotedQuote(std::string_view line, size_t i, bool grouped)

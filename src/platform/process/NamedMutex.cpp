@@ -20,7 +20,8 @@ std::string abstractName(const std::string& name)
     const size_t room = sizeof(sockaddr_un::sun_path) - 1;
     if (sizeof kPrefix - 1 + name.size() <= room)
         return std::string(1, '\0') + kPrefix + name;
-    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha256).toHex();
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(name), QCryptographicHash::Sha256).toHex();
     return std::string(1, '\0') + kHashedPrefix + digest.toStdString();
 }
 

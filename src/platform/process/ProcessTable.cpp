@@ -28,7 +28,8 @@ std::vector<pid_t> allProcesses()
         return pids;
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (!std::all_of(name, name + std::char_traits<char>::length(name), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!std::all_of(name, name + std::char_traits<char>::length(name),
+                         [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         pids.push_back(static_cast<pid_t>(std::strtol(name, nullptr, 10)));
     }
@@ -56,10 +57,7 @@ std::string executableOf(pid_t pid)
     return path;
 }
 
-std::string ownExecutable()
-{
-    return executableOf(getpid());
-}
+std::string ownExecutable() { return executableOf(getpid()); }
 
 std::vector<std::string> ownArguments()
 {

@@ -9,15 +9,9 @@ namespace trusted_folder {
 
 namespace {
 
-bool ownedByRootOrHost(const struct stat& info)
-{
-    return info.st_uid == 0 || info.st_uid == geteuid();
-}
+bool ownedByRootOrHost(const struct stat& info) { return info.st_uid == 0 || info.st_uid == geteuid(); }
 
-bool writableByOthers(const struct stat& info)
-{
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
+bool writableByOthers(const struct stat& info) { return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
 // `folder` is a resolved path without a trailing separator ("/" for the root).
 bool isSafe(const std::string& folder, bool itself)

@@ -96,10 +96,7 @@ std::string RegistryStore::ConfiguredPath()
     return (path && *path) ? std::string(path) : std::string(kDefaultPath);
 }
 
-std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting()
-{
-    return OpenForWriting(ConfiguredPath());
-}
+std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting() { return OpenForWriting(ConfiguredPath()); }
 
 std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting(const std::string& path)
 {
@@ -169,10 +166,7 @@ std::unique_ptr<RegistryStore> RegistryStore::OpenForReading(const std::string& 
     return std::unique_ptr<RegistryStore>(new RegistryStore(db));
 }
 
-RegistryStore::~RegistryStore()
-{
-    sqlite3_close(db_);
-}
+RegistryStore::~RegistryStore() { sqlite3_close(db_); }
 
 void RegistryStore::execute(const char* sql)
 {
@@ -250,9 +244,8 @@ void RegistryStore::writeValue(const std::string& keyPath, const std::string& na
     const auto path = NormaliseKeyPath(keyPath);
     if (!path || !keyExists(*path))
         throw Failure("the key does not exist");
-    Statement upsert(db_,
-                     "INSERT INTO reg_value(key_path, name, shown, kind, data) VALUES(?, ?, ?, ?, ?) "
-                     "ON CONFLICT(key_path, name) DO UPDATE SET kind = excluded.kind, data = excluded.data");
+    Statement upsert(db_, "INSERT INTO reg_value(key_path, name, shown, kind, data) VALUES(?, ?, ?, ?, ?) "
+                          "ON CONFLICT(key_path, name) DO UPDATE SET kind = excluded.kind, data = excluded.data");
     upsert.bind(1, fold(*path)).bind(2, fold(name)).bind(3, name).bind(4, static_cast<int>(kind)).bind(5, data).step();
 }
 

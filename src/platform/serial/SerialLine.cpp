@@ -121,8 +121,7 @@ void SerialLine::close()
         return;
     const QDeadlineTimer deadline(kDrainLimitMs);
     while (port_.bytesToWrite() > 0 && !deadline.hasExpired() &&
-           port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-    }
+           port_.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {}
     port_.close();
     port_.clearError();
 }

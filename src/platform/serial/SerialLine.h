@@ -15,7 +15,7 @@
 namespace serial {
 
 struct LineSettings {
-    QString portName;        // a till's name ("COM2") or a device path, see devicePath()
+    QString portName;  // a till's name ("COM2") or a device path, see devicePath()
     qint32 baudRate = 9600;
     int readIntervalMs = 100;  // longest pause between two bytes of one block; 0 hands bytes on as they arrive
 };

@@ -207,7 +207,8 @@ std::optional<QByteArray> takeBytes(Display* display, Window owner, Atom propert
         return std::nullopt;
     QByteArray bytes;
     if (data && format == 8)
-        bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(std::min<unsigned long>(count, length)));
+        bytes = QByteArray(reinterpret_cast<const char*>(data),
+                           static_cast<qsizetype>(std::min<unsigned long>(count, length)));
     if (data)
         XFree(data);
     return bytes;

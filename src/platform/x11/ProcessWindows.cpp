@@ -27,8 +27,8 @@ struct Atoms {
 bool hasProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name)
 {
     const auto cookie = xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 0);
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, cookie, nullptr), &std::free);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
+                                                                          &std::free);
     return reply && reply->type != XCB_ATOM_NONE;
 }
 

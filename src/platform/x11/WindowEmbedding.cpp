@@ -22,8 +22,8 @@ std::optional<Placement> screenPlacement(xcb_connection_t* c, xcb_window_t windo
     if (!geometry)
         return std::nullopt;
     std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> onScreen(
-        xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, window, x11_connection::root(c), 0, 0), nullptr),
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, x11_connection::root(c), 0, 0),
+                                        nullptr),
         &std::free);
     if (!onScreen)
         return std::nullopt;
@@ -50,8 +50,7 @@ bool Embed(unsigned long window, unsigned long parent)
     if (!placement)
         return false;
     // The server unmaps and maps again a shown window it reparents.
-    if (!succeeded(c, xcb_reparent_window_checked(c, w, static_cast<xcb_window_t>(parent), placement->x,
-                                                  placement->y)))
+    if (!succeeded(c, xcb_reparent_window_checked(c, w, static_cast<xcb_window_t>(parent), placement->x, placement->y)))
         return false;
     return succeeded(c, xcb_change_save_set_checked(c, XCB_SET_MODE_INSERT, w));
 }
@@ -78,8 +77,8 @@ void Fill(unsigned long window, unsigned long area)
     const auto w = static_cast<xcb_window_t>(window);
     const uint32_t values[] = {0, 0, size->width, size->height};
     if (!succeeded(c, xcb_configure_window_checked(c, w,
-                                                   XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                                   XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                                       XCB_CONFIG_WINDOW_HEIGHT,
                                                    values)))
         return;
     // Exposes the whole window, so the program draws it anew.

@@ -9,14 +9,9 @@ namespace x11_connection {
 
 namespace {
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+template <typename Reply> using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
-template <typename Reply>
-ReplyPtr<Reply> owned(Reply* reply)
-{
-    return ReplyPtr<Reply>(reply, &std::free);
-}
+template <typename Reply> ReplyPtr<Reply> owned(Reply* reply) { return ReplyPtr<Reply>(reply, &std::free); }
 
 }  // namespace
 
@@ -38,8 +33,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-std::optional<std::vector<uint32_t>> property32(xcb_connection_t* connection, xcb_window_t window,
-                                                xcb_atom_t name, xcb_atom_t type)
+std::optional<std::vector<uint32_t>> property32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+                                                xcb_atom_t type)
 {
     const auto cookie = xcb_get_property(connection, 0, window, name, type, 0, 1024);
     const auto reply = owned(xcb_get_property_reply(connection, cookie, nullptr));

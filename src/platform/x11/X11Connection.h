@@ -22,8 +22,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 
 // The 32-bit values of a window property of that type; nothing when the window
 // has no such property or is gone.
-std::optional<std::vector<uint32_t>> property32(xcb_connection_t* connection, xcb_window_t window,
-                                                xcb_atom_t name, xcb_atom_t type);
+std::optional<std::vector<uint32_t>> property32(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
+                                                xcb_atom_t type);
 
 // The children of a window, bottom to top as the server stacks them; empty when it is gone.
 std::vector<xcb_window_t> children(xcb_connection_t* connection, xcb_window_t window);

@@ -61,7 +61,9 @@ ReportObject DesignCommands::newObject(ObjectKind kind, const ReportTemplate& t,
     case ObjectKind::Memo: o.width = std::min(30.0, bandWidth), o.height = 5; break;
     case ObjectKind::Line: o.width = bandWidth, o.height = 0; break;
     case ObjectKind::Rectangle: o.width = std::min(20.0, bandWidth), o.height = std::min(10.0, bandHeight); break;
-    case ObjectKind::Picture: o.width = std::min(20.0, bandWidth), o.height = std::min(20.0, std::max(5.0, bandHeight)); break;
+    case ObjectKind::Picture:
+        o.width = std::min(20.0, bandWidth), o.height = std::min(20.0, std::max(5.0, bandHeight));
+        break;
     case ObjectKind::Barcode:
         o.width = std::min(40.0, bandWidth), o.height = std::min(12.0, std::max(5.0, bandHeight));
         o.text = QStringLiteral("12345678");
@@ -83,7 +85,8 @@ void DesignCommands::addObject(ObjectKind kind)
     if (editor_.reportTemplate().bands.empty())
         addBand(BandKind::MasterData);
     const int band = editor_.targetBand();
-    insertObject(tr("添加%1").arg(DesignNames::objectCaption(kind)), band, newObject(kind, editor_.reportTemplate(), band));
+    insertObject(tr("添加%1").arg(DesignNames::objectCaption(kind)), band,
+                 newObject(kind, editor_.reportTemplate(), band));
 }
 
 void DesignCommands::addFieldMemo(int band, const QPointF& atMm, const QString& expression)
@@ -211,18 +214,21 @@ void DesignCommands::nudge(double dxMm, double dyMm, bool resize)
     if (refs.empty())
         return;
     // A run of presses is one step to undo.
-    editor_.change(resize ? tr("改变大小") : tr("移动"), [refs, dxMm, dyMm, resize](ReportTemplate& t) {
-        for (const ObjectRef& r : refs) {
-            ReportObject& o = t.bands[r.band].objects[r.object];
-            if (resize) {
-                o.width = std::max(0.5, o.width + dxMm);
-                o.height = o.kind == ObjectKind::Line ? o.height + dyMm : std::max(0.5, o.height + dyMm);
-            } else {
-                o.x += dxMm;
-                o.y += dyMm;
+    editor_.change(
+        resize ? tr("改变大小") : tr("移动"),
+        [refs, dxMm, dyMm, resize](ReportTemplate& t) {
+            for (const ObjectRef& r : refs) {
+                ReportObject& o = t.bands[r.band].objects[r.object];
+                if (resize) {
+                    o.width = std::max(0.5, o.width + dxMm);
+                    o.height = o.kind == ObjectKind::Line ? o.height + dyMm : std::max(0.5, o.height + dyMm);
+                } else {
+                    o.x += dxMm;
+                    o.y += dyMm;
+                }
             }
-        }
-    }, resize ? kResizeStep : kMoveStep);
+        },
+        resize ? kResizeStep : kMoveStep);
 }
 
 }  // namespace report

@@ -38,10 +38,10 @@ QString DesignNames::objectCaption(ObjectKind kind)
 const std::vector<BandKind>& DesignNames::bandKinds()
 {
     // The order a new band is placed in among the others: groups wrap their data band.
-    static const std::vector<BandKind> kinds = {
-        BandKind::ReportTitle,  BandKind::PageHeader,   BandKind::ColumnHeader, BandKind::GroupHeader,
-        BandKind::MasterData,   BandKind::DetailData,   BandKind::Child,        BandKind::GroupFooter,
-        BandKind::MasterFooter, BandKind::ReportSummary, BandKind::ColumnFooter, BandKind::PageFooter};
+    static const std::vector<BandKind> kinds = {BandKind::ReportTitle,   BandKind::PageHeader,   BandKind::ColumnHeader,
+                                                BandKind::GroupHeader,   BandKind::MasterData,   BandKind::DetailData,
+                                                BandKind::Child,         BandKind::GroupFooter,  BandKind::MasterFooter,
+                                                BandKind::ReportSummary, BandKind::ColumnFooter, BandKind::PageFooter};
     return kinds;
 }
 

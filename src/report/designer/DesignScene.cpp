@@ -15,9 +15,9 @@
 namespace report {
 
 namespace {
-constexpr double kSceneRoomMm = 20;  // grey room around the page
+constexpr double kSceneRoomMm = 20;        // grey room around the page
 constexpr double kDefaultPixelsPerMm = 4;  // with no canvas showing the scene
-}
+}  // namespace
 
 DesignScene::DesignScene(TemplateEditor& editor, QObject* parent) : QGraphicsScene(parent), editor_(editor)
 {
@@ -42,7 +42,8 @@ void DesignScene::rebuild()
     objects_.clear();
     const Report& report = editor_.report();
     const ReportTemplate& t = report.reportTemplate();
-    painter_ = std::make_unique<ObjectPainter>(report.isUntitled() ? QString() : QFileInfo(report.fileName()).absolutePath());
+    painter_ = std::make_unique<ObjectPainter>(report.isUntitled() ? QString()
+                                                                   : QFileInfo(report.fileName()).absolutePath());
 
     const PageSetup& page = t.page;
     double y = page.marginTop;
@@ -58,7 +59,8 @@ void DesignScene::rebuild()
     }
     const double height = std::max(page.continuous ? 0.0 : page.pageHeight(), y + page.marginBottom);
     page_ = QRectF(0, 0, page.pageWidth(), height);
-    content_ = QRectF(page.marginLeft, page.marginTop, page.contentWidth(), height - page.marginTop - page.marginBottom);
+    content_ = QRectF(page.marginLeft, page.marginTop, page.contentWidth(),
+                      height - page.marginTop - page.marginBottom);
     setSceneRect(page_.adjusted(-kSceneRoomMm, -kSceneRoomMm, kSceneRoomMm, kSceneRoomMm));
     rebuilding_ = false;
     showSelection();
@@ -116,7 +118,8 @@ void DesignScene::commitGeometry()
         if (band->height() != t.bands[band->index()].height) {
             const int index = band->index();
             const double height = band->height();
-            editor_.change(tr("改变栏高"), [index, height](ReportTemplate& edited) { edited.bands[index].height = height; });
+            editor_.change(tr("改变栏高"),
+                           [index, height](ReportTemplate& edited) { edited.bands[index].height = height; });
             return;
         }
     std::vector<std::pair<ObjectRef, QRectF>> moved;
@@ -128,9 +131,10 @@ void DesignScene::commitGeometry()
     }
     if (moved.empty())
         return;
-    const bool resized = moved.size() == 1 && moved[0].second.size() !=
-        QSizeF(t.bands[moved[0].first.band].objects[moved[0].first.object].width,
-               t.bands[moved[0].first.band].objects[moved[0].first.object].height);
+    const bool resized = moved.size() == 1 &&
+                         moved[0].second.size() !=
+                             QSizeF(t.bands[moved[0].first.band].objects[moved[0].first.object].width,
+                                    t.bands[moved[0].first.band].objects[moved[0].first.object].height);
     editor_.change(resized ? tr("改变大小") : tr("移动"), [moved](ReportTemplate& edited) {
         for (const auto& [ref, rect] : moved) {
             ReportObject& o = edited.bands[ref.band].objects[ref.object];

@@ -82,7 +82,8 @@ void DesignView::dropEvent(QDropEvent* event)
 {
     if (!event->mimeData()->hasFormat(kFieldMimeType))
         return;
-    emit fieldDropped(QString::fromUtf8(event->mimeData()->data(kFieldMimeType)), mapToScene(event->position().toPoint()));
+    emit fieldDropped(QString::fromUtf8(event->mimeData()->data(kFieldMimeType)),
+                      mapToScene(event->position().toPoint()));
     event->acceptProposedAction();
 }
 

@@ -22,9 +22,8 @@ QString sampleBarcodeData(const ReportObject& o)
     if (!o.text.contains('[') && !o.text.isEmpty())
         return o.text;
     static const std::pair<const char*, const char*> samples[] = {
-        {"ean13", "690123456789"}, {"ean8", "1234567"},          {"upca", "01234567890"},
-        {"upce", "0123456"},       {"itf14", "1234567890123"},   {"codabar", "A123456B"},
-        {"gs1-128", "(01)09501101530003"},
+        {"ean13", "690123456789"},  {"ean8", "1234567"},     {"upca", "01234567890"},           {"upce", "0123456"},
+        {"itf14", "1234567890123"}, {"codabar", "A123456B"}, {"gs1-128", "(01)09501101530003"},
     };
     for (const auto& [type, sample] : samples)
         if (o.barcodeType == QLatin1String(type))
@@ -120,14 +119,9 @@ std::vector<PreparedItem> itemsOf(const ReportObject& o, const QRectF& box, cons
         items.push_back(item);
         break;
     }
-    case ObjectKind::Picture:
-        addPicture(o, box, folder, items);
-        break;
-    case ObjectKind::Barcode:
-        addBarcode(o, box, items);
-        break;
-    default:
-        break;  // a kind this designer does not know yet: its dotted box only
+    case ObjectKind::Picture: addPicture(o, box, folder, items); break;
+    case ObjectKind::Barcode: addBarcode(o, box, items); break;
+    default: break;  // a kind this designer does not know yet: its dotted box only
     }
     return items;
 }

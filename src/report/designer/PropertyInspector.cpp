@@ -59,8 +59,9 @@ std::vector<PropertyInspector::BoundRow> PropertyInspector::bindBand(int band) c
     std::vector<BoundRow> rows;
     for (const PropertyRow<Band>& row : PropertyTable::bandRows())
         if (row.applies(b))
-            rows.push_back({row.key, row.caption, row.kind, row.choices, row.suffix, row.get(b),
-                            [band, row](ReportTemplate& edited, const QVariant& v) { row.set(edited.bands[band], v); }});
+            rows.push_back(
+                {row.key, row.caption, row.kind, row.choices, row.suffix, row.get(b),
+                 [band, row](ReportTemplate& edited, const QVariant& v) { row.set(edited.bands[band], v); }});
     return rows;
 }
 
@@ -118,9 +119,11 @@ void PropertyInspector::commit(int index, const QVariant& value)
     QString where;
     for (const ObjectRef& ref : editor_.selectedObjects())
         where += QStringLiteral("%1.%2,").arg(ref.band).arg(ref.object);
-    const int mergeKey = merges ? int(qHash(row.key + where + QString::number(editor_.selectedBand())) & 0x3fffffff) + 3 : -1;
+    const int mergeKey = merges ? int(qHash(row.key + where + QString::number(editor_.selectedBand())) & 0x3fffffff) + 3
+                                : -1;
     const auto apply = row.apply;
-    editor_.change(tr("修改%1").arg(row.caption), [apply, value](ReportTemplate& t) { apply(t, value); }, mergeKey);
+    editor_.change(
+        tr("修改%1").arg(row.caption), [apply, value](ReportTemplate& t) { apply(t, value); }, mergeKey);
 }
 
 void PropertyInspector::showValue(int index)
@@ -129,18 +132,10 @@ void PropertyInspector::showValue(int index)
     QWidget* widget = cellWidget(index, 1);
     const QSignalBlocker quiet(widget);
     switch (row.kind) {
-    case PropertyKind::Number:
-        static_cast<QDoubleSpinBox*>(widget)->setValue(row.value.toDouble());
-        break;
-    case PropertyKind::Text:
-        static_cast<QLineEdit*>(widget)->setText(row.value.toString());
-        break;
-    case PropertyKind::Flag:
-        static_cast<QCheckBox*>(widget)->setChecked(row.value.toBool());
-        break;
-    case PropertyKind::Choice:
-        static_cast<QComboBox*>(widget)->setCurrentIndex(row.value.toInt());
-        break;
+    case PropertyKind::Number: static_cast<QDoubleSpinBox*>(widget)->setValue(row.value.toDouble()); break;
+    case PropertyKind::Text: static_cast<QLineEdit*>(widget)->setText(row.value.toString()); break;
+    case PropertyKind::Flag: static_cast<QCheckBox*>(widget)->setChecked(row.value.toBool()); break;
+    case PropertyKind::Choice: static_cast<QComboBox*>(widget)->setCurrentIndex(row.value.toInt()); break;
     case PropertyKind::FontFamily:
     case PropertyKind::DataSet:
         if (static_cast<QComboBox*>(widget)->currentText() != row.value.toString())
@@ -205,7 +200,8 @@ QWidget* PropertyInspector::makeEditor(int index)
         box->addItem(QString());
         for (ReportDataSet* ds : editor_.report().dataSets())
             box->addItem(ds->alias());
-        connect(box, &QComboBox::currentTextChanged, this, [this, index](const QString& alias) { commit(index, alias); });
+        connect(box, &QComboBox::currentTextChanged, this,
+                [this, index](const QString& alias) { commit(index, alias); });
         widget = box;
         break;
     }

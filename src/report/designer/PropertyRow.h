@@ -20,8 +20,7 @@ enum class PropertyKind {
     DataSet,     // a data set alias, chosen from the report's data sets
 };
 
-template <class Model>
-struct PropertyRow {
+template <class Model> struct PropertyRow {
     QString key;  // the editor's objectName is "property_" + key
     QString caption;
     PropertyKind kind = PropertyKind::Text;

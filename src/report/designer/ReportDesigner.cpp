@@ -103,18 +103,25 @@ QAction* ReportDesigner::action(const QString& objectName, const QString& text, 
 void ReportDesigner::buildMenus()
 {
     QMenu* file = menuBar_->addMenu(tr("文件(&F)"));
-    file->addAction(action(QStringLiteral("new"), tr("新建(&N)"), [this] { newTemplate(); }, QKeySequence::New));
-    file->addAction(action(QStringLiteral("open"), tr("打开(&O)..."), [this] {
-        if (!offerToSave())
-            return;
-        const QString path = QFileDialog::getOpenFileName(this, tr("打开"), report_.context().templateFolder, kFileFilter);
-        if (!path.isEmpty())
-            openFile(path);
-    }, QKeySequence::Open));
-    file->addAction(action(QStringLiteral("save"), tr("保存(&S)"), [this] { save(); }, QKeySequence::Save));
+    file->addAction(action(
+        QStringLiteral("new"), tr("新建(&N)"), [this] { newTemplate(); }, QKeySequence::New));
+    file->addAction(action(
+        QStringLiteral("open"), tr("打开(&O)..."),
+        [this] {
+            if (!offerToSave())
+                return;
+            const QString path = QFileDialog::getOpenFileName(this, tr("打开"), report_.context().templateFolder,
+                                                              kFileFilter);
+            if (!path.isEmpty())
+                openFile(path);
+        },
+        QKeySequence::Open));
+    file->addAction(action(
+        QStringLiteral("save"), tr("保存(&S)"), [this] { save(); }, QKeySequence::Save));
     file->addAction(action(QStringLiteral("saveAs"), tr("另存为(&A)..."), [this] { saveAs(); }));
     file->addSeparator();
-    file->addAction(action(QStringLiteral("preview"), tr("预览(&P)"), [this] { preview(); }, QKeySequence(Qt::CTRL | Qt::Key_P)));
+    file->addAction(action(
+        QStringLiteral("preview"), tr("预览(&P)"), [this] { preview(); }, QKeySequence(Qt::CTRL | Qt::Key_P)));
     file->addSeparator();
     file->addAction(action(QStringLiteral("close"), tr("关闭(&C)"), [this] { accept(); }));
 
@@ -130,9 +137,12 @@ void ReportDesigner::buildMenus()
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
-    edit->addAction(action(QStringLiteral("copy"), tr("复制"), [this] { commands_->copy(); }, QKeySequence::Copy));
-    edit->addAction(action(QStringLiteral("paste"), tr("粘贴"), [this] { commands_->paste(); }, QKeySequence::Paste));
-    edit->addAction(action(QStringLiteral("delete"), tr("删除"), [this] { commands_->deleteSelection(); }, QKeySequence::Delete));
+    edit->addAction(action(
+        QStringLiteral("copy"), tr("复制"), [this] { commands_->copy(); }, QKeySequence::Copy));
+    edit->addAction(action(
+        QStringLiteral("paste"), tr("粘贴"), [this] { commands_->paste(); }, QKeySequence::Paste));
+    edit->addAction(action(
+        QStringLiteral("delete"), tr("删除"), [this] { commands_->deleteSelection(); }, QKeySequence::Delete));
 
     QMenu* insert = menuBar_->addMenu(tr("插入(&I)"));
     QMenu* bands = insert->addMenu(tr("栏"));
@@ -141,19 +151,25 @@ void ReportDesigner::buildMenus()
         bands->addAction(action(QStringLiteral("addBand_") + bandKindName(kind), DesignNames::bandCaption(kind),
                                 [this, kind] { commands_->addBand(kind); }));
     for (ObjectKind kind : DesignNames::objectKinds())
-        insert->addAction(action(QStringLiteral("add") + DesignNames::objectPrefix(kind).replace(QLatin1String("Shape"), QLatin1String("Rectangle")),
+        insert->addAction(action(QStringLiteral("add") + DesignNames::objectPrefix(kind).replace(
+                                                             QLatin1String("Shape"), QLatin1String("Rectangle")),
                                  DesignNames::objectCaption(kind), [this, kind] { commands_->addObject(kind); }));
 
     using A = DesignCommands::Alignment;
     using S = DesignCommands::Sizing;
     QMenu* layout = menuBar_->addMenu(tr("布局(&L)"));
-    const std::pair<const char*, A> aligns[] = {{"alignLeft", A::Left}, {"alignRight", A::Right}, {"alignTop", A::Top},
-                                                {"alignBottom", A::Bottom}, {"alignHorizontalCentre", A::HorizontalCentre},
+    const std::pair<const char*, A> aligns[] = {{"alignLeft", A::Left},
+                                                {"alignRight", A::Right},
+                                                {"alignTop", A::Top},
+                                                {"alignBottom", A::Bottom},
+                                                {"alignHorizontalCentre", A::HorizontalCentre},
                                                 {"alignVerticalCentre", A::VerticalCentre}};
-    const QString alignTexts[] = {tr("左对齐"), tr("右对齐"), tr("顶端对齐"), tr("底端对齐"), tr("水平居中对齐"), tr("垂直居中对齐")};
+    const QString alignTexts[] = {tr("左对齐"),   tr("右对齐"),       tr("顶端对齐"),
+                                  tr("底端对齐"), tr("水平居中对齐"), tr("垂直居中对齐")};
     for (size_t i = 0; i < std::size(aligns); ++i) {
         const A how = aligns[i].second;
-        layout->addAction(action(QLatin1String(aligns[i].first), alignTexts[i], [this, how] { commands_->align(how); }));
+        layout->addAction(
+            action(QLatin1String(aligns[i].first), alignTexts[i], [this, how] { commands_->align(how); }));
     }
     layout->addSeparator();
     layout->addAction(action(QStringLiteral("sameWidth"), tr("相同宽度"), [this] { commands_->sameSize(S::Width); }));
@@ -161,8 +177,11 @@ void ReportDesigner::buildMenus()
     layout->addAction(action(QStringLiteral("sameSize"), tr("相同大小"), [this] { commands_->sameSize(S::Both); }));
 
     QMenu* viewMenu = menuBar_->addMenu(tr("视图(&V)"));
-    viewMenu->addAction(action(QStringLiteral("zoomIn"), tr("放大"), [this] { view_->setZoom(view_->zoom() * 1.25); }, QKeySequence::ZoomIn));
-    viewMenu->addAction(action(QStringLiteral("zoomOut"), tr("缩小"), [this] { view_->setZoom(view_->zoom() / 1.25); }, QKeySequence::ZoomOut));
+    viewMenu->addAction(action(
+        QStringLiteral("zoomIn"), tr("放大"), [this] { view_->setZoom(view_->zoom() * 1.25); }, QKeySequence::ZoomIn));
+    viewMenu->addAction(action(
+        QStringLiteral("zoomOut"), tr("缩小"), [this] { view_->setZoom(view_->zoom() / 1.25); },
+        QKeySequence::ZoomOut));
     viewMenu->addAction(action(QStringLiteral("zoomActual"), tr("实际大小"), [this] { view_->setZoom(1); }));
     QAction* snap = action(QStringLiteral("snapToGrid"), tr("对齐网格"), [this] {});
     snap->setCheckable(true);
@@ -175,10 +194,11 @@ void ReportDesigner::buildToolBar(QLayout* layout)
 {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("designToolBar"));
-    for (const char* name : {"new", "open", "save", "preview", "", "undo", "redo", "", "addMemo", "addLine",
-                             "addRectangle", "addPicture", "addBarcode", "delete", "", "copy", "paste", "",
-                             "alignLeft", "alignRight", "alignTop", "alignBottom", "sameSize", "", "zoomIn",
-                             "zoomOut", "snapToGrid"}) {
+    for (const char* name :
+         {"new",     "open",    "save",         "preview",    "",           "undo",        "redo",     "",
+          "addMemo", "addLine", "addRectangle", "addPicture", "addBarcode", "delete",      "",         "copy",
+          "paste",   "",        "alignLeft",    "alignRight", "alignTop",   "alignBottom", "sameSize", "",
+          "zoomIn",  "zoomOut", "snapToGrid"}) {
         if (!*name) {
             bar->addSeparator();
             continue;
@@ -195,7 +215,8 @@ void ReportDesigner::buildToolBar(QLayout* layout)
 void ReportDesigner::updateTitle()
 {
     setWindowTitle(tr("报表设计器") + QStringLiteral(" - ") +
-                   (report_.isUntitled() ? tr("未命名") : report_.fileName()) + (isModified() ? QStringLiteral(" *") : QString()));
+                   (report_.isUntitled() ? tr("未命名") : report_.fileName()) +
+                   (isModified() ? QStringLiteral(" *") : QString()));
 }
 
 bool ReportDesigner::isModified() const { return modified_ || !editor_->undoStack().isClean(); }
@@ -327,7 +348,8 @@ bool ReportDesigner::save()
         QMessageBox::information(this, windowTitle(), tr("模板名称不能含有路径。"));
         return false;
     }
-    const QString path = QDir(folder).filePath(name.endsWith(QLatin1String(".rmf")) ? name : name + QStringLiteral(".rmf"));
+    const QString path = QDir(folder).filePath(name.endsWith(QLatin1String(".rmf")) ? name
+                                                                                    : name + QStringLiteral(".rmf"));
     if (QFileInfo::exists(path) &&
         QMessageBox::question(this, windowTitle(), tr("%1 已存在,要替换它吗？").arg(name)) != QMessageBox::Yes)
         return false;
@@ -336,7 +358,8 @@ bool ReportDesigner::save()
 
 bool ReportDesigner::saveAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("另存为"), report_.context().templateFolder, kFileFilter);
+    const QString path = QFileDialog::getSaveFileName(this, tr("另存为"), report_.context().templateFolder,
+                                                      kFileFilter);
     return !path.isEmpty() && saveTo(path);
 }
 

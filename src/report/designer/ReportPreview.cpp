@@ -101,10 +101,7 @@ void ReportPreview::refresh()
     canvas_->resize(image.size());
 }
 
-void ReportPreview::showError(const QString& message)
-{
-    QMessageBox::information(this, windowTitle(), message);
-}
+void ReportPreview::showError(const QString& message) { QMessageBox::information(this, windowTitle(), message); }
 
 int ReportPreview::findText(const QString& text)
 {
@@ -147,11 +144,13 @@ void ReportPreview::pageSetup()
 {
     PageSetup& pageSetup = report_.reportTemplate().page;
     QPrinter printer;
-    printer.setPageSize(QPageSize(QSizeF(pageSetup.width, pageSetup.continuous ? std::max(pageSetup.height, 100.0) : pageSetup.height),
-                                  QPageSize::Millimeter));
+    printer.setPageSize(
+        QPageSize(QSizeF(pageSetup.width, pageSetup.continuous ? std::max(pageSetup.height, 100.0) : pageSetup.height),
+                  QPageSize::Millimeter));
     printer.setPageOrientation(pageSetup.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(pageSetup.marginLeft, pageSetup.marginTop, pageSetup.marginRight, pageSetup.marginBottom),
-                           QPageLayout::Millimeter);
+    printer.setPageMargins(
+        QMarginsF(pageSetup.marginLeft, pageSetup.marginTop, pageSetup.marginRight, pageSetup.marginBottom),
+        QPageLayout::Millimeter);
     QPageSetupDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -162,7 +161,8 @@ void ReportPreview::pageSetup()
         pageSetup.height = size.height();
     pageSetup.landscape = layout.orientation() == QPageLayout::Landscape;
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    pageSetup.marginLeft = m.left(), pageSetup.marginTop = m.top(), pageSetup.marginRight = m.right(), pageSetup.marginBottom = m.bottom();
+    pageSetup.marginLeft = m.left(), pageSetup.marginTop = m.top(), pageSetup.marginRight = m.right(),
+    pageSetup.marginBottom = m.bottom();
     try {
         report_.prepareReport();
     } catch (const ReportError& e) {

@@ -4,7 +4,10 @@ namespace report {
 
 TemplateChangeCommand::TemplateChangeCommand(const QString& text, ReportTemplate before, ReportTemplate after,
                                              int mergeKey, std::function<void(const ReportTemplate&)> apply)
-    : QUndoCommand(text), before_(std::move(before)), after_(std::move(after)), mergeKey_(mergeKey),
+    : QUndoCommand(text),
+      before_(std::move(before)),
+      after_(std::move(after)),
+      mergeKey_(mergeKey),
       apply_(std::move(apply))
 {
 }

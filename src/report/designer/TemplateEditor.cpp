@@ -39,7 +39,8 @@ void TemplateEditor::dropStaleSelection()
 {
     const auto& bands = report_.reportTemplate().bands;
     const auto stale = [&](const ObjectRef& r) {
-        return r.band < 0 || r.band >= int(bands.size()) || r.object < 0 || r.object >= int(bands[r.band].objects.size());
+        return r.band < 0 || r.band >= int(bands.size()) || r.object < 0 ||
+               r.object >= int(bands[r.band].objects.size());
     };
     const size_t before = selection_.size();
     selection_.erase(std::remove_if(selection_.begin(), selection_.end(), stale), selection_.end());

@@ -40,12 +40,13 @@ protected:
     }
     QString read(const std::string& file)
     {
-        return send(&FileCommands::ReadFile, "cmd=" + gbk("读取文件") + "\r\nfile=" + file + "\r\nreturn=got([val])\r\n");
+        return send(&FileCommands::ReadFile,
+                    "cmd=" + gbk("读取文件") + "\r\nfile=" + file + "\r\nreturn=got([val])\r\n");
     }
     QString write(const std::string& file, const std::string& content)
     {
-        return send(&FileCommands::WriteFile,
-                    "cmd=" + gbk("写入文件") + "\r\nfile=" + file + "\r\ncontent=" + content + "\r\nreturn=got([val])\r\n");
+        return send(&FileCommands::WriteFile, "cmd=" + gbk("写入文件") + "\r\nfile=" + file + "\r\ncontent=" + content +
+                                                  "\r\nreturn=got([val])\r\n");
     }
 };
 

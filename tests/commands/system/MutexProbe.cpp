@@ -29,8 +29,8 @@ int main(int argc, char** argv)
     }
     QString report = "answer=" + (d ? d->value : QString()) + " callback=" + (d ? d->callback : QString());
     for (const auto& m : dialogs.messages)
-        report += " tip=" + m.text + " caption=" + m.caption + " icon=" +
-                  (m.icon == Dialogs::Icon::Error ? "error" : "other");
+        report += " tip=" + m.text + " caption=" + m.caption +
+                  " icon=" + (m.icon == Dialogs::Icon::Error ? "error" : "other");
     std::puts(report.toUtf8().constData());
     return 0;
 }

@@ -44,7 +44,8 @@ protected:
     QString runCmd(ProcessCommands& with, const std::string& commandLine)
     {
         target.scripts.clear();
-        with.RunCommandLine(message("cmd=cmd\r\ncommand_line=" + commandLine + "\r\nvariable=v\r\nreturn=got([val])\r\n"));
+        with.RunCommandLine(
+            message("cmd=cmd\r\ncommand_line=" + commandLine + "\r\nvariable=v\r\nreturn=got([val])\r\n"));
         const auto d = delivered::read(target.scripts);
         EXPECT_TRUE(d.has_value());
         if (!d)
@@ -85,13 +86,13 @@ TEST_F(ProcessCommandsTest, CmdFailuresAndSilence)
         const char* commandLine;
         const char* pageValue;
     } cases[] = {
-        {"true", ""},                                  // no output: empty text
+        {"true", ""},  // no output: empty text
         {"/no/such/program", "-1"},
         {"no-such-program-anywhere", "-1"},
-        {"cd /", "-1"},                                // a shell built-in needs the shell
+        {"cd /", "-1"},  // a shell built-in needs the shell
         {"export A=1", "-1"},
-        {"sh -c \"cd / && pwd\"", "/\\r\\n"},          // with the shell it works
-        {"false", ""},                                 // a failing program gives what it wrote
+        {"sh -c \"cd / && pwd\"", "/\\r\\n"},  // with the shell it works
+        {"false", ""},                         // a failing program gives what it wrote
         {"", "-1"},
     };
     for (const auto& c : cases)
@@ -218,14 +219,14 @@ TEST_F(ProcessCommandsTest, ExecStartsKnownShowStatesAndAlwaysAnswersOne)
     const struct {
         const char* show;
         bool starts;
-    } cases[] = {{"", true}, {"SW_Normal", true}, {"SW_HIDE", true}, {"SW_SHOW", true},
-                 {"SW_MAXIMIZE", false}, {"sw_hide", false}};
+    } cases[] = {{"", true},        {"SW_Normal", true},    {"SW_HIDE", true},
+                 {"SW_SHOW", true}, {"SW_MAXIMIZE", false}, {"sw_hide", false}};
     int n = 0;
     for (const auto& c : cases) {
         const QString marker = programDir.filePath("started-" + QString::number(++n));
         target.scripts.clear();
-        commands.Execute(message("cmd=exec\r\ncommand_line=touch " + marker.toStdString() + "\r\ncommand_show=" +
-                                 c.show + "\r\nreturn=got([val])\r\n"));
+        commands.Execute(message("cmd=exec\r\ncommand_line=touch " + marker.toStdString() +
+                                 "\r\ncommand_show=" + c.show + "\r\nreturn=got([val])\r\n"));
         const auto d = delivered::read(target.scripts);
         ASSERT_TRUE(d) << c.show;
         EXPECT_EQ(d->value, QStringLiteral("1")) << c.show;
@@ -262,8 +263,8 @@ TEST_F(ProcessCommandsTest, ChdirAnswersTheNewFolderWithoutTrailingSeparator)
         QString expected;
     } cases[] = {
         {otherPath.toStdString(), otherPath},
-        {"", QDir(programDir.path()).canonicalPath()},   // the program's folder
-        {"/", QStringLiteral("/")},                      // the root keeps its separator
+        {"", QDir(programDir.path()).canonicalPath()},  // the program's folder
+        {"/", QStringLiteral("/")},                     // the root keeps its separator
         {otherPath.toStdString() + "/", otherPath},
     };
     for (const auto& c : cases) {

@@ -46,7 +46,8 @@ protected:
     }
     QString write(const std::string& key, const std::string& name, const std::string& val)
     {
-        return send(&RegistryCommands::Write, "cmd=reg_Write\r\nkey=" + key + "\r\nname=" + name + "\r\nval=" + val + "\r\n");
+        return send(&RegistryCommands::Write,
+                    "cmd=reg_Write\r\nkey=" + key + "\r\nname=" + name + "\r\nval=" + val + "\r\n");
     }
     QString read(const std::string& key, const std::string& name)
     {
@@ -68,10 +69,10 @@ TEST_F(RegistryCommandsTest, WriteCreatesTheKeyPathAndReadGivesTheValueBack)
 {
     EXPECT_EQ(write("SOFTWARE\\Quillmoor\\Till", "terminal", "07"), QStringLiteral("1"));
     EXPECT_EQ(read("SOFTWARE\\Quillmoor\\Till", "terminal"), QStringLiteral("07"));
-    EXPECT_EQ(read("\\software\\QUILLMOOR\\till", "TERMINAL"), QStringLiteral("07"));  // any case, leading "\"
+    EXPECT_EQ(read("\\software\\QUILLMOOR\\till", "TERMINAL"), QStringLiteral("07"));      // any case, leading "\"
     EXPECT_EQ(write("software\\quillmoor\\till", "Terminal", "08"), QStringLiteral("1"));  // the same value
     EXPECT_EQ(read("SOFTWARE\\Quillmoor\\Till", "terminal"), QStringLiteral("08"));
-    EXPECT_EQ(read("SOFTWARE\\Quillmoor", ""), QString());                              // the parent exists, empty
+    EXPECT_EQ(read("SOFTWARE\\Quillmoor", ""), QString());  // the parent exists, empty
     EXPECT_EQ(write(gbk("SOFTWARE\\收银"), gbk("名称"), gbk("一号机")), QStringLiteral("1"));
     EXPECT_EQ(read(gbk("SOFTWARE\\收银"), gbk("名称")), QStringLiteral("一号机"));
 }
@@ -109,8 +110,8 @@ TEST_F(RegistryCommandsTest, DelAnswersOneWheneverTheKeyOpens)
     ASSERT_EQ(write("SOFTWARE\\Q", "a", "1"), QStringLiteral("1"));
     EXPECT_EQ(del("SOFTWARE\\Q", "A"), QStringLiteral("1"));
     EXPECT_EQ(read("SOFTWARE\\Q", "a"), QString());
-    EXPECT_EQ(del("SOFTWARE\\Q", "a"), QStringLiteral("1"));       // no such value
-    EXPECT_EQ(del("SOFTWARE\\Nothing", "a"), QString());           // no such key
+    EXPECT_EQ(del("SOFTWARE\\Q", "a"), QStringLiteral("1"));  // no such value
+    EXPECT_EQ(del("SOFTWARE\\Nothing", "a"), QString());      // no such key
 }
 
 TEST_F(RegistryCommandsTest, DelKeyRemovesTheSubKeyWithEverythingBelowIt)
@@ -123,15 +124,15 @@ TEST_F(RegistryCommandsTest, DelKeyRemovesTheSubKeyWithEverythingBelowIt)
     EXPECT_EQ(delKey("SOFTWARE\\Shop", "TILL"), QStringLiteral("1"));
     EXPECT_EQ(read("SOFTWARE\\Shop\\Till\\Deep", "v"), QString());
     EXPECT_EQ(read("SOFTWARE\\Shop\\Till", "v"), QString());
-    EXPECT_EQ(del("SOFTWARE\\Shop\\Till", "v"), QString());      // the key is gone
+    EXPECT_EQ(del("SOFTWARE\\Shop\\Till", "v"), QString());  // the key is gone
     EXPECT_EQ(read("SOFTWARE\\Shop\\Tiller", "v"), QStringLiteral("3"));
     EXPECT_EQ(read("SOFTWARE\\Shop", "v"), QStringLiteral("4"));
 
-    EXPECT_EQ(delKey("SOFTWARE\\Shop", "Till"), QStringLiteral("1"));  // no such sub-key
-    EXPECT_EQ(delKey("SOFTWARE\\Gone", "Till"), QString());            // no such key
+    EXPECT_EQ(delKey("SOFTWARE\\Shop", "Till"), QStringLiteral("1"));    // no such sub-key
+    EXPECT_EQ(delKey("SOFTWARE\\Gone", "Till"), QString());              // no such key
     EXPECT_EQ(delKey("SOFTWARE", "Shop\\Tiller"), QStringLiteral("1"));  // a deeper path
     EXPECT_EQ(read("SOFTWARE\\Shop\\Tiller", "v"), QString());
-    EXPECT_EQ(delKey("SOFTWARE", ""), QStringLiteral("1"));             // names no sub-key: nothing goes
+    EXPECT_EQ(delKey("SOFTWARE", ""), QStringLiteral("1"));  // names no sub-key: nothing goes
     EXPECT_EQ(read("SOFTWARE\\Shop", "v"), QStringLiteral("4"));
 }
 

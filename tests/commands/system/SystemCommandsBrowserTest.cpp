@@ -121,7 +121,8 @@ TEST_F(SystemCommandsInPage, CmdOutputArrivesEscapedInThePageVariable)
 TEST_F(SystemCommandsInPage, FilesAndRegistryValuesRoundTrip)
 {
     const QString file = workDir.filePath(QStringLiteral("收银.txt"));
-    EXPECT_EQ(call({{"cmd", "写入文件"}, {"file", file}, {"content", "第一行#13#10\"二\" \\"}}), QStringLiteral("success"));
+    EXPECT_EQ(call({{"cmd", "写入文件"}, {"file", file}, {"content", "第一行#13#10\"二\" \\"}}),
+              QStringLiteral("success"));
     EXPECT_EQ(call({{"cmd", "写入文件"}, {"file", file}, {"content", "x"}}), QStringLiteral("file already exists"));
     EXPECT_EQ(call({{"cmd", "读取文件"}, {"file", file}}), QStringLiteral("第一行\r\n\"二\" \\"));
     EXPECT_EQ(call({{"cmd", "读取文件"}, {"file", file + ".missing"}}), QStringLiteral("file does not exist"));
@@ -148,7 +149,8 @@ TEST_F(SystemCommandsInPage, ChdirMovesWhereRelativeFilesAndCommandLinesStart)
 TEST_F(SystemCommandsInPage, MutexAndTerminate)
 {
     const QString id = "till-browser-" + QString::number(getpid());
-    page("console.log(" + jsString("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\nTip=已打开\r\nreturn=record('first')\r\n") + ")");
+    page("console.log(" + jsString("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\nTip=已打开\r\nreturn=record('first')\r\n") +
+         ")");
     EXPECT_EQ(call({{"cmd", "APP_Mutex"}, {"Mutex_Id", id}, {"Tip", "收银台已打开"}}), QStringLiteral("1"));
     EXPECT_EQ(page("calls.length").toInt(), 1);  // the first request got nothing
     ASSERT_EQ(dialogs->messages.size(), 1u);

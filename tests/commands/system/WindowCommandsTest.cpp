@@ -21,10 +21,10 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
         {"Width=640\r\nHeight=480\r\nClientWidth=600\r\nClientHeight=400\r\n",
          {"hidePanel", "outer 640x480", "client 600x400"}},
         {"Width=abc\r\nHeight=0\r\n", {"hidePanel"}},
-        {"Width=0x320\r\nHeight=0X10\r\n", {"hidePanel"}},           // decimal only
+        {"Width=0x320\r\nHeight=0X10\r\n", {"hidePanel"}},  // decimal only
         {"Width=-5\r\nHeight=+805\r\n", {"hidePanel", "outer -5x805"}},
-        {"Width=-5\r\nHeight=5\r\n", {"hidePanel"}},                       // the sum is zero
-        {"ClientWidth=-2147483648\r\nClientHeight=-2147483648\r\n",          // no overflow into zero
+        {"Width=-5\r\nHeight=5\r\n", {"hidePanel"}},                 // the sum is zero
+        {"ClientWidth=-2147483648\r\nClientHeight=-2147483648\r\n",  // no overflow into zero
          {"hidePanel", "outer -2147483648x-2147483648", "client -2147483648x-2147483648"}},
         {"IconVisible=0\r\nShowHint=true\r\nMinimizeToTray=1\r\n", {"minimizeToTray", "hidePanel"}},
         {"WindowState=wsMaximized\r\nBorderIcons=1\r\nHideHint=1\r\nShowHint=1\r\n",
@@ -41,12 +41,13 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
 
 TEST(Initialise, TextsArriveFromTheCodePage)
 {
-        WindowReports state;
-        RecordingMainWindow window;
+    WindowReports state;
+    RecordingMainWindow window;
     WindowCommands(state, window)
-        .Initialise(ConsoleMessage{gbk("标题=收银台\r\nTrayIconHint=提示\r\nTrayIconText=收\r\nHideMainForm=1\r\nShowMainForm=1\r\n")});
-    const std::vector<std::string> expected = {"title 收银台", "trayText 收", "trayHint 提示", "hideMainForm", "showMainForm",
-                                               "hidePanel"};
+        .Initialise(ConsoleMessage{
+            gbk("标题=收银台\r\nTrayIconHint=提示\r\nTrayIconText=收\r\nHideMainForm=1\r\nShowMainForm=1\r\n")});
+    const std::vector<std::string> expected = {"title 收银台", "trayText 收",  "trayHint 提示",
+                                               "hideMainForm", "showMainForm", "hidePanel"};
     EXPECT_EQ(window.calls, expected);
 }
 

@@ -26,7 +26,9 @@ protected:
         using Stage = TerminalHandOffs::Stage;
         auto& h = terminal.handOffs();
         auto record = [this](const char* name) {
-            return [this, name](const CommandObject& o) { handedOff << QString::fromUtf8(name) + ":" + codec::ansiToUtf16(o.text("k")); };
+            return [this, name](const CommandObject& o) {
+                handedOff << QString::fromUtf8(name) + ":" + codec::ansiToUtf16(o.text("k"));
+            };
         };
         auto rider = [this](const char* name, const char* key) {
             return [this, name, key](const CommandObject& o) {
@@ -230,8 +232,8 @@ TEST_F(Dispatch, ClearHotkeysEmptiesEverySlot)
     for (const auto& name : hotkeys::allNames())
         state.HotkeyScripts[name] = "x()";
     run(R"j({"cmd":"清空热键"})j");
-    EXPECT_TRUE(state.HotkeyScripts.empty() ||
-                std::all_of(state.HotkeyScripts.begin(), state.HotkeyScripts.end(), [](auto& s) { return s.second.empty(); }));
+    EXPECT_TRUE(state.HotkeyScripts.empty() || std::all_of(state.HotkeyScripts.begin(), state.HotkeyScripts.end(),
+                                                           [](auto& s) { return s.second.empty(); }));
     EXPECT_EQ(terminalWindow.calls, QStringList{"applyHotkeys"});
 }
 
@@ -269,12 +271,30 @@ TEST_F(Dispatch, PanelAndHotkeyScriptsRunWithThePanelText)
         bool taken;
         QStringList scripts;
     } cases[] = {
-        {"hotkey", [&] { keys.runHotkey("K_F2"); return false; }, false, {"f2('6901')"}},
+        {"hotkey",
+         [&] {
+             keys.runHotkey("K_F2");
+             return false;
+         },
+         false,
+         {"f2('6901')"}},
         {"bound box key", [&] { return keys.runTextBoxKey("K_37"); }, true, {"left('6901')"}},
         {"blank box key", [&] { return keys.runTextBoxKey("K_38"); }, false, {}},
         {"unset box key", [&] { return keys.runTextBoxKey("K_39"); }, false, {}},
-        {"Enter", [&] { keys.runEnterScript(); return false; }, false, {"enter('6901')"}},
-        {"change", [&] { keys.runChangeScript(); return false; }, false, {"change('6901')"}},
+        {"Enter",
+         [&] {
+             keys.runEnterScript();
+             return false;
+         },
+         false,
+         {"enter('6901')"}},
+        {"change",
+         [&] {
+             keys.runChangeScript();
+             return false;
+         },
+         false,
+         {"change('6901')"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

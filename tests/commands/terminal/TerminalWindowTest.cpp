@@ -96,14 +96,13 @@ protected:
     // A command as the page would send it in one dialog.
     void command(const QString& json) { page("alert(" + scriptString("cmd_body=" + json) + ")"); }
 
-    void focusWindow()
-    {
-        ASSERT_TRUE(test_support::focusWindow(form.get()));
-    }
+    void focusWindow() { ASSERT_TRUE(test_support::focusWindow(form.get())); }
 
     bool waitForPageFocus()
     {
-        return waitForPage(form->page(), "document.activeElement && document.activeElement.id === 'field' && document.hasFocus()", 10000);
+        return waitForPage(form->page(),
+                           "document.activeElement && document.activeElement.id === 'field' && document.hasFocus()",
+                           10000);
     }
 
     void focusTextBox()
@@ -129,7 +128,11 @@ protected:
     }
 
     // F12 is bound to record('sync'): once that has arrived, every key pressed before it was handled.
-    void bindSync() { form->state().terminal.HotkeyScripts["K_F12"] = "record('sync')"; form->hotkeyActions().applyHotkeys(); }
+    void bindSync()
+    {
+        form->state().terminal.HotkeyScripts["K_F12"] = "record('sync')";
+        form->hotkeyActions().applyHotkeys();
+    }
     bool syncKeys(QStringList expectedBefore)
     {
         press("F12");
@@ -164,7 +167,8 @@ TEST_F(TerminalWindow, ChunkedCommandsThroughAllThreeDialogsRunOnEveryEnd)
              prompt('cmd_list=dy={"cmd":"写ini","节点":"页面","键":"档位","值":"二","获取终端号":"record(\'[val]\')","设置终端号":"T9"}');
              alert("cmd_end"); confirm("cmd_end"); 1)j");
     EXPECT_TRUE(waitForLog({"T9", "T9"}));
-    EXPECT_EQ(SettingsFile(programDir.path().toStdString() + "/pos.ini").ReadText(gbk("页面"), gbk("档位"), ""), gbk("二"));
+    EXPECT_EQ(SettingsFile(programDir.path().toStdString() + "/pos.ini").ReadText(gbk("页面"), gbk("档位"), ""),
+              gbk("二"));
     EXPECT_TRUE(dialogs->messages.empty());
 
     // A single command whose JSON holds "cmd_list=" is only a chunk.
@@ -366,7 +370,8 @@ protected:
 // {"获取终端号":"record('<name>:[val]')"}, URL-encoded for the server.
 std::string recordingQuery(const std::string& name)
 {
-    return "cmd_body%3D%7B%22%E8%8E%B7%E5%8F%96%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22record('" + name + "%3A%5Bval%5D')%22%7D";
+    return "cmd_body%3D%7B%22%E8%8E%B7%E5%8F%96%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22record('" + name +
+           "%3A%5Bval%5D')%22%7D";
 }
 
 class TerminalWindowWithGuardedServer : public TerminalWindowWithServer {
@@ -392,8 +397,11 @@ TEST_F(TerminalWindowWithServer, AnotherProgramSendsCommandsOverLocalHttp)
     auto reply = std::async(std::launch::async, [this] {
         httplib::Client client("127.0.0.1", port);
         client.set_read_timeout(20, 0);
-        auto result = client.Post("/", "cmd=cmd_body%3D%7B%22%E8%8E%B7%E5%8F%96%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22record('http%3A%5Bval%5D')%22%2C%22%E8%AE%BE%E7%BD%AE%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22T%262%22%7D",
-                                  "application/x-www-form-urlencoded");
+        auto result = client.Post(
+            "/",
+            "cmd=cmd_body%3D%7B%22%E8%8E%B7%E5%8F%96%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22record('http%3A%5Bval%5D')%22%"
+            "2C%22%E8%AE%BE%E7%BD%AE%E7%BB%88%E7%AB%AF%E5%8F%B7%22%3A%22T%262%22%7D",
+            "application/x-www-form-urlencoded");
         return result ? result->body : std::string();
     });
     ASSERT_TRUE(waitUntil([&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));

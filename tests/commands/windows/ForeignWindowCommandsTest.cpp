@@ -309,7 +309,8 @@ TEST_F(ForeignWindows, RegisteredMessagesAnswerTheirIdentifierWhenAsked)
     };
     const uint32_t expected = x11_messages::RegisterMessage("till.test.ping");
     ASSERT_NE(expected, 0u);
-    const auto answer = registered("mes_id=till.test.ping\r\nWndProc=seen([val])\r\nvariable=v\r\nreturn=got([val])\r\n");
+    const auto answer = registered(
+        "mes_id=till.test.ping\r\nWndProc=seen([val])\r\nvariable=v\r\nreturn=got([val])\r\n");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->value, QString::number(expected));
     EXPECT_EQ(commands->registered().id(), expected);

@@ -101,11 +101,12 @@ TEST(WindowMessagesInPages, WithoutWndProcTheMessageIsSwallowedWithoutACallback)
     // Which watched client messages reach the ordinary handling after the main window's own.
     std::vector<uint32_t> watched, passedOn;
     unsigned long receiver = 0;
-    ClientMessageFilter seen([&] { return receiver; }, [&](uint32_t type) {
-        if (std::find(watched.begin(), watched.end(), type) != watched.end())
-            passedOn.push_back(type);
-        return false;
-    });  // before the host's own, so it runs after it
+    ClientMessageFilter seen([&] { return receiver; },
+                             [&](uint32_t type) {
+                                 if (std::find(watched.begin(), watched.end(), type) != watched.end())
+                                     passedOn.push_back(type);
+                                 return false;
+                             });  // before the host's own, so it runs after it
     Host host, sender;
     receiver = host.window();
     host.console(QStringLiteral("cmd=RegisterWindowMessage\r\nmes_id=till.test.quiet\r\nWndProc=record([val])\r\n"));
@@ -164,8 +165,8 @@ TEST(EmbeddingInThePage, OnlyAHostThatEndsEveryProcessAsksTheEmbeddedProgramToCl
         QTemporaryDir folder;
         const QString report = folder.filePath("report");
         auto host = std::make_unique<Host>();
-        host->console(QString::fromStdString("cmd=AppIn_Create\r\nAppPath=" + probePath() + " " +
-                                             report.toStdString() + " --stay\r\n"));
+        host->console(QString::fromStdString("cmd=AppIn_Create\r\nAppPath=" + probePath() + " " + report.toStdString() +
+                                             " --stay\r\n"));
         ASSERT_TRUE(waitUntil([&] { return reportedWindow(report) != 0; }));
         const unsigned long window = reportedWindow(report);
         host->console(QStringLiteral("cmd=初始化\r\nCloseAction=%1\r\n").arg(c.closeAction));

@@ -22,10 +22,7 @@
 
 namespace {
 
-void report(const char* path, const std::string& line)
-{
-    std::ofstream(path, std::ios::app) << line << "\n";
-}
+void report(const char* path, const std::string& line) { std::ofstream(path, std::ios::app) << line << "\n"; }
 
 // A toolkit's unmapped helper: a selection owner or a client leader.
 void helperWindow(Display* display, const char* name)

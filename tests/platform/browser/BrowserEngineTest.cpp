@@ -19,7 +19,10 @@ const QString kProxyWarning = QStringLiteral("is not a proxy address");
 // Restores an environment variable when it goes.
 class SavedVariable {
 public:
-    explicit SavedVariable(const char* name) : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name)) {}
+    explicit SavedVariable(const char* name)
+        : name_(name), wasSet_(qEnvironmentVariableIsSet(name)), value_(qgetenv(name))
+    {
+    }
     ~SavedVariable()
     {
         if (wasSet_)
@@ -51,11 +54,15 @@ TEST(BrowserEngine, SwitchesKeepTheVariablesAndTakeTheProxyAsOneArgument)
         QStringList expected;
     } cases[] = {
         {"no proxy set", "", "", {"--proxy-server="}},
-        {"a proxy after the variable's switches", "--disable-gpu  --x=1", "127.0.0.1:9",
+        {"a proxy after the variable's switches",
+         "--disable-gpu  --x=1",
+         "127.0.0.1:9",
          {"--disable-gpu", "--x=1", "--proxy-server=127.0.0.1:9"}},
         {"a setting with switches after a blank leaves the proxy out", "", injected, {"--proxy-server="}},
         {"a setting with a blank and nothing after it leaves the proxy out", "", "127.0.0.1:9 ", {"--proxy-server="}},
-        {"quotes in the variable keep blanks, as Qt reads it", "\"--user-agent=Till Probe\" --y", "",
+        {"quotes in the variable keep blanks, as Qt reads it",
+         "\"--user-agent=Till Probe\" --y",
+         "",
          {"--user-agent=Till Probe", "--y", "--proxy-server="}},
     };
     for (const auto& c : cases)
@@ -67,7 +74,8 @@ TEST(BrowserEngine, TheVariablesSwitchesMoveBehindTheHostsArguments)
     SavedVariable saved("QTWEBENGINE_CHROMIUM_FLAGS");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     const QStringList arguments = browser_engine::prepareArguments({"/opt/till/tillhost", "-x"}, "127.0.0.1:9");
-    EXPECT_EQ(arguments, (QStringList{"/opt/till/tillhost", "-x", "--webEngineArgs", "--disable-gpu", "--proxy-server=127.0.0.1:9"}));
+    EXPECT_EQ(arguments, (QStringList{"/opt/till/tillhost", "-x", "--webEngineArgs", "--disable-gpu",
+                                      "--proxy-server=127.0.0.1:9"}));
     // Qt would take the variable instead of the arguments.
     EXPECT_FALSE(qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"));
 }

@@ -17,7 +17,8 @@ int main(int argc, char** argv)
         return 2;
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ArgumentVector arguments(browser_engine::prepareArguments({QString::fromLocal8Bit(argv[0])}, QString::fromUtf8(argv[1])));
+    ArgumentVector arguments(
+        browser_engine::prepareArguments({QString::fromLocal8Bit(argv[0])}, QString::fromUtf8(argv[1])));
     QApplication app(arguments.count(), arguments.values());
     QWebEnginePage page;
     QObject::connect(&page, &QWebEnginePage::loadFinished, [](bool ok) {

@@ -26,11 +26,13 @@ TEST(ThePage, ThatFailsToLoadIsLoggedOnceWithoutItsQuery)
     {
         QWebEngineProfile profile;  // off the record
         BrowserPage page(&profile);
-        EXPECT_FALSE(loadAndWait(page, QUrl(QStringLiteral("http://127.0.0.1:%1/pos.php?token=pin4711").arg(closedPort))));
+        EXPECT_FALSE(
+            loadAndWait(page, QUrl(QStringLiteral("http://127.0.0.1:%1/pos.php?token=pin4711").arg(closedPort))));
     }
 
     const QString text = log.text();
-    const QString line = QStringLiteral("warning till.browser: the page failed to load: http://127.0.0.1:%1/pos.php?***")
+    const QString line = QStringLiteral(
+                             "warning till.browser: the page failed to load: http://127.0.0.1:%1/pos.php?***")
                              .arg(closedPort);
     EXPECT_EQ(text.count(line), 1) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("pin4711")));

@@ -60,10 +60,12 @@ TEST_F(ARenderer, KilledReloadsThePageAndTellsTheLog)
     watch(RendererRecovery::Pacing{});
     ASSERT_TRUE(killAndWaitForReload());
     const QString text = log();
-    EXPECT_TRUE(text.contains(QStringLiteral("warning till.browser: the page's renderer process was killed (exit code ")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("warning till.browser: the page's renderer process was killed (exit code ")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("till.html in 0 ms")));
-    EXPECT_TRUE(text.contains(QStringLiteral("info till.browser: page loaded again after its renderer ended: file:///")));
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("info till.browser: page loaded again after its renderer ended: file:///")));
     EXPECT_EQ(evaluate(*page, QStringLiteral("document.getElementById('till').textContent")).toString(),
               QStringLiteral("till page"));
 }

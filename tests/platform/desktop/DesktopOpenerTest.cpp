@@ -15,7 +15,9 @@ TEST(DesktopOpener, StartsAProgramWithItsParameters)
     QTemporaryDir dir;
     const QString program = dir.filePath("打印小票.sh");
     const QString out = dir.filePath("args.txt");
-    ASSERT_TRUE(writeFile(program, ("#!/bin/sh\nprintf '%s|' \"$@\" > '" + out + ".part' && mv '" + out + ".part' '" + out + "'\n").toUtf8()));
+    ASSERT_TRUE(writeFile(
+        program,
+        ("#!/bin/sh\nprintf '%s|' \"$@\" > '" + out + ".part' && mv '" + out + ".part' '" + out + "'\n").toUtf8()));
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     desktop_opener::open(program, QStringLiteral("-n 2 \"第一 行\""));

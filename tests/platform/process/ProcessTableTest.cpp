@@ -6,7 +6,10 @@
 
 namespace {
 
-QString probePath() { return QString::fromLocal8Bit(qgetenv("TILL_BINARY_DIR")) + "/tests/platform/process/kill_probe"; }
+QString probePath()
+{
+    return QString::fromLocal8Bit(qgetenv("TILL_BINARY_DIR")) + "/tests/platform/process/kill_probe";
+}
 
 std::unique_ptr<QProcess> startProbe(const char* mode)
 {
@@ -35,9 +38,9 @@ TEST(ProcessTable, FindsProcessesByExecutablePathInListOrder)
 
 TEST(ProcessTable, KillWalksFromTheLastAndStopsAtItself)
 {
-    auto before = startProbe("sleep");   // listed before the killer: left running
+    auto before = startProbe("sleep");  // listed before the killer: left running
     auto killer = startProbe("kill");
-    auto after1 = startProbe("sleep");   // listed after it: ended
+    auto after1 = startProbe("sleep");  // listed after it: ended
     auto after2 = startProbe("sleep");
     ASSERT_LT(before->processId(), killer->processId());
     ASSERT_LT(killer->processId(), after1->processId());

@@ -50,10 +50,7 @@ std::string withoutCarriageReturns(std::string text)
     return text;
 }
 
-std::string probePath()
-{
-    return QCoreApplication::applicationDirPath().toStdString() + "/start_probe";
-}
+std::string probePath() { return QCoreApplication::applicationDirPath().toStdString() + "/start_probe"; }
 
 // The host as a browser has it: a descriptor the engine opened without
 // close-on-exec, SIGPIPE and another signal ignored, and a signal blocked in
@@ -63,8 +60,9 @@ protected:
     QTemporaryDir dir;
     std::string fifo = dir.filePath("report").toStdString();
     int browserFile = -1;
-    struct sigaction oldPipe {}, oldUser1 {};
-    sigset_t oldMask {};
+    struct sigaction oldPipe {
+    }, oldUser1{};
+    sigset_t oldMask{};
 
     void SetUp() override
     {
