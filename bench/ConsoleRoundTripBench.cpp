@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     FileCommands files(bridge);
     ConsoleChannel channel(bridge, "20230605", "/opt/till/tillhost", {});
     CommandFamilies::declareConsoleCommands(channel);
-    channel.setHandler("读取文件", [&](const ConsoleMessage& m) { files.ReadFile(m); });
+    channel.setHandler("读取文件", [&](const ConsoleMessage& m) { files.readFile(m); });
 
     bench::loadFile(page, pagePath);
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         if (bare && text == QLatin1String("ping"))
             page.runJavaScript(QStringLiteral("ack()"));
         else if (!bare)
-            channel.HandleConsoleMessage(text);
+            channel.handleConsoleMessage(text);
     });
     const QString command = "cmd=读取文件\r\nfile=" + answerPath + "\r\nvariable=v\r\nreturn=ack([val])\r\n";
 

@@ -113,12 +113,12 @@ int main(int argc, char** argv)
 
     // The reply built, against sqlite3 -json.
     SqliteCommands sqlite(bridge);
-    if (sqlite.OpenIntoSlot("1", path) != "1") {
+    if (sqlite.openIntoSlot("1", path) != "1") {
         std::fprintf(stderr, "cannot open %s\n", path.c_str());
         return 1;
     }
     std::string reply;
-    const double build = medianSeconds(5, [&] { reply = sqlite.QueryReply("1", kQuery); });
+    const double build = medianSeconds(5, [&] { reply = sqlite.queryReply("1", kQuery); });
     qint64 jsonBytes = 0;
     const double cli = medianSeconds(5, [&] {
         QProcess process;
@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     sqlite3* reader = nullptr;
     sqlite3_open(path.c_str(), &reader);
     size_t tableRows = 0;
-    const double readOnly = medianSeconds(5, [&] { tableRows = SqliteResultTable::Run(reader, kQuery).rowCount(); });
+    const double readOnly = medianSeconds(5, [&] { tableRows = SqliteResultTable::run(reader, kQuery).rowCount(); });
     sqlite3_close(reader);
     std::printf("%-34s %9.3f s   (%zu rows)\n", "  of which the result table read", readOnly, tableRows);
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     const std::string message = "cmd=SQLite_GetTable\r\nSQL=" + std::string(kQuery) +
                                 "\r\nvariable=v\r\nreturn=done([val])\r\n";
     const double delivered = medianSeconds(3, [&] {
-        sqlite.GetTable(ConsoleMessage{message});
+        sqlite.getTable(ConsoleMessage{message});
         drain(page);
     });
     if (evaluate(page, "got").toInt() != kRows) {
@@ -180,7 +180,7 @@ int main(int argc, char** argv)
                                   "\r\nreturn=ev([val])\r\nSQL=" + kQuery + "\r\n";
     const double streamed = medianSeconds(3, [&] {
         evaluate(page, "rows=0;ended=0");
-        access.RunStatement(ConsoleMessage{statement});
+        access.runStatement(ConsoleMessage{statement});
         drain(page);
     });
     if (evaluate(page, "rows").toInt() != kRows || evaluate(page, "ended").toInt() != 1) {

@@ -36,7 +36,7 @@ QString sampleValue(int length)
 double deliverSeconds(QWebEnginePage& page, ScriptBridge& bridge, const QString& value)
 {
     return bench::secondsOf([&] {
-        bridge.DeliverValue(QStringLiteral("done([val])"), QStringLiteral("[val]"), value, QStringLiteral("v"));
+        bridge.deliverValue(QStringLiteral("done([val])"), QStringLiteral("[val]"), value, QStringLiteral("v"));
         drain(page);
     });
 }

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "socat pty pair did not start\n");
         return 1;
     }
-    terminal.ExecuteTerminalCommand({{"cmd", "连接价格显示器"}, {"串口", line.hostPort().toStdString()}});
+    terminal.executeTerminalCommand({{"cmd", "连接价格显示器"}, {"串口", line.hostPort().toStdString()}});
 
     // The baseline writes the frame into the host's end itself.
     const QByteArray frame("\x0C\x1Bs2\x1BQA12.50\r", 13);
@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     std::vector<double> command, baseline;
     for (int i = 0; i < kRounds; ++i) {
         command.push_back(timeToDevice(line, total, frame.size(), [&] {
-            terminal.ExecuteTerminalCommand({{"cmd", "写价格显示器"}, {"类型", "总计"}, {"金额", "12.5"}});
+            terminal.executeTerminalCommand({{"cmd", "写价格显示器"}, {"类型", "总计"}, {"金额", "12.5"}});
         }));
         baseline.push_back(
             timeToDevice(line, total, frame.size(), [&] { (void)!::write(hostEnd, frame.constData(), 13); }));
@@ -70,10 +70,10 @@ int main(int argc, char** argv)
     std::printf("display frame, command to device: median %.0f us; bare pty write to device: %.0f us; ratio %.2f\n",
                 bench::median(command), bench::median(baseline), bench::median(command) / bench::median(baseline));
 
-    terminal.ExecuteTerminalCommand({{"cmd", "断开价格显示器"}});
+    terminal.executeTerminalCommand({{"cmd", "断开价格显示器"}});
     // A block goes to the page once the line has been quiet for the read interval, which the time includes.
-    terminal.ExecuteTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "10"}});
-    terminal.ExecuteTerminalCommand({{"读电子秤", "onWeight('[val]')"}});
+    terminal.executeTerminalCommand({{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "10"}});
+    terminal.executeTerminalCommand({{"读电子秤", "onWeight('[val]')"}});
     std::vector<double> scale;
     for (int i = 0; i < kRounds; ++i) {
         target.scripts.clear();
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
 
     // A scale that trickles a byte every 10 ms for five seconds, gathered over a
     // 100 ms read interval: how long the window goes without answering meanwhile.
-    terminal.ExecuteTerminalCommand(
+    terminal.executeTerminalCommand(
         {{"cmd", "连接电子秤"}, {"串口", line.hostPort().toStdString()}, {"读超时", "100"}});
     bench::MainThreadStalls stalls;
     const QByteArray reading("  1.234kg\r\n");

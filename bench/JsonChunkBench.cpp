@@ -57,10 +57,10 @@ double envelopeOnly(int megabytes, size_t& dispatchedBytes)
     const std::string text = R"(cmd_body={"cmd":"bench","data":")" +
                              std::string(size_t(megabytes) * 1048576 - 48, 'x') + "\"}";
     return bench::secondsOf([&] {
-        channel.ProcessEnvelopeText("cmd_begin");
+        channel.processEnvelopeText("cmd_begin");
         for (size_t i = 0; i < text.size(); i += kPieceLength)
-            channel.ProcessEnvelopeText("cmd_list=" + text.substr(i, kPieceLength));
-        channel.ProcessEnvelopeText("cmd_end");
+            channel.processEnvelopeText("cmd_list=" + text.substr(i, kPieceLength));
+        channel.processEnvelopeText("cmd_end");
     });
 }
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     bool bare = false;
     page.setDialogHandler([&](const QString& text) {
         if (!bare)
-            channel.ProcessEnvelopeText(codec::utf16ToAnsi(text));
+            channel.processEnvelopeText(codec::utf16ToAnsi(text));
     });
 
     bench::loadFile(page, pagePath);

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     RecordingDialogs dialogs;
     long commands = 0;
     JsonCommandChannel channel(buffer, dialogs, [&](const nlohmann::ordered_json&) { ++commands; });
-    LocalCommandServer server([&](const std::string& text) { channel.ProcessEnvelopeText(text); });
+    LocalCommandServer server([&](const std::string& text) { channel.processEnvelopeText(text); });
     if (!server.start("127.0.0.1", 0)) {
         std::fprintf(stderr, "local server bench: no port\n");
         return 1;

@@ -101,12 +101,12 @@ int main(int argc, char** argv)
         if (text == QLatin1String("bench:subscribed"))
             subscribed = true;
         else if (!text.startsWith(QLatin1String("bench:")))
-            console.HandleConsoleMessage(text);
+            console.handleConsoleMessage(text);
     });
     bench::loadFile(page, dir.filePath("page.html"));
-    console.HandleConsoleMessage("cmd=连接MQTT\r\nHost=127.0.0.1\r\nPort=" + QString::number(broker.port()) +
+    console.handleConsoleMessage("cmd=连接MQTT\r\nHost=127.0.0.1\r\nPort=" + QString::number(broker.port()) +
                                  "\r\nClientID=bench\r\nCleanSession=1\r\n");
-    console.HandleConsoleMessage(QStringLiteral("cmd=订阅MQTT\r\nTopic=bench/burst\r\n"));
+    console.handleConsoleMessage(QStringLiteral("cmd=订阅MQTT\r\nTopic=bench/burst\r\n"));
     if (!test_support::waitUntil([&] { return subscribed; })) {
         std::fprintf(stderr, "mqtt bench: no subscription\n");
         return 1;

@@ -100,12 +100,12 @@ bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit)
 
 void relayRestartUnderSlowClient(TransferCommands& transfers, bench::MainThreadStalls& stalls)
 {
-    transfers.StartRelayServer(CommandObject(Json{{"cmd", "启动服务器"}, {"端口", "0"}}));
+    transfers.startRelayServer(CommandObject(Json{{"cmd", "启动服务器"}, {"端口", "0"}}));
     test_support::TricklingClient slow(transfers.relayServer().port(), 1000ms, 40);
     runUntil([&] { return slow.linesSent() >= 2; }, 10s);
     stalls.reset();
     const double restart = bench::secondsOf([&] {
-        transfers.StartRelayServer(CommandObject(Json{{"cmd", "启动服务器"}, {"端口", "0"}}));
+        transfers.startRelayServer(CommandObject(Json{{"cmd", "启动服务器"}, {"端口", "0"}}));
     });
     print("relay restart (启动服务器) with a header line a second", restart);
     print("  longest main-thread stall", stalls.longestSeconds());
@@ -137,7 +137,7 @@ void requestWithoutBodyBesideAHungService(TransferCommands& transfers, bench::Ma
             res.set_content("late", "text/plain");
         });
     }};
-    transfers.StartRelayServer(
+    transfers.startRelayServer(
         CommandObject(Json{{"cmd", "启动服务器"}, {"端口", "0"}, {"回传URL", hung.base() + "api"}}));
     const int port = transfers.relayServer().port();
     std::vector<std::thread> callers;
@@ -246,11 +246,11 @@ int main(int argc, char** argv)
     bench::loadHtml(page, kPageHtml, QUrl("http://bench.invalid/"));
     ScriptBridge pageBridge{page};
     TransferCommands downloading(pageBridge, dialogs, window, nullptr, "");
-    page.onCommand = [&](const Json& command) { downloading.Download(CommandObject(command)); };
+    page.onCommand = [&](const Json& command) { downloading.download(CommandObject(command)); };
     LocalCommandServer local([&](const std::string& ansiText) {
         const std::string text = codec::ansiToUtf8(ansiText);
         if (text.rfind("cmd_body=", 0) == 0)
-            downloading.Download(CommandObject(Json::parse(text.substr(9))));
+            downloading.download(CommandObject(Json::parse(text.substr(9))));
     });
     local.start("127.0.0.1", 0, LocalRequestGuard(TrustedOrigins({"http://bench.invalid/"}), ""));
 

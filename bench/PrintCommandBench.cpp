@@ -79,8 +79,8 @@ int main(int argc, char** argv)
     print.fillHandOffs(terminal.handOffs());
     CommandBuffer buffer;
     JsonCommandChannel channel(buffer, dialogs,
-                               [&](const nlohmann::ordered_json& object) { terminal.ExecuteTerminalCommand(object); });
-    page.setDialogHandler([&](const QString& text) { channel.ProcessEnvelopeText(codec::utf16ToAnsi(text)); });
+                               [&](const nlohmann::ordered_json& object) { terminal.executeTerminalCommand(object); });
+    page.setDialogHandler([&](const QString& text) { channel.processEnvelopeText(codec::utf16ToAnsi(text)); });
 
     bench::loadFile(page, pagePath);
     const nlohmann::ordered_json command = {{"cmd", "打印"},

@@ -57,11 +57,11 @@ inline double engineSeconds(const QByteArray& utf8Body, const QString& programFo
     timer.start();
     report::ReportVariables::global().clear();
     ReportHost reportHost(programFolder.toStdString());
-    reportHost.PrintJobId = "bench";
-    reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(utf8Body.toStdString()), "JSON"});
-    reportHost.LoadTemplate(codec::utf16ToAnsi(templatePath));
-    reportHost.PrepareReport();
-    reportHost.SavePreparedReport(codec::utf16ToAnsi(pdf));
+    reportHost.printJobId = "bench";
+    reportHost.createUserData(1, {"", codec::utf8ToAnsi(utf8Body.toStdString()), "JSON"});
+    reportHost.loadTemplate(codec::utf16ToAnsi(templatePath));
+    reportHost.prepareReport();
+    reportHost.savePreparedReport(codec::utf16ToAnsi(pdf));
     return timer.nsecsElapsed() / 1e9;
 }
 

@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     RecordingDialogs dialogs;
     RecordingMainWindow window;
     TransferCommands transfers(bridge, dialogs, window, nullptr, service.base() + "mst/api.php");
-    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
+    transfers.startRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
                                                                     {"回传URL", service.base() + "mst/api.php"},
                                                                     {"操作类型", "order"},
                                                                     {"接收事件", "onRelay('[return]','[val]')"}}));
@@ -118,13 +118,13 @@ int main(int argc, char** argv)
     const QString byCurl = dir.filePath("curl.bin");
     const QString byHost = dir.filePath("host.bin");
     // The warm-up is a "下载" of its own: it names the progress function the timed download calls.
-    transfers.Download(CommandObject(nlohmann::ordered_json{{"下载地址", url},
+    transfers.download(CommandObject(nlohmann::ordered_json{{"下载地址", url},
                                                             {"保存路径", byHost.toStdString()},
                                                             {"事件_下载进度", "onProgress"}}));
     const double curlSeconds = secondsOf([&] {
         return QProcess::execute("curl", {"-s", "-o", byCurl, QString::fromStdString(url)}) == 0;
     });
-    const double hostSeconds = secondsOf([&] { return transfers.DownloadToFile(url, byHost.toStdString()); });
+    const double hostSeconds = secondsOf([&] { return transfers.downloadToFile(url, byHost.toStdString()); });
     const double megabytes = double(kFileBytes) / (1 << 20);
     std::printf("下载 of %.0f MB from 127.0.0.1 (with progress calls) against curl -o\n", megabytes);
     std::printf("  curl -o:  %6.3f s  %8.0f MB/s\n", curlSeconds, megabytes / curlSeconds);

@@ -39,14 +39,14 @@ struct Harness {
     {
         registry = std::make_unique<RegistryCommands>(bridge, folder + "/registry.db");
         CommandFamilies::declareConsoleCommands(channel);
-        on("reg_Write", [this](const ConsoleMessage& m) { registry->Write(m); });
-        on("reg_Read", [this](const ConsoleMessage& m) { registry->Read(m); });
-        on("reg_Del", [this](const ConsoleMessage& m) { registry->Delete(m); });
-        on("reg_DelKey", [this](const ConsoleMessage& m) { registry->DeleteKey(m); });
+        on("reg_Write", [this](const ConsoleMessage& m) { registry->write(m); });
+        on("reg_Read", [this](const ConsoleMessage& m) { registry->read(m); });
+        on("reg_Del", [this](const ConsoleMessage& m) { registry->deleteValue(m); });
+        on("reg_DelKey", [this](const ConsoleMessage& m) { registry->deleteKey(m); });
         on("读取文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::ReadFile); });
         on("写入文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::WriteFile); });
-        on("APP_Mutex", [this](const ConsoleMessage& m) { process->Mutex(m); });
-        on("APP_Terminate", [this](const ConsoleMessage&) { process->Terminate(); });
+        on("APP_Mutex", [this](const ConsoleMessage& m) { process->mutex(m); });
+        on("APP_Terminate", [this](const ConsoleMessage&) { process->terminate(); });
     }
 
     void on(const char* name, ConsoleChannel::Handler run)
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     h.process = std::make_unique<ProcessCommands>(h.bridge, h.dialogs, h.folder + "/", [] {});
     const QString message = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     h.ranCommand = false;
-    h.channel.HandleConsoleMessage(message);
+    h.channel.handleConsoleMessage(message);
     if (h.ranCommand && codec::utf16ToAnsi(message).rfind("cmd=", 0) != 0)
         std::abort();
     h.dialogs.messages.clear();

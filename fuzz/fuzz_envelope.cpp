@@ -55,7 +55,7 @@ struct Harness {
                                                       folder + "/");
         channel = std::make_unique<JsonCommandChannel>(buffer, dialogs, [this](const nlohmann::ordered_json& object) {
             if (staysInFolder(object))
-                commands->ExecuteTerminalCommand(object);
+                commands->executeTerminalCommand(object);
         });
     }
 };
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Harness& h = harness();
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    h.channel->ProcessEnvelopeText(codec::utf16ToAnsi(text));
+    h.channel->processEnvelopeText(codec::utf16ToAnsi(text));
     h.dialogs.messages.clear();
     if (h.buffer.text().size() > (1u << 20))
         h.buffer.clear();

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     report::ReportVariables::global().clear();
     ReportHost host("/tmp/");
     try {
-        host.CreateUserData(1, {"", std::string(reinterpret_cast<const char*>(data), size), "JSON"});
+        host.createUserData(1, {"", std::string(reinterpret_cast<const char*>(data), size), "JSON"});
     } catch (const std::exception&) {
         return 0;
     }

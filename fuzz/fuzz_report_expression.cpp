@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         report::ReportVariables::global().set(QStringLiteral("_shop"), QString::fromUtf8("一号店"));
         auto* reportHost = new ReportHost("/tmp/");
         // Numbers past the 64-bit integers arrive from pages as they are.
-        reportHost->CreateUserData(
+        reportHost->createUserData(
             1, {"", R"({"qty":1e19,"pack":-1,"goods":[{"name":"a","qty":2},{"name":"b"}]})", "JSON"});
         return reportHost;
     }();

@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rows == 0)
         sql = "select 1 where 0";
 
-    harness.commands.OpenIntoSlot("1", ":memory:");
-    const std::string reply = codec::ansiToUtf8(harness.commands.QueryReply("1", sql));
+    harness.commands.openIntoSlot("1", ":memory:");
+    const std::string reply = codec::ansiToUtf8(harness.commands.queryReply("1", sql));
     const auto parsed = nlohmann::json::parse(reply, nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object() || parsed.value("code", 0) != 1)
         std::abort();

@@ -64,7 +64,7 @@ void ConsoleChannel::setQueryHandler(ContinuingHandler handler)
     rowNamed("执行SQL").continuingHandler = std::move(handler);
 }
 
-void ConsoleChannel::HandleConsoleMessage(const QString& message)
+void ConsoleChannel::handleConsoleMessage(const QString& message)
 {
     const ConsoleMessage parsed{codec::utf16ToAnsi(message)};
     try {
@@ -112,5 +112,5 @@ void ConsoleChannel::answerStartRequest()
     for (size_t i = 0; i < 4; ++i)
         object += ",p" + std::to_string(i + 1) + ":" + quoted(arguments_[i]);
     object += "}";
-    bridge_.RunScript("pos_run('" + hostVersion_ + "'," + object + ");");
+    bridge_.runScript("pos_run('" + hostVersion_ + "'," + object + ");");
 }

@@ -37,7 +37,7 @@ public:
     void setQueryHandler(ContinuingHandler handler);
 
     // The browser's console-message event.
-    void HandleConsoleMessage(const QString& message);
+    void handleConsoleMessage(const QString& message);
 
     // Every declared name, in the order they are tried, as UTF-8.
     std::vector<std::string> commandNames() const;

@@ -28,7 +28,7 @@ QString commandName(const nlohmann::ordered_json& object)
 
 }  // namespace
 
-void JsonCommandChannel::ProcessEnvelopeText(const std::string& ansiText)
+void JsonCommandChannel::processEnvelopeText(const std::string& ansiText)
 {
     if (ansiText == kBegin) {
         buffer_.clear();

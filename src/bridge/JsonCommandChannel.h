@@ -27,7 +27,7 @@ public:
 
     // One envelope text in the code page; returns when the host is done with it,
     // including any message box it showed.
-    void ProcessEnvelopeText(const std::string& ansiText);
+    void processEnvelopeText(const std::string& ansiText);
 
 private:
     void appendChunk(std::string_view ansiPiece);

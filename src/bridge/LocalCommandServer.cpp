@@ -29,10 +29,10 @@ LocalCommandServer::~LocalCommandServer() { stop(); }
 
 bool LocalCommandServer::startIfConfigured(const SettingsFile& mainSettings, const TrustedOrigins& trustedOrigins)
 {
-    if (!mainSettings.ReadBool(ANSI("系统设置"), ANSI("本地命令服务"), false))
+    if (!mainSettings.readBool(ANSI("系统设置"), ANSI("本地命令服务"), false))
         return false;
-    const std::string token = codec::ansiToUtf8(mainSettings.ReadText(ANSI("系统设置"), ANSI("本地命令令牌"), ""));
-    return start("127.0.0.1", mainSettings.ReadInteger(ANSI("系统设置"), ANSI("本地命令端口"), kDefaultPort),
+    const std::string token = codec::ansiToUtf8(mainSettings.readText(ANSI("系统设置"), ANSI("本地命令令牌"), ""));
+    return start("127.0.0.1", mainSettings.readInteger(ANSI("系统设置"), ANSI("本地命令端口"), kDefaultPort),
                  LocalRequestGuard(trustedOrigins, token));
 }
 

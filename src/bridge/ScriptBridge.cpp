@@ -3,9 +3,9 @@
 #include "common/AnsiText.h"
 #include "common/Codec.h"
 
-void ScriptBridge::RunScript(const std::string& ansiCode) { target_.execute(codec::ansiToUtf16(ansiCode)); }
+void ScriptBridge::runScript(const std::string& ansiCode) { target_.execute(codec::ansiToUtf16(ansiCode)); }
 
-void ScriptBridge::DeliverValue(const QString& callback, const QString& placeholder, const QString& value,
+void ScriptBridge::deliverValue(const QString& callback, const QString& placeholder, const QString& value,
                                 const QString& variable)
 {
     const std::string name = codec::utf16ToAnsi(variable.isEmpty() ? kDefaultVariable : variable);
@@ -24,15 +24,15 @@ void ScriptBridge::DeliverValue(const QString& callback, const QString& placehol
             target_.processPendingEvents();
             script.append(name).append("+=\"").append(piece).append("\";");
         }
-        RunScript(script);
+        runScript(script);
         start += kPieceLength;
     } while (start < value.size());
-    RunScript(ansi::ReplaceAll(codec::utf16ToAnsi(callback), codec::utf16ToAnsi(placeholder), name));
+    runScript(ansi::ReplaceAll(codec::utf16ToAnsi(callback), codec::utf16ToAnsi(placeholder), name));
 }
 
-void ScriptBridge::DeliverValue(const std::string& ansiCallback, const std::string& ansiValue,
+void ScriptBridge::deliverValue(const std::string& ansiCallback, const std::string& ansiValue,
                                 const std::string& ansiVariable)
 {
-    DeliverValue(codec::ansiToUtf16(ansiCallback), QStringLiteral("[val]"), codec::ansiToUtf16(ansiValue),
+    deliverValue(codec::ansiToUtf16(ansiCallback), QStringLiteral("[val]"), codec::ansiToUtf16(ansiValue),
                  codec::ansiToUtf16(ansiVariable));
 }

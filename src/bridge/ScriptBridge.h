@@ -16,20 +16,20 @@ public:
     explicit ScriptBridge(ScriptTarget& target) : target_(target) {}
 
     // Code-page script text, run in the current frame; dropped before the first navigation.
-    void RunScript(const std::string& ansiCode);
+    void runScript(const std::string& ansiCode);
 
     // Declares `variable` (default "qv_temp_var"), fills it piece by piece with
     // `value`, letting waiting events run between pieces, then runs `callback`
     // with every `placeholder` replaced by the variable's name.
-    void DeliverValue(const QString& callback, const QString& placeholder, const QString& value,
+    void deliverValue(const QString& callback, const QString& placeholder, const QString& value,
                       const QString& variable);
 
     // The same for code-page texts, which is how most commands hold them.
-    void DeliverValue(const std::string& ansiCallback, const std::string& ansiValue, const std::string& ansiVariable);
+    void deliverValue(const std::string& ansiCallback, const std::string& ansiValue, const std::string& ansiVariable);
 
     // Lets waiting events of the main thread run, for commands that answer in
     // many scripts and must keep the window responsive between them.
-    void LetEventsRun() { target_.processPendingEvents(); }
+    void letEventsRun() { target_.processPendingEvents(); }
 
 private:
     ScriptTarget& target_;

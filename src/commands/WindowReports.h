@@ -6,7 +6,7 @@
 #include <string>
 
 struct WindowReports {
-    std::string CloseAction;
-    std::string CloseEvent;
-    std::string ResizeEvent;
+    std::string closeAction;
+    std::string closeScript;
+    std::string resizeScript;
 };

@@ -76,10 +76,10 @@ void AccessCommands::createConnection()
 
 void AccessCommands::send(const std::string& ansiTemplate, const std::string& ansiEvent)
 {
-    bridge_.RunScript(ansi::ReplaceAll(ansiTemplate, "[val]", ansiEvent));
+    bridge_.runScript(ansi::ReplaceAll(ansiTemplate, "[val]", ansiEvent));
 }
 
-void AccessCommands::CreateDatabase(const ConsoleMessage& message)
+void AccessCommands::createDatabase(const ConsoleMessage& message)
 {
     const std::string databaseName = message.value("db_name");
     const std::string identifier = message.value("db_oleobject_name");
@@ -89,7 +89,7 @@ void AccessCommands::CreateDatabase(const ConsoleMessage& message)
         send(answer, fileExists());
         return;
     }
-    const bool created = AutomationObjects::CreateDatabase(codec::ansiToUtf8(identifier),
+    const bool created = AutomationObjects::createDatabase(codec::ansiToUtf8(identifier),
                                                            codec::ansiToUtf8(connectionString));
     send(answer, created ? fileCreated() : creationFailed());
 }
@@ -112,7 +112,7 @@ bool AccessCommands::connect(const std::string& ansiConnectionString)
     }
 }
 
-std::unique_ptr<OdbcQuery> AccessCommands::RunAccessQuery(const std::string& ansiSql, bool convert)
+std::unique_ptr<OdbcQuery> AccessCommands::runAccessQuery(const std::string& ansiSql, bool convert)
 {
     const std::string sql = convert ? ConvertAccessSql(ansiSql, connectionString_) : ansiSql;
     try {
@@ -125,7 +125,7 @@ std::unique_ptr<OdbcQuery> AccessCommands::RunAccessQuery(const std::string& ans
     }
 }
 
-bool AccessCommands::RunStatement(const ConsoleMessage& message)
+bool AccessCommands::runStatement(const ConsoleMessage& message)
 {
     const std::string connectionString = message.value("connectionString");
     const std::string answer = message.returnTemplate();
@@ -141,7 +141,7 @@ bool AccessCommands::RunStatement(const ConsoleMessage& message)
     if (sql.empty())
         return false;
 
-    if (auto query = RunAccessQuery(sql, convert))
+    if (auto query = runAccessQuery(sql, convert))
         sendRows(*query, answer);
     else
         send(answer, statementFailed());
@@ -156,7 +156,7 @@ void AccessCommands::sendRows(OdbcQuery& query, const std::string& ansiTemplate)
         keys.push_back(objectKey(codec::utf8ToAnsi(name)));
     long long rowNumber = 0;
     while (query.next()) {
-        bridge_.LetEventsRun();
+        bridge_.letEventsRun();
         // Another "执行SQL" among those events reconnects, which closes this query.
         if (!query.isOpen())
             break;

@@ -25,17 +25,17 @@ public:
     // The connection, created once at start-up and reconnected by every "执行SQL".
     void createConnection();
 
-    void CreateDatabase(const ConsoleMessage& message);  // "创建ACCESS"
+    void createDatabase(const ConsoleMessage& message);  // "创建ACCESS"
     // "执行SQL": true once its statement has run (whether or not it worked),
     // false when it stopped before (no connection string or "return", no
     // connection, no SQL).
-    bool RunStatement(const ConsoleMessage& message);
+    bool runStatement(const ConsoleMessage& message);
 
 private:
     bool connect(const std::string& ansiConnectionString);
     // Opens the statement as a query with a result set; nothing when it fails
     // or gives no result set (the statement has then still been carried out).
-    std::unique_ptr<OdbcQuery> RunAccessQuery(const std::string& ansiSql, bool convert);
+    std::unique_ptr<OdbcQuery> runAccessQuery(const std::string& ansiSql, bool convert);
     void sendRows(OdbcQuery& query, const std::string& ansiTemplate);
     void send(const std::string& ansiTemplate, const std::string& ansiEvent);
 

@@ -37,7 +37,7 @@ constexpr std::array<std::pair<std::string_view, Creator>, 1> kObjects = {{
 
 }  // namespace
 
-bool AutomationObjects::CreateDatabase(std::string_view identifier, std::string_view connectionString)
+bool AutomationObjects::createDatabase(std::string_view identifier, std::string_view connectionString)
 {
     for (const auto& [name, create] : kObjects)
         if (OdbcConnectionString::sameKey(name, identifier))

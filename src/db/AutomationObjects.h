@@ -17,5 +17,5 @@ public:
     // Creates the object named `identifier` and calls its "Create" with the
     // connection string (both UTF-8); false when there is no such object or the
     // database cannot be created.
-    static bool CreateDatabase(std::string_view identifier, std::string_view connectionString);
+    static bool createDatabase(std::string_view identifier, std::string_view connectionString);
 };

@@ -6,11 +6,11 @@ DatabaseCommands::DatabaseCommands(ScriptBridge& bridge) : sqlite_(bridge), acce
 
 void DatabaseCommands::registerConsoleCommands(ConsoleChannel& console)
 {
-    console.setHandler("SQLite_Create", [this](const ConsoleMessage& m) { sqlite_.Create(m); });
-    console.setHandler("SQLite_GetTable", [this](const ConsoleMessage& m) { sqlite_.GetTable(m); });
-    console.setHandler("SQLite_Free", [this](const ConsoleMessage& m) { sqlite_.Free(m); });
-    console.setHandler("创建ACCESS", [this](const ConsoleMessage& m) { access_.CreateDatabase(m); });
-    console.setQueryHandler([this](const ConsoleMessage& m) { return access_.RunStatement(m); });
+    console.setHandler("SQLite_Create", [this](const ConsoleMessage& m) { sqlite_.create(m); });
+    console.setHandler("SQLite_GetTable", [this](const ConsoleMessage& m) { sqlite_.getTable(m); });
+    console.setHandler("SQLite_Free", [this](const ConsoleMessage& m) { sqlite_.free(m); });
+    console.setHandler("创建ACCESS", [this](const ConsoleMessage& m) { access_.createDatabase(m); });
+    console.setQueryHandler([this](const ConsoleMessage& m) { return access_.runStatement(m); });
 }
 
 void DatabaseCommands::startUp() { access_.createConnection(); }

@@ -91,7 +91,7 @@ sqlite3** SqliteCommands::slot(const std::string& ansiSlot)
     return nullptr;
 }
 
-std::string SqliteCommands::OpenIntoSlot(const std::string& ansiSlot, const std::string& ansiFileName)
+std::string SqliteCommands::openIntoSlot(const std::string& ansiSlot, const std::string& ansiFileName)
 {
     sqlite3** target = slot(ansiSlot);
     if (!target)
@@ -108,7 +108,7 @@ std::string SqliteCommands::OpenIntoSlot(const std::string& ansiSlot, const std:
     return "1";
 }
 
-std::string SqliteCommands::QueryReply(const std::string& ansiSlot, const std::string& ansiSql)
+std::string SqliteCommands::queryReply(const std::string& ansiSlot, const std::string& ansiSql)
 {
     sqlite3** source = slot(ansiSlot);
     if (!source)
@@ -118,7 +118,7 @@ std::string SqliteCommands::QueryReply(const std::string& ansiSlot, const std::s
                                     std::to_string(source - slots_.data() + 1));
     SqliteResultTable table;
     try {
-        table = SqliteResultTable::Run(*source, codec::ansiToUtf8(ansiSql));
+        table = SqliteResultTable::run(*source, codec::ansiToUtf8(ansiSql));
     } catch (const SqliteResultTable::Failure& failure) {
         return failureReply(-2, failure.what());
     }
@@ -129,7 +129,7 @@ std::string SqliteCommands::QueryReply(const std::string& ansiSlot, const std::s
     }
 }
 
-std::string SqliteCommands::CloseSlot(const std::string& ansiSlot)
+std::string SqliteCommands::closeSlot(const std::string& ansiSlot)
 {
     sqlite3** target = slot(ansiSlot);
     if (!target)
@@ -140,19 +140,19 @@ std::string SqliteCommands::CloseSlot(const std::string& ansiSlot)
     return "1";
 }
 
-void SqliteCommands::Create(const ConsoleMessage& message)
+void SqliteCommands::create(const ConsoleMessage& message)
 {
-    bridge_.DeliverValue(message.returnTemplate(), OpenIntoSlot(message.value("Select_DB"), message.value("file_name")),
+    bridge_.deliverValue(message.returnTemplate(), openIntoSlot(message.value("Select_DB"), message.value("file_name")),
                          message.variable());
 }
 
-void SqliteCommands::GetTable(const ConsoleMessage& message)
+void SqliteCommands::getTable(const ConsoleMessage& message)
 {
-    bridge_.DeliverValue(message.returnTemplate(), QueryReply(message.value("Select_DB"), message.value("SQL")),
+    bridge_.deliverValue(message.returnTemplate(), queryReply(message.value("Select_DB"), message.value("SQL")),
                          message.variable());
 }
 
-void SqliteCommands::Free(const ConsoleMessage& message)
+void SqliteCommands::free(const ConsoleMessage& message)
 {
-    bridge_.DeliverValue(message.returnTemplate(), CloseSlot(message.value("Select_DB")), message.variable());
+    bridge_.deliverValue(message.returnTemplate(), closeSlot(message.value("Select_DB")), message.variable());
 }

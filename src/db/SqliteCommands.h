@@ -23,15 +23,15 @@ public:
     SqliteCommands(const SqliteCommands&) = delete;
     SqliteCommands& operator=(const SqliteCommands&) = delete;
 
-    void Create(const ConsoleMessage& message);    // "SQLite_Create"
-    void GetTable(const ConsoleMessage& message);  // "SQLite_GetTable"
-    void Free(const ConsoleMessage& message);      // "SQLite_Free"
+    void create(const ConsoleMessage& message);    // "SQLite_Create"
+    void getTable(const ConsoleMessage& message);  // "SQLite_GetTable"
+    void free(const ConsoleMessage& message);      // "SQLite_Free"
 
     // The operations behind the commands, on code-page texts; each returns the answer.
     // Opening into an occupied slot closes the database the slot held.
-    std::string OpenIntoSlot(const std::string& ansiSlot, const std::string& ansiFileName);
-    std::string QueryReply(const std::string& ansiSlot, const std::string& ansiSql);
-    std::string CloseSlot(const std::string& ansiSlot);
+    std::string openIntoSlot(const std::string& ansiSlot, const std::string& ansiFileName);
+    std::string queryReply(const std::string& ansiSlot, const std::string& ansiSql);
+    std::string closeSlot(const std::string& ansiSlot);
 
 private:
     // The slot that "Select_DB" names, or nothing for any other text.

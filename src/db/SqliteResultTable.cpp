@@ -35,7 +35,7 @@ public:
 
 }  // namespace
 
-SqliteResultTable::Kind SqliteResultTable::KindOfDeclaredType(const char* declaredType)
+SqliteResultTable::Kind SqliteResultTable::kindOfDeclaredType(const char* declaredType)
 {
     if (!declaredType)
         return Kind::Empty;  // decided by the first row
@@ -49,7 +49,7 @@ SqliteResultTable::Kind SqliteResultTable::KindOfDeclaredType(const char* declar
     return Kind::Text;
 }
 
-std::string SqliteResultTable::FloatText(double value)
+std::string SqliteResultTable::floatText(double value)
 {
     if (std::isnan(value))
         return "NAN";
@@ -99,7 +99,7 @@ std::string SqliteResultTable::FloatText(double value)
     return text;
 }
 
-SqliteResultTable SqliteResultTable::Run(sqlite3* database, std::string_view utf8Sql)
+SqliteResultTable SqliteResultTable::run(sqlite3* database, std::string_view utf8Sql)
 {
     Statement statement;
     const int prepared = sqlite3_prepare_v2(database, utf8Sql.data(), static_cast<int>(utf8Sql.size()),
@@ -129,7 +129,7 @@ void SqliteResultTable::takeColumns(sqlite3_stmt* statement)
     const int count = sqlite3_column_count(statement);
     for (int column = 0; column < count; ++column) {
         columnNames_.emplace_back(sqlite3_column_name(statement, column));
-        Kind kind = KindOfDeclaredType(sqlite3_column_decltype(statement, column));
+        Kind kind = kindOfDeclaredType(sqlite3_column_decltype(statement, column));
         if (kind == Kind::Empty) {
             switch (sqlite3_column_type(statement, column)) {
             case SQLITE_INTEGER: kind = Kind::Integer; break;
@@ -156,7 +156,7 @@ void SqliteResultTable::appendRow(sqlite3_stmt* statement)
                 values_.append(digits, static_cast<size_t>(length));
                 break;
             }
-            case Kind::Float: values_ += FloatText(sqlite3_column_double(statement, index)); break;
+            case Kind::Float: values_ += floatText(sqlite3_column_double(statement, index)); break;
             case Kind::Blob:
             case Kind::Text: {
                 const void* data = kinds_[column] == Kind::Blob ? sqlite3_column_blob(statement, index)

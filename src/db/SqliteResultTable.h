@@ -29,12 +29,12 @@ public:
 
     // Prepares the first statement of `utf8Sql` (the rest is ignored) and steps
     // it to its end. Statements without rows are carried out and give an empty table.
-    static SqliteResultTable Run(sqlite3* database, std::string_view utf8Sql);
+    static SqliteResultTable run(sqlite3* database, std::string_view utf8Sql);
 
-    static Kind KindOfDeclaredType(const char* declaredType);
+    static Kind kindOfDeclaredType(const char* declaredType);
     // Up to 15 significant digits, fixed notation from 0.00001 up to 15 integer
     // digits, otherwise a mantissa with "E" and the exponent ("1E20", "1.5E-7").
-    static std::string FloatText(double value);
+    static std::string floatText(double value);
 
     size_t columnCount() const { return columnNames_.size(); }
     size_t rowCount() const { return columnNames_.empty() ? 0 : valueEnds_.size() / columnNames_.size(); }

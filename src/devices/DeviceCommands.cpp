@@ -147,5 +147,5 @@ void DeviceCommands::onScaleData(const QByteArray& block)
 {
     if (scaleTemplate_.empty())
         return;
-    bridge_.RunScript(scale_callback::script(scaleTemplate_, std::string_view(block.constData(), block.size())));
+    bridge_.runScript(scale_callback::script(scaleTemplate_, std::string_view(block.constData(), block.size())));
 }

@@ -85,7 +85,7 @@ void CommandFamilies::registerConsoleCommands(ConsoleChannel& console)
 
 void CommandFamilies::executeTerminalCommand(const nlohmann::ordered_json& object)
 {
-    terminal_->ExecuteTerminalCommand(object);
+    terminal_->executeTerminalCommand(object);
 }
 
 void CommandFamilies::startUp()

@@ -17,7 +17,7 @@ public:
     {
     }
 
-    void processEnvelopeText(const std::string& ansiText) { channel_.ProcessEnvelopeText(ansiText); }
+    void processEnvelopeText(const std::string& ansiText) { channel_.processEnvelopeText(ansiText); }
     const CommandBuffer& buffer() const { return buffer_; }
 
 private:

@@ -90,7 +90,7 @@ MainWindow::Environment MainWindow::Environment::forThisProcess()
     // exit, not quit: Qt's quit first asks every window to close, which would run
     // the close sequence (and let its close action refuse) on "APP_Terminate".
     env.quitApplication = [] { QCoreApplication::exit(0); };
-    env.registryStorePath = RegistryStore::ConfiguredPath();
+    env.registryStorePath = RegistryStore::configuredPath();
     return env;
 }
 
@@ -188,7 +188,7 @@ void MainWindow::createBrowser()
     heapTrimmer_ = new IdleHeapTrimmer(this);
     connect(page_, &BrowserPage::consoleMessage, this, [this](const QString& message) {
         heapTrimmer_->noteMessage();
-        console_->HandleConsoleMessage(message);
+        console_->handleConsoleMessage(message);
     });
     page_->setDialogHandler([this](const QString& text) {
         heapTrimmer_->noteMessage();
@@ -207,11 +207,11 @@ void MainWindow::startUp()
         startup_log::logRunWarnings(startup_log::runWarnings(startup_log::RunConditions::forThisProcess())));
     createCommandFamilies();
     const ServiceEndpoints endpoints(*mainSettings_);
-    state_.startAddress = mainSettings_->ReadText(ANSI("系统设置"), "url", endpoints.startPage(state_.hostVersion));
+    state_.startAddress = mainSettings_->readText(ANSI("系统设置"), "url", endpoints.startPage(state_.hostVersion));
     if (!state_.startAddress.empty())
         trustedOrigins_ = trustedOriginsFor(state_.startAddress, endpoints.base(),
-                                            mainSettings_->ReadText(ANSI("系统设置"), ANSI("可信来源"), ""));
-    state_.debugMode = mainSettings_->ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
+                                            mainSettings_->readText(ANSI("系统设置"), ANSI("可信来源"), ""));
+    state_.debugMode = mainSettings_->readBool(ANSI("系统设置"), ANSI("调试模式"), false);
     if (state_.debugMode)
         openDevTools();
     page_->acceptCommandsFrom(trustedOrigins_);
@@ -252,7 +252,7 @@ void MainWindow::createCommandFamilies()
                                  *mainSettings_,
                                  *tempSettings_,
                                  environment_.programFolder,
-                                 environment_.registryStorePath.empty() ? RegistryStore::ConfiguredPath()
+                                 environment_.registryStorePath.empty() ? RegistryStore::configuredPath()
                                                                         : environment_.registryStorePath,
                                  state_.window,
                                  *this,
@@ -310,9 +310,9 @@ void MainWindow::openDebugConsole()
     }).askTokenAndOpen();
 }
 
-void MainWindow::onTrayExit() { bridge_->RunScript("ON_Tray_Exit_Event()"); }
+void MainWindow::onTrayExit() { bridge_->runScript("ON_Tray_Exit_Event()"); }
 
-void MainWindow::onTrayShow() { bridge_->RunScript("ON_Tray_Show_Event()"); }
+void MainWindow::onTrayShow() { bridge_->runScript("ON_Tray_Show_Event()"); }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
@@ -320,9 +320,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     trayIcon_->setVisible(false);
     // Decided by the action stored before the request: a message that the
     // delivery lets through cannot change this close.
-    const std::string action = state_.window.CloseAction;
-    if (!state_.window.CloseEvent.empty())
-        bridge_->DeliverValue(state_.window.CloseEvent, action, "tmp_CloseAction");
+    const std::string action = state_.window.closeAction;
+    if (!state_.window.closeScript.empty())
+        bridge_->deliverValue(state_.window.closeScript, action, "tmp_CloseAction");
 
     switch (closeOutcomeFor(action)) {
     case CloseOutcome::Refuse: event->ignore(); break;
@@ -343,8 +343,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (!state_.window.ResizeEvent.empty())
-        bridge_->DeliverValue(state_.window.ResizeEvent, std::to_string(winId()), "tmp_Resize");
+    if (!state_.window.resizeScript.empty())
+        bridge_->deliverValue(state_.window.resizeScript, std::to_string(winId()), "tmp_Resize");
 }
 
 void MainWindow::changeEvent(QEvent* event)

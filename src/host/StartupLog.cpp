@@ -23,7 +23,7 @@ QString userName(uid_t uid)
 
 std::string setting(const SettingsFile& settings, const char* utf8Key)
 {
-    return settings.ReadText(ANSI("系统设置"), codec::utf8ToAnsi(utf8Key), "");
+    return settings.readText(ANSI("系统设置"), codec::utf8ToAnsi(utf8Key), "");
 }
 
 QString text(const std::string& ansi) { return ansi.empty() ? QStringLiteral("(not set)") : codec::ansiToUtf16(ansi); }
@@ -46,7 +46,7 @@ void logStart(const QString& programFolder, const QString& logDestination)
 
 void logSettings(const SettingsFile& settings)
 {
-    const bool debug = settings.ReadBool(ANSI("系统设置"), ANSI("调试模式"), false);
+    const bool debug = settings.readBool(ANSI("系统设置"), ANSI("调试模式"), false);
     log_categories::setDebug(debug);
     qCInfo(lcHost).noquote() << "settings read from" << codec::ansiToUtf16(settings.path()) << "| 服务地址"
                              << address(setting(settings, "服务地址")) << "| url" << address(setting(settings, "url"))

@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
     // Chromium takes its switches once, when the engine starts, so the proxy is
     // read from pos.ini here, before anything else.
     const SettingsFile settings(programFolder + "pos.ini");
-    const QString proxy = codec::ansiToUtf16(settings.ReadText(ANSI("系统设置"), ANSI("代理"), ""));
+    const QString proxy = codec::ansiToUtf16(settings.readText(ANSI("系统设置"), ANSI("代理"), ""));
     ArgumentVector arguments(browser_engine::prepareArguments(ArgumentVector::of(argc, argv), proxy));
 
     TemplateMarketWindow::registerScheme();

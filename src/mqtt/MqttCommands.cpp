@@ -17,7 +17,7 @@ void MqttCommands::closing() { client_.reset(); }
 
 void MqttCommands::registerConsoleCommands(ConsoleChannel& console)
 {
-    console.setHandler("连接MQTT", [this](const ConsoleMessage& m) { ConnectMqtt(m); });
+    console.setHandler("连接MQTT", [this](const ConsoleMessage& m) { connectMqtt(m); });
     console.setHandler("推送MQTT", [this](const ConsoleMessage& m) {
         // The topic comes from "ClientID": pages publish to a till's own topic.
         if (client_)
@@ -37,7 +37,7 @@ void MqttCommands::registerConsoleCommands(ConsoleChannel& console)
     });
 }
 
-void MqttCommands::ConnectMqtt(const ConsoleMessage& message)
+void MqttCommands::connectMqtt(const ConsoleMessage& message)
 {
     if (!client_)
         return;
@@ -75,4 +75,4 @@ void MqttCommands::attachEvents()
     e.pingResp = [this] { run(QStringLiteral("MQTT_Ping()")); };
 }
 
-void MqttCommands::run(const QString& script) { bridge_.RunScript(codec::utf16ToAnsi(script)); }
+void MqttCommands::run(const QString& script) { bridge_.runScript(codec::utf16ToAnsi(script)); }

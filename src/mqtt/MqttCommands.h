@@ -25,7 +25,7 @@ public:
     void closing() override;
 
     // Throws when "Port" is not an integer, after the names are set.
-    void ConnectMqtt(const ConsoleMessage& message);
+    void connectMqtt(const ConsoleMessage& message);
     MqttClient* client() { return client_.get(); }
 
 private:

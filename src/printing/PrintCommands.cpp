@@ -35,7 +35,7 @@ std::string ansi(const char* utf8) { return codec::utf8ToAnsi(utf8); }
 int64_t largestReportInput(const std::string& programFolder)
 {
     const int megabytes =
-        SettingsFile(programFolder + "pos.ini").ReadInteger(ANSI("系统设置"), ANSI("报表大小上限"), 0);
+        SettingsFile(programFolder + "pos.ini").readInteger(ANSI("系统设置"), ANSI("报表大小上限"), 0);
     return megabytes > 0 ? int64_t(megabytes) << 20 : ReportHost::kDefaultLargestInput;
 }
 
@@ -93,7 +93,7 @@ void PrintCommands::fillHandOffs(TerminalHandOffs& handOffs)
     handOffs.addReportingCommand(
         "打印", "事件_打印结束",
         [this](const CommandObject& command) {
-            ExecutePrintCommand(command);
+            executePrintCommand(command);
             return printStage_;
         },
         [this](const CommandObject& command) { return opensWindows(command); });
@@ -125,11 +125,11 @@ void PrintCommands::information(const char* utf8Caption, const std::string& ansi
     dialogs_.message(codec::ansiToUtf16(ansiText), QString::fromUtf8(utf8Caption), Dialogs::Icon::Information);
 }
 
-void PrintCommands::ExecutePrintCommand(const CommandObject& command)
+void PrintCommands::executePrintCommand(const CommandObject& command)
 {
     printStage_ = "000";
     ReportHost host(programFolder_);
-    host.PrintJobId = report_functions::Create_ID("");
+    host.printJobId = report_functions::Create_ID("");
 
     Keys keys;
     keys.action = command.text("操作");
@@ -191,16 +191,16 @@ bool PrintCommands::printProtected(ReportHost& host, const Keys& keys, const Com
     }
 
     printStage_ = "002";
-    host.SetLargestInput(largestReportInput(programFolder_));
-    host.CreateUserData(1, data);
+    host.setLargestInput(largestReportInput(programFolder_));
+    host.createUserData(1, data);
     printStage_ = "002-1";
-    host.SetReportContext(keys.fileId, keys.userKey, templateFolder);
-    host.LoadTemplate(templatePath);
+    host.setReportContext(keys.fileId, keys.userKey, templateFolder);
+    host.loadTemplate(templatePath);
 
     printStage_ = "003";
     const int copies = copiesOf(command);
     if (keys.choosePrinter != "1")
-        host.SetPrintDialog(false);
+        host.setPrintDialog(false);
     carryOut(host, keys, copies);
 
     printStage_ = "004";
@@ -246,10 +246,10 @@ void PrintCommands::carryOut(ReportHost& host, const Keys& keys, int copies)
         InstallMarketHooks(windows, dialogs_, market_);
         windows.designReport();
     } else if (action == ansi("打印")) {
-        host.UseDefaultPrinterUnlessNamed();
+        host.useDefaultPrinterUnlessNamed();
         windows.printReport(copies);
     } else if (action == ansi("保存")) {
-        host.PrepareReport();
+        host.prepareReport();
     }
 }
 
@@ -258,7 +258,7 @@ void PrintCommands::saveOrExport(ReportHost& host, const Keys& keys)
     if (keys.saveFile.empty())
         return;
     if (keys.action == ansi("导出JPG"))
-        host.ExportJpeg(keys.saveFile);
+        host.exportJpeg(keys.saveFile);
     else
-        host.SavePreparedReport(keys.saveFile);
+        host.savePreparedReport(keys.saveFile);
 }

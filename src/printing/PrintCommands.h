@@ -37,7 +37,7 @@ public:
 
     // Carries out one "打印" command; the outcome is left in printStage().
     // Throws CommandReadError when a key holds something other than a text.
-    void ExecutePrintCommand(const CommandObject& command);
+    void executePrintCommand(const CommandObject& command);
     // Code page: "000" to "005", or the stage reached, ":" and why it failed.
     const std::string& printStage() const { return printStage_; }
 

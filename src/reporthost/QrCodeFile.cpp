@@ -9,7 +9,7 @@
 
 namespace qr_code_file {
 
-bool OutQRCode(const std::string& codeAnsi, uint16_t moduleSize, uint16_t level, uint16_t margin,
+bool outQRCode(const std::string& codeAnsi, uint16_t moduleSize, uint16_t level, uint16_t margin,
                const std::string& pathAnsi)
 {
     if (codeAnsi.empty() || pathAnsi.empty() || moduleSize == 0)

@@ -12,7 +12,7 @@ namespace qr_code_file {
 //   margin      white border in pixels around the symbol (the host passes 10).
 // The code text is encoded as UTF-8 bytes, the form phone scanners read.
 // Returns false on any failure, reporting nothing.
-bool OutQRCode(const std::string& codeAnsi, uint16_t moduleSize, uint16_t level, uint16_t margin,
+bool outQRCode(const std::string& codeAnsi, uint16_t moduleSize, uint16_t level, uint16_t margin,
                const std::string& pathAnsi);
 
 }  // namespace qr_code_file

@@ -51,7 +51,7 @@ void ReportHost::registerFunctions()
                                           QString& value) { return callUserFunction(name, args, evaluator, value); });
 }
 
-void ReportHost::RefuseLargerThanAllowed(const char* what, int64_t bytes) const
+void ReportHost::refuseLargerThanAllowed(const char* what, int64_t bytes) const
 {
     if (bytes > largestInput_)
         throw report::ReportError(QStringLiteral("the %1 is %2 bytes, more than the %3 bytes allowed")
@@ -60,11 +60,11 @@ void ReportHost::RefuseLargerThanAllowed(const char* what, int64_t bytes) const
                                       .arg(largestInput_));
 }
 
-void ReportHost::CreateUserData(int slot, const UserData& data)
+void ReportHost::createUserData(int slot, const UserData& data)
 {
     if (slot != 1 || data.body.empty() || filled(1))
         return;
-    RefuseLargerThanAllowed("body", int64_t(data.body.size()));
+    refuseLargerThanAllowed("body", int64_t(data.body.size()));
     const Json doc = report::parseBoundedJson(codec::ansiToUtf8(data.body), QStringLiteral("the body"));
     if (!doc.is_object())
         throw std::runtime_error("body is not a JSON object");
@@ -93,21 +93,21 @@ bool ReportHost::callUserFunction(const QString& name, const QStringList& argume
     return true;
 }
 
-std::string ReportHost::CreateQRCode(const std::string& code)
+std::string ReportHost::createQRCode(const std::string& code)
 {
-    const std::string folder = programFolder_ + "tmp_code/" + PrintJobId + (PrintJobId.empty() ? "" : "/");
+    const std::string folder = programFolder_ + "tmp_code/" + printJobId + (printJobId.empty() ? "" : "/");
     QDir().mkpath(toUtf16(folder));
     std::string path = folder + report_functions::Create_ID("") + ".bmp";
     // Each picture gets a new name, even for two calls in the same instant.
     while (QFileInfo::exists(toUtf16(path)))
         path = folder + report_functions::Create_ID("") + ".bmp";
-    return OutQRCode(code, 4, 1, 10, path) ? path : std::string();
+    return outQRCode(code, 4, 1, 10, path) ? path : std::string();
 }
 
-bool ReportHost::OutQRCode(const std::string& code, uint16_t a, uint16_t b, uint16_t c, const std::string& path)
+bool ReportHost::outQRCode(const std::string& code, uint16_t a, uint16_t b, uint16_t c, const std::string& path)
 {
     try {
-        return qr_code_file::OutQRCode(code, a, b, c, path);
+        return qr_code_file::outQRCode(code, a, b, c, path);
     } catch (...) {
         return false;
     }
@@ -115,20 +115,20 @@ bool ReportHost::OutQRCode(const std::string& code, uint16_t a, uint16_t b, uint
 
 // ---- operations for the print command ------------------------------------
 
-void ReportHost::SetReportContext(const std::string& fileId, const std::string& userKey,
+void ReportHost::setReportContext(const std::string& fileId, const std::string& userKey,
                                   const std::string& templateFolder)
 {
     report_.context() = {toUtf16(fileId), toUtf16(userKey), toUtf16(templateFolder)};
 }
 
-bool ReportHost::LoadTemplate(const std::string& path)
+bool ReportHost::loadTemplate(const std::string& path)
 {
-    RefuseLargerThanAllowed("template", QFileInfo(toUtf16(path)).size());
+    refuseLargerThanAllowed("template", QFileInfo(toUtf16(path)).size());
     return report_.loadFromFile(toUtf16(path));
 }
-void ReportHost::SetPrinterName(const std::string& name) { report_.setPrinterName(toUtf16(name)); }
+void ReportHost::setPrinterName(const std::string& name) { report_.setPrinterName(toUtf16(name)); }
 
-void ReportHost::UseDefaultPrinterUnlessNamed()
+void ReportHost::useDefaultPrinterUnlessNamed()
 {
     if (!report_.printerName().isEmpty())
         return;
@@ -138,11 +138,11 @@ void ReportHost::UseDefaultPrinterUnlessNamed()
     report_.setPrinterName(QString::fromStdString(destination));
 }
 
-void ReportHost::SavePreparedReport(const std::string& path) { report_.savePreparedReport(toUtf16(path)); }
+void ReportHost::savePreparedReport(const std::string& path) { report_.savePreparedReport(toUtf16(path)); }
 
-QStringList ReportHost::ExportJpeg(const std::string& path) { return Export(path, report::ExportFormat::Jpeg); }
+QStringList ReportHost::exportJpeg(const std::string& path) { return exportAs(path, report::ExportFormat::Jpeg); }
 
-QStringList ReportHost::Export(const std::string& path, report::ExportFormat format)
+QStringList ReportHost::exportAs(const std::string& path, report::ExportFormat format)
 {
     return report_.exportTo(toUtf16(path), format);
 }

@@ -39,43 +39,43 @@ public:
     report::Report& report() { return report_; }
     const report::Report& report() const { return report_; }
     // Set by the print command right after it creates the host.
-    std::string PrintJobId;
+    std::string printJobId;
 
     // Slots are numbered 1 to 8.
     UserDataSet& dataSet(int slot) { return *dataSets_.at(size_t(slot - 1)); }
 
     // The largest body and template file the host takes, in bytes.
-    void SetLargestInput(int64_t bytes) { largestInput_ = bytes; }
+    void setLargestInput(int64_t bytes) { largestInput_ = bytes; }
     int64_t LargestInput() const { return largestInput_; }
     // Throws report::ReportError naming `what` when `bytes` is past LargestInput().
-    void RefuseLargerThanAllowed(const char* what, int64_t bytes) const;
+    void refuseLargerThanAllowed(const char* what, int64_t bytes) const;
 
     // Turns the body into "_" variables and data sets. Throws std::exception
     // when the body is too large, not JSON, or its top level is not an object.
-    void CreateUserData(int slot, const UserData& data);
+    void createUserData(int slot, const UserData& data);
 
     // The engine's call for a function it does not know; false leaves value untouched.
     bool callUserFunction(const QString& name, const QStringList& arguments, report::ExpressionEvaluator& evaluator,
                           QString& value);
 
     // A QR picture of code in this job's folder; its path, or empty when none could be written.
-    std::string CreateQRCode(const std::string& code);
-    bool OutQRCode(const std::string& code, uint16_t a, uint16_t b, uint16_t c, const std::string& path);
+    std::string createQRCode(const std::string& code);
+    bool outQRCode(const std::string& code, uint16_t a, uint16_t b, uint16_t c, const std::string& path);
 
     // Operations for the print command (paths are code-page texts).
-    void SetReportContext(const std::string& fileId, const std::string& userKey, const std::string& templateFolder);
+    void setReportContext(const std::string& fileId, const std::string& userKey, const std::string& templateFolder);
     // Throws report::ReportError for a file past LargestInput() or one the engine cannot read.
-    bool LoadTemplate(const std::string& path);
-    void SetPrintDialog(bool on) { report_.setShowPrintDialog(on); }
-    void SetPrinterName(const std::string& name);
+    bool loadTemplate(const std::string& path);
+    void setPrintDialog(bool on) { report_.setShowPrintDialog(on); }
+    void setPrinterName(const std::string& name);
     // Before printing: names the spooler's default destination when no
     // printer is named. Throws report::ReportError when there is none.
-    void UseDefaultPrinterUnlessNamed();
-    void PrepareReport() { report_.prepareReport(); }
-    void SavePreparedReport(const std::string& path);
+    void useDefaultPrinterUnlessNamed();
+    void prepareReport() { report_.prepareReport(); }
+    void savePreparedReport(const std::string& path);
     // Builds the pages when none are built; returns the picture files written.
-    QStringList ExportJpeg(const std::string& path);
-    QStringList Export(const std::string& path, report::ExportFormat format);
+    QStringList exportJpeg(const std::string& path);
+    QStringList exportAs(const std::string& path, report::ExportFormat format);
 
 private:
     bool filled(int slot) { return dataSet(slot).visible(); }

@@ -56,7 +56,7 @@ std::string createId(const UserFunctionCall& call)
 {
     return fn::Create_ID(call.hasArguments() ? call.written(0) : std::string());
 }
-std::string createQrCode(const UserFunctionCall& call) { return call.host().CreateQRCode(call.evaluated(0)); }
+std::string createQrCode(const UserFunctionCall& call) { return call.host().createQRCode(call.evaluated(0)); }
 std::string delIntOrZiMu(const UserFunctionCall& call) { return fn::DelIntOrZiMu(call.evaluated(0)); }
 std::string replacing(const UserFunctionCall& call)
 {

@@ -35,7 +35,7 @@ bool spansLines(const std::string& text) { return text.find_first_of("\r\n") != 
 
 SettingsFile::SettingsFile(std::string ansiPath) : ansiPath_(std::move(ansiPath)) {}
 
-std::string SettingsFile::ReadText(const std::string& section, const std::string& key,
+std::string SettingsFile::readText(const std::string& section, const std::string& key,
                                    const std::string& defaultValue) const
 {
     const auto file = settings_storage::read(localPath(ansiPath_));
@@ -69,20 +69,20 @@ bool SettingsFile::parseInteger(const std::string& text, int& value)
     return ansi::parseDecimal(text, value);
 }
 
-int SettingsFile::ReadInteger(const std::string& section, const std::string& key, int defaultValue) const
+int SettingsFile::readInteger(const std::string& section, const std::string& key, int defaultValue) const
 {
     int value = 0;
-    return parseInteger(ReadText(section, key, ""), value) ? value : defaultValue;
+    return parseInteger(readText(section, key, ""), value) ? value : defaultValue;
 }
 
-bool SettingsFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const
+bool SettingsFile::readBool(const std::string& section, const std::string& key, bool defaultValue) const
 {
-    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
 // A file that is there but cannot be read fails the write: taking it for empty
 // would replace every key it holds with the one written.
-void SettingsFile::WriteText(const std::string& section, const std::string& key, const std::string& value)
+void SettingsFile::writeText(const std::string& section, const std::string& key, const std::string& value)
 {
     const QString path = localPath(ansiPath_);
     const SettingsWriteError failure(codec::utf16ToAnsi(QStringLiteral("写 %1 失败").arg(path)));

@@ -23,14 +23,14 @@ public:
 
     const std::string& path() const { return ansiPath_; }
 
-    std::string ReadText(const std::string& section, const std::string& key, const std::string& defaultValue) const;
-    int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
-    bool ReadBool(const std::string& section, const std::string& key, bool defaultValue) const;
+    std::string readText(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+    int readInteger(const std::string& section, const std::string& key, int defaultValue) const;
+    bool readBool(const std::string& section, const std::string& key, bool defaultValue) const;
     // Creates the file, section and key as needed, and leaves every other line as
     // it was. Throws SettingsWriteError for a section, key or value with a line
     // break, a file that is there but cannot be read, and a file that cannot be
     // replaced whole (the folder must take a new file).
-    void WriteText(const std::string& section, const std::string& key, const std::string& value);
+    void writeText(const std::string& section, const std::string& key, const std::string& value);
 
     // The text rule behind ReadInteger, on its own.
     static bool parseInteger(const std::string& text, int& value);

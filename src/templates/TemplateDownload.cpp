@@ -55,7 +55,7 @@ DownloadOutcome DownloadTemplate(const QString& address, const QString& path, QP
                                 .compare(QString::fromStdString(expectedMd5Hex), Qt::CaseInsensitive) != 0;
         return !digestDiffers && (!mustBeTemplate || isReportTemplate(body));
     };
-    if (http_fetch::DownloadToFile(address.toStdString(), path, options, isExpected))
+    if (http_fetch::downloadToFile(address.toStdString(), path, options, isExpected))
         return DownloadOutcome::Installed;
     return digestDiffers ? DownloadOutcome::DigestDiffers : DownloadOutcome::Failed;
 }

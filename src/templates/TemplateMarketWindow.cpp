@@ -233,7 +233,7 @@ void TemplateMarketWindow::chooseTemplate(const std::string& encodedAddress)
     if (choice->makeDefault) {
         try {
             SettingsFile(codec::utf16ToAnsi(request_.folder + QString::fromUtf8("/配置.ini")))
-                .WriteText(ANSI("模板设置"), ANSI("默认模板"), choice->templateName);
+                .writeText(ANSI("模板设置"), ANSI("默认模板"), choice->templateName);
         } catch (const std::exception&) {
             // Only this system writes the default, and never reads it: the template itself is in place.
         }

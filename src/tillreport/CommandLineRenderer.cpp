@@ -17,7 +17,7 @@ QByteArray readBody(const QString& path, const ReportHost& host)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         throw RenderError("cannot read the body " + path.toStdString());
-    host.RefuseLargerThanAllowed("body", file.size());
+    host.refuseLargerThanAllowed("body", file.size());
     return file.readAll();
 }
 
@@ -38,14 +38,14 @@ QStringList RenderReportFile(const QString& templatePath, const QString& bodyPat
     ReportHost host(work.path().toStdString());
     const QByteArray body = readBody(bodyPath, host);
     try {
-        host.CreateUserData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
+        host.createUserData(1, {"", codec::utf8ToAnsi(body.toStdString()), "JSON"});
     } catch (const std::exception& e) {
         throw RenderError(std::string("the body is not a JSON object: ") + e.what());
     }
     try {
-        host.LoadTemplate(codec::utf16ToAnsi(templatePath));
-        host.PrepareReport();
-        return host.Export(codec::utf16ToAnsi(outputPath), *format);
+        host.loadTemplate(codec::utf16ToAnsi(templatePath));
+        host.prepareReport();
+        return host.exportAs(codec::utf16ToAnsi(outputPath), *format);
     } catch (const std::exception& e) {
         throw RenderError(e.what());
     }

@@ -165,7 +165,7 @@ void RelayServer::tellPage(const std::optional<std::string>& ansiScript, const s
     mainThread_.runAndWait([&bridge = bridge_, &dialogs = dialogs_, ansiScript, utf8Body] {
         if (ansiScript) {
             try {
-                bridge.RunScript(*ansiScript);
+                bridge.runScript(*ansiScript);
                 return;
             } catch (const std::exception&) {
             }

@@ -30,14 +30,14 @@ public:
 
     // "下载": fetches "下载地址" into "保存路径" with progress calls to the page
     // function "事件_下载进度", then runs "事件_下载结束".
-    void Download(const CommandObject& command);
+    void download(const CommandObject& command);
     // "启动服务器": the relay settings, then the relay server on "端口".
-    void StartRelayServer(const CommandObject& command);
+    void startRelayServer(const CommandObject& command);
 
     // Fetches the address into the file (both code page); progress calls run
     // meanwhile, and the main thread's events before each. Fails when the
     // server sends nothing for the download's silence limit.
-    bool DownloadToFile(const std::string& ansiAddress, const std::string& ansiPath);
+    bool downloadToFile(const std::string& ansiAddress, const std::string& ansiPath);
 
     RelayServer& relayServer() { return relay_; }
     const RelaySettings& relaySettings() const { return relaySettings_; }

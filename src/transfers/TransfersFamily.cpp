@@ -11,7 +11,7 @@ namespace {
 std::chrono::seconds secondsSetting(const SettingsFile& settings, const std::string& ansiKey,
                                     std::chrono::seconds fallback)
 {
-    const int seconds = settings.ReadInteger(ANSI("系统设置"), ansiKey, 0);
+    const int seconds = settings.readInteger(ANSI("系统设置"), ansiKey, 0);
     return seconds > 0 ? std::chrono::seconds(seconds) : fallback;
 }
 

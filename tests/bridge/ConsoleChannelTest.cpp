@@ -47,7 +47,7 @@ struct Channel {
             if (name != "执行SQL")
                 channel.setHandler(name, [this, name = name](const ConsoleMessage&) { ran.push_back(name); });
     }
-    void send(const QString& text) { channel.HandleConsoleMessage(text); }
+    void send(const QString& text) { channel.handleConsoleMessage(text); }
     bool startRequestAnswered() const
     {
         return !target.scripts.isEmpty() && target.scripts.last().startsWith(QStringLiteral("pos_run("));

@@ -27,7 +27,7 @@ protected:
     QString deliver(const QString& value, const QString& variable = QStringLiteral("v"))
     {
         evaluate(page, "calls = []");
-        bridge.DeliverValue(QStringLiteral("record([val])"), QStringLiteral("[val]"), value, variable);
+        bridge.deliverValue(QStringLiteral("record([val])"), QStringLiteral("[val]"), value, variable);
         EXPECT_TRUE(waitForPage(page, "calls.length === 1"));
         return evaluate(page, "calls[0]").toString();
     }
@@ -42,11 +42,11 @@ TEST(BrowserScriptTarget, NothingReachesThePageBeforeItsFirstNavigation)
     BrowserScriptTarget target(page, TrustedOrigins({"file:///"}));
     ScriptBridge bridge(target);
     EXPECT_FALSE(target.runsScripts());
-    bridge.RunScript("window.name = 'early'");
+    bridge.runScript("window.name = 'early'");
     ASSERT_TRUE(loadAndWait(page, QUrl::fromLocalFile(fixturePath("page.html"))));
     EXPECT_TRUE(target.runsScripts());
     EXPECT_EQ(evaluate(page, "window.name").toString(), QString());
-    bridge.RunScript("window.name = 'late'");
+    bridge.runScript("window.name = 'late'");
     EXPECT_TRUE(waitForPage(page, "window.name === 'late'"));
 }
 

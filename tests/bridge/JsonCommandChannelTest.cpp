@@ -30,7 +30,7 @@ struct Channel {
                                        onCommand(object);
                                }};
 
-    void send(const std::string& ansi) { channel.ProcessEnvelopeText(ansi); }
+    void send(const std::string& ansi) { channel.processEnvelopeText(ansi); }
     void sendUtf8(const char* utf8) { send(gbk(utf8)); }
 };
 
@@ -206,7 +206,7 @@ TEST(JsonCommandChannel, APlainMessageIsShownAsWrittenNotAsMarkup)
         box->accept();
     });
     closer.start(20);
-    channel.ProcessEnvelopeText(text.toStdString());
+    channel.processEnvelopeText(text.toStdString());
     EXPECT_GE(shownWidth, textWidth);
     EXPECT_GT(textWidth, 0);
 }

@@ -89,7 +89,7 @@ protected:
                                [this](const nlohmann::ordered_json& o) { commands.push_back(o.dump()); }};
     LocalCommandServer server{[this](const std::string& text) {
         allOnMainThread = allOnMainThread && QThread::currentThread() == qApp->thread();
-        channel.ProcessEnvelopeText(text);
+        channel.processEnvelopeText(text);
     }};
 
     void SetUp() override { ASSERT_TRUE(server.start("127.0.0.1", 0)); }

@@ -22,7 +22,7 @@ TEST(DeliverValue, CutsLongValuesIntoPiecesOf10240CodeUnits)
     } cases[] = {{0, 2, 0}, {1, 2, 0}, {10240, 2, 0}, {10241, 3, 1}, {20480, 3, 1}, {20481, 4, 2}};
     for (const auto& c : cases) {
         Recorded r;
-        r.bridge.DeliverValue(QStringLiteral("show([val])"), QStringLiteral("[val]"), QString(c.length, 'a'),
+        r.bridge.deliverValue(QStringLiteral("show([val])"), QStringLiteral("[val]"), QString(c.length, 'a'),
                               QStringLiteral("v"));
         ASSERT_EQ(r.target.scripts.size(), c.scripts) << c.length;
         EXPECT_EQ(r.target.scripts.front(), "var v=\"" + QString(std::min(c.length, 10240), 'a') + "\";") << c.length;
@@ -37,7 +37,7 @@ TEST(DeliverValue, CutsLongValuesIntoPiecesOf10240CodeUnits)
 TEST(DeliverValue, EscapesEachPieceAndFillsDefaults)
 {
     Recorded r;
-    r.bridge.DeliverValue(QStringLiteral("f([val],[val])"), QStringLiteral("[val]"), QStringLiteral("a\\\"b\r\n中😀"),
+    r.bridge.deliverValue(QStringLiteral("f([val],[val])"), QStringLiteral("[val]"), QStringLiteral("a\\\"b\r\n中😀"),
                           QString());
     ASSERT_EQ(r.target.scripts.size(), 2);
     EXPECT_EQ(r.target.scripts[0], QStringLiteral("var qv_temp_var=\"a\\\\\\\"b\\r\\n中?\";"));
@@ -52,9 +52,9 @@ TEST(DeliverValue, AnotherDeliveryBetweenPiecesRestartsTheVariable)
         if (nested)
             return;
         nested = true;
-        r.bridge.DeliverValue(QString(), QStringLiteral("[val]"), QStringLiteral("x"), QStringLiteral("v"));
+        r.bridge.deliverValue(QString(), QStringLiteral("[val]"), QStringLiteral("x"), QStringLiteral("v"));
     };
-    r.bridge.DeliverValue(QStringLiteral("done()"), QStringLiteral("[val]"), QString(10241, 'a'), QStringLiteral("v"));
+    r.bridge.deliverValue(QStringLiteral("done()"), QStringLiteral("[val]"), QString(10241, 'a'), QStringLiteral("v"));
     const QStringList expected = {"var v=\"" + QString(10240, 'a') + "\";", "var v=\"x\";", "", "v+=\"a\";", "done()"};
     EXPECT_EQ(r.target.scripts, expected);
 }

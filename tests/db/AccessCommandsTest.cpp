@@ -68,7 +68,7 @@ protected:
     QStringList run(const std::string& lines, bool* ranQuery = nullptr)
     {
         target.scripts.clear();
-        const bool ran = commands.RunStatement(ConsoleMessage{"cmd=" + gbk("执行SQL") + "\r\n" + lines});
+        const bool ran = commands.runStatement(ConsoleMessage{"cmd=" + gbk("执行SQL") + "\r\n" + lines});
         if (ranQuery)
             *ranQuery = ran;
         return target.scripts;
@@ -82,7 +82,7 @@ protected:
     QStringList create(const std::string& name, const std::string& identifier, const std::string& connection)
     {
         target.scripts.clear();
-        commands.CreateDatabase(ConsoleMessage{"cmd=" + gbk("创建ACCESS") + "\r\ndb_name=" + name +
+        commands.createDatabase(ConsoleMessage{"cmd=" + gbk("创建ACCESS") + "\r\ndb_name=" + name +
                                                "\r\ndb_oleobject_name=" + identifier +
                                                "\r\nconnectionString=" + connection + "\r\nreturn=ev([val])\r\n"});
         return target.scripts;
@@ -219,7 +219,7 @@ TEST_F(AccessCommandsTest, AnotherStatementAmongTheRowsEndsTheFirstOnesRows)
     target.onPump = [&] {
         if (++pumps == 2) {
             target.onPump = nullptr;
-            commands.RunStatement(ConsoleMessage{"connectionString=" + sqliteString +
+            commands.runStatement(ConsoleMessage{"connectionString=" + sqliteString +
                                                  "\r\nreturn=other([val])\r\nSQL=select 7 as n\r\n"});
         }
     };

@@ -208,7 +208,7 @@ TEST_F(SqliteCommandsTest, FileNamesInTheCodePageReachTheFileSystemAsUtf8)
 
 TEST_F(SqliteCommandsTest, AnswersEvenWithoutAReturnTemplate)
 {
-    commands.Create(ConsoleMessage{"cmd=SQLite_Create\r\nfile_name=" + file("x.db") + "\r\n"});
+    commands.create(ConsoleMessage{"cmd=SQLite_Create\r\nfile_name=" + file("x.db") + "\r\n"});
     ASSERT_EQ(target.scripts.size(), 2);
     EXPECT_EQ(target.scripts[0], QStringLiteral("var qv_temp_var=\"1\";"));
     EXPECT_EQ(target.scripts[1], QString());
@@ -238,5 +238,5 @@ TEST(SqliteValueText, FloatsShowUpToFifteenSignificantDigits)
         {99999999999999.9, "99999999999999.9"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SqliteResultTable::FloatText(c.value), c.text) << c.value;
+        EXPECT_EQ(SqliteResultTable::floatText(c.value), c.text) << c.value;
 }

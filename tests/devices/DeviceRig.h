@@ -26,7 +26,7 @@ public:
     void run(const nlohmann::ordered_json& object)
     {
         try {
-            terminal.ExecuteTerminalCommand(object);
+            terminal.executeTerminalCommand(object);
         } catch (const CommandReadError&) {
         }
     }

@@ -91,9 +91,9 @@ TEST_F(TheLog, NamesAFailedTerminalCommandWithoutTheValuesSentWithIt)
     JsonCommandChannel channel(buffer, dialogs, [](const nlohmann::ordered_json& object) {
         CommandObject(object).text("波特率");  // a number where text belongs: the read fails
     });
-    channel.ProcessEnvelopeText(
+    channel.processEnvelopeText(
         codec::utf8ToAnsi(R"(cmd_body={"cmd":"连接电子秤","波特率":9600,"密码":"hunter2secret"})"));
-    channel.ProcessEnvelopeText(codec::utf8ToAnsi(R"(cmd_body={"cmd":"登录","密码":"hunter3secret",)"));
+    channel.processEnvelopeText(codec::utf8ToAnsi(R"(cmd_body={"cmd":"登录","密码":"hunter3secret",)"));
 
     const QString text = log();
     EXPECT_TRUE(text.contains(
@@ -112,7 +112,7 @@ TEST_F(TheLog, NamesARefusedSettingsWriteByCommandAndKeyWithoutTheValue)
     SettingsFile tempSettings(codec::utf16ToAnsi(folder.filePath(QStringLiteral("qv.ini"))));
     RecordingTerminalWindow window;
     TerminalCommands commands(bridge, state, mainSettings, tempSettings, window, folder.path().toStdString() + "/");
-    commands.ExecuteTerminalCommand(
+    commands.executeTerminalCommand(
         nlohmann::ordered_json::parse(R"j({"cmd":"写ini","节点":"系统设置","键":"url","值":"pin9911\r\nb=c"})j"));
 
     const QString text = log();
@@ -127,7 +127,7 @@ TEST_F(TheLog, NamesAFailedConsoleCommandWithoutItsValues)
     ConsoleChannel console(bridge, "20230605", "/opt/tillhost/tillhost", {});
     CommandFamilies::declareConsoleCommands(console);
     console.setHandler("reg_Write", [](const ConsoleMessage&) { throw std::runtime_error("the store is locked"); });
-    console.HandleConsoleMessage(QStringLiteral("cmd=reg_Write\r\nkey=Shop\r\nvalue=cardpin4711\r\n"));
+    console.handleConsoleMessage(QStringLiteral("cmd=reg_Write\r\nkey=Shop\r\nvalue=cardpin4711\r\n"));
 
     const QString text = log();
     EXPECT_TRUE(

@@ -76,7 +76,7 @@ protected:
     }
 
     // What the page logs with console.log, as the page would send it.
-    void consoleCommand(const QString& lines) { form->console().HandleConsoleMessage(lines); }
+    void consoleCommand(const QString& lines) { form->console().handleConsoleMessage(lines); }
 
     QVariant page(const QString& script) { return evaluate(form->page(), script); }
 
@@ -295,7 +295,7 @@ TEST_F(TheMainWindow, CloseIsDecidedByTheActionStoredBeforeTheRequest)
         Qt::QueuedConnection);
     form->close();
     EXPECT_EQ(quits, 1);
-    ASSERT_TRUE(waitUntil([&] { return form->state().window.CloseAction == "caNone"; }));  // it ran, after the decision
+    ASSERT_TRUE(waitUntil([&] { return form->state().window.closeAction == "caNone"; }));  // it ran, after the decision
     EXPECT_TRUE(killed.empty());
     ASSERT_TRUE(waitForPage(form->page(), "closes.length === 1"));
     EXPECT_EQ(page("closes[0]").toString(), QStringLiteral("caFree"));

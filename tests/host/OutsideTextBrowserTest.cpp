@@ -130,7 +130,7 @@ protected:
     }
     void TearDown() override { mqtt.closing(); }
 
-    void run(const nlohmann::ordered_json& object) { terminal.ExecuteTerminalCommand(object); }
+    void run(const nlohmann::ordered_json& object) { terminal.executeTerminalCommand(object); }
 
     void connectScale()
     {
@@ -142,7 +142,7 @@ protected:
     void connectBroker()
     {
         ASSERT_TRUE(broker.start()) << broker.error().toStdString();
-        mqtt.ConnectMqtt(ConsoleMessage{"cmd=MQTT\r\nHost=127.0.0.1\r\nPort=" + std::to_string(broker.port()) +
+        mqtt.connectMqtt(ConsoleMessage{"cmd=MQTT\r\nHost=127.0.0.1\r\nPort=" + std::to_string(broker.port()) +
                                         "\r\nClientID=till-1\r\nCleanSession=1\r\n"});
         ASSERT_TRUE(waitForPage(page, "window.connAck !== undefined"));
         mqtt.client()->subscribe("till/1");
@@ -233,15 +233,15 @@ TEST_F(OutsideTextInPage, ReachesThePageAsTextAndNeverRunsInAnyTemplateForm)
          },
          [&](const QString&) {  // as the settings file reads it back (outer quotes go)
              return withoutQuoteCharacters(
-                 codec::ansiToUtf16(tempSettings.ReadText(gbk("终端设置"), gbk("终端号"), "")));
+                 codec::ansiToUtf16(tempSettings.readText(gbk("终端设置"), gbk("终端号"), "")));
          }},
         {"input panel change",
          {quoted, singleQuoted, templateLiteral},
          [&](const QString& templ, const QString& text) {
-             state.PanelChangeScript = codec::utf16ToAnsi(templ);
+             state.panelChangeScript = codec::utf16ToAnsi(templ);
              terminalWindow.setPanelText(text);
              keyScripts.runChangeScript();
-             state.PanelChangeScript.clear();
+             state.panelChangeScript.clear();
              return true;
          },
          inCodePage},
@@ -249,7 +249,7 @@ TEST_F(OutsideTextInPage, ReachesThePageAsTextAndNeverRunsInAnyTemplateForm)
          {quoted, singleQuoted, templateLiteral},
          [&](const QString& templ, const QString& text) {
              terminalWindow.setPanelText(text);
-             state.HotkeyScripts["K_F2"] = codec::utf16ToAnsi(templ);
+             state.hotkeyScripts["K_F2"] = codec::utf16ToAnsi(templ);
              keyScripts.runHotkey("K_F2");
              return true;
          },
@@ -285,7 +285,7 @@ TEST_F(OutsideTextInPage, ReachesThePageAsTextAndNeverRunsInAnyTemplateForm)
         {"delivered value",
          {"record([val])"},
          [&](const QString& templ, const QString& text) {
-             bridge.DeliverValue(templ, QStringLiteral("[val]"), text, QStringLiteral("v"));
+             bridge.deliverValue(templ, QStringLiteral("[val]"), text, QStringLiteral("v"));
              return true;
          },
          inCodePage},
@@ -293,7 +293,7 @@ TEST_F(OutsideTextInPage, ReachesThePageAsTextAndNeverRunsInAnyTemplateForm)
          {"rows([val])"},
          [&](const QString& templ, const QString& text) {
              storeRow(text);
-             return database.RunStatement(ConsoleMessage{"connectionString=Driver=SQLite3;Database=" + databaseFile +
+             return database.runStatement(ConsoleMessage{"connectionString=Driver=SQLite3;Database=" + databaseFile +
                                                          "\r\nreturn=" + utf8(templ) + "\r\nSQL=select v from t\r\n"});
          },
          inCodePage},

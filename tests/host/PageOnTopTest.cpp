@@ -70,7 +70,7 @@ protected:
     // An answer with a value and a callback of the host's own.
     void hostScripts()
     {
-        form->bridge().DeliverValue("gotFile([val])", "secret text", "v");
+        form->bridge().deliverValue("gotFile([val])", "secret text", "v");
         form->trayIcon().contextMenu()->actions().last()->trigger();  // the tray menu's 退出
     }
 

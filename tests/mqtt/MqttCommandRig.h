@@ -21,7 +21,7 @@ public:
     ~MqttCommandRig() { mqtt.closing(); }
 
     // A console message as the page writes it: key=value lines ended by CR LF.
-    void command(const QString& lines) { console.HandleConsoleMessage(lines); }
+    void command(const QString& lines) { console.handleConsoleMessage(lines); }
 
     RecordingScriptTarget target;
     ScriptBridge bridge{target};

@@ -55,7 +55,7 @@ protected:
     void TearDown() override { mqtt.closing(); }
 
     // A console command as the page writes it: key=value lines ended by CR LF.
-    void command(const QString& lines) { console.HandleConsoleMessage(lines); }
+    void command(const QString& lines) { console.handleConsoleMessage(lines); }
     void connect(const QString& extra = {})
     {
         command("cmd=连接MQTT\r\nHost=127.0.0.1\r\nPort=" + QString::number(broker.port()) +

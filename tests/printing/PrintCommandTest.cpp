@@ -87,7 +87,7 @@ protected:
     QString run(const Json& c)
     {
         target.scripts.clear();
-        dispatch->ExecuteTerminalCommand(c);
+        dispatch->executeTerminalCommand(c);
         for (const QString& script : target.scripts)
             if (script.startsWith(QStringLiteral("printed('")))
                 return script.mid(9, script.size() - 11);
@@ -138,7 +138,7 @@ TEST_F(PrintCommand, AKeyThatIsNoTextAbandonsTheCommandSilently)
 {
     // The channel catches the failed read and runs nothing else of the command.
     target.scripts.clear();
-    EXPECT_THROW(terminal.ExecuteTerminalCommand(command({{"mb_file", 5}})), CommandReadError);
+    EXPECT_THROW(terminal.executeTerminalCommand(command({{"mb_file", 5}})), CommandReadError);
     EXPECT_TRUE(target.scripts.isEmpty()) << "no end callback";
     EXPECT_EQ(print.printStage(), "000");
     EXPECT_TRUE(dialogs.messages.empty());
@@ -279,7 +279,7 @@ TEST_F(PrintCommand, AnUpdateRedirectedToTheLocalCommandServerNeverReachesIt)
 TEST_F(PrintCommand, FailuresInTheProtectedRunNameTheirStageTwice)
 {
     storeTemplate();
-    mainSettings.WriteText(ANSI("系统设置"), ANSI("报表大小上限"), "1");  // MB
+    mainSettings.writeText(ANSI("系统设置"), ANSI("报表大小上限"), "1");  // MB
     const QByteArray padding(1 << 20, ' ');
     ASSERT_TRUE(test_support::writeFile(programDir.filePath("Report/shop1/big.rmf"), sampleTemplate() + padding));
     const std::string bigBody = sampleBody() + padding.toStdString();

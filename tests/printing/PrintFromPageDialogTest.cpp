@@ -101,13 +101,13 @@ protected:
     bool dialogReturned = false;
     CommandBuffer buffer;
     JsonCommandChannel channel{
-        buffer, dialogs, [this](const nlohmann::ordered_json& object) { terminal.ExecuteTerminalCommand(object); }};
+        buffer, dialogs, [this](const nlohmann::ordered_json& object) { terminal.executeTerminalCommand(object); }};
 
     void SetUp() override
     {
         print.fillHandOffs(terminal.handOffs());
         page.setDialogHandler([this](const QString& text) {
-            channel.ProcessEnvelopeText(codec::utf16ToAnsi(text));
+            channel.processEnvelopeText(codec::utf16ToAnsi(text));
             dialogReturned = true;
         });
         page.acceptCommandsFrom(TrustedOrigins({site.base()}));
@@ -198,7 +198,7 @@ TEST_F(PrintFromPageDialog, TheDesignersMarketLoadsAndItsChoiceIsFilledSavedAndU
     designThroughMarket("a.rmf");
     EXPECT_TRUE(readFile(storedTemplate("fromMarket")).contains("MARKET-TEXT"));
     EXPECT_EQ(SettingsFile(codec::utf16ToAnsi(programDir.filePath(QString::fromUtf8("Report/shop1/配置.ini"))))
-                  .ReadText(ANSI("模板设置"), ANSI("默认模板"), ""),
+                  .readText(ANSI("模板设置"), ANSI("默认模板"), ""),
               "fromMarket");
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_EQ(uploads.size(), 1u);

@@ -20,7 +20,7 @@ struct Host {
     explicit Host(const std::string& bodyUtf8)
     {
         report::ReportVariables::global().clear();
-        reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(bodyUtf8), "JSON"});
+        reportHost.createUserData(1, {"", codec::utf8ToAnsi(bodyUtf8), "JSON"});
     }
     QString variable(const char* name) const { return report::ReportVariables::global().value(u(name)); }
     bool hasVariable(const char* name) const { return report::ReportVariables::global().contains(u(name)); }
@@ -149,13 +149,13 @@ TEST(ReportDataSources, BodiesThatAreNoObjectFail)
     for (const char* body : {"[1,2]", "not json", "\"text\"", "{\"a\":"}) {
         QTemporaryDir dir;
         ReportHost reportHost(dir.path().toStdString());
-        EXPECT_ANY_THROW(reportHost.CreateUserData(1, {"", body, "JSON"})) << body;
+        EXPECT_ANY_THROW(reportHost.createUserData(1, {"", body, "JSON"})) << body;
     }
     // Members visited before the failure stay set.
     report::ReportVariables::global().clear();
     QTemporaryDir dir;
     ReportHost reportHost(dir.path().toStdString());
-    EXPECT_NO_THROW(reportHost.CreateUserData(1, {"", "", "JSON"}));  // empty body: nothing happens
+    EXPECT_NO_THROW(reportHost.createUserData(1, {"", "", "JSON"}));  // empty body: nothing happens
     EXPECT_TRUE(report::ReportVariables::global().all().isEmpty());
 }
 
@@ -172,7 +172,7 @@ TEST(ReportDataSources, AFirstRowThatIsNoObjectFailsTheFieldList)
 TEST(ReportDataSources, ASecondCallDoesNotRefillSlotOne)
 {
     Host host(R"({"first":[{"a":1}]})");
-    host.reportHost.CreateUserData(1, {"", R"({"second":[{"b":2}],"v":"x"})", "JSON"});
+    host.reportHost.createUserData(1, {"", R"({"second":[{"b":2}],"v":"x"})", "JSON"});
     EXPECT_EQ(host.aliases().front(), u("first"));
     EXPECT_FALSE(host.hasVariable("_v"));
 }

@@ -35,15 +35,15 @@ struct Receipt {
         report::ReportVariables::global().clear();
         const QString templates = QString::fromUtf8(qgetenv("TILL_SOURCE_DIR")) +
                                   QStringLiteral("/examples/templates/");
-        reportHost.CreateUserData(
+        reportHost.createUserData(
             1,
             {"", codec::utf8ToAnsi(test_support::readFile(templates + "receipt58.sample.json").toStdString()), "JSON"});
-        reportHost.LoadTemplate(codec::utf16ToAnsi(templates + "receipt58.rmf"));
+        reportHost.loadTemplate(codec::utf16ToAnsi(templates + "receipt58.rmf"));
     }
     // As the print command prints: to the named printer, else the default destination.
     bool print(int copies)
     {
-        reportHost.UseDefaultPrinterUnlessNamed();
+        reportHost.useDefaultPrinterUnlessNamed();
         return windows.printReport(copies);
     }
 };
@@ -74,8 +74,8 @@ PrivateCups* ReportPrinting::cups = nullptr;
 TEST_F(ReportPrinting, CopiesAreSeparateJobsOnTheNamedQueue)
 {
     Receipt receipt;
-    receipt.reportHost.SetPrinterName("receipts");
-    receipt.reportHost.SetPrintDialog(false);
+    receipt.reportHost.setPrinterName("receipts");
+    receipt.reportHost.setPrintDialog(false);
     const int before = int(cups->capturedJobs().size());
     ASSERT_TRUE(receipt.print(3));
     ASSERT_TRUE(waitForJobs(before + 3)) << cups->capturedJobs().size();
@@ -106,7 +106,7 @@ TEST_F(ReportPrinting, ThePrintDialogComesBeforeEveryCopyAndCanCancel)
     accept = false;
     EXPECT_FALSE(receipt.print(2));  // each copy's dialog cancelled
     EXPECT_EQ(shown, 4);
-    receipt.reportHost.SetPrintDialog(false);
+    receipt.reportHost.setPrintDialog(false);
     ASSERT_TRUE(receipt.print(0));  // zero copies print one
     EXPECT_EQ(shown, 4);
     ASSERT_TRUE(waitForJobs(before + 3));
@@ -116,8 +116,8 @@ TEST_F(ReportPrinting, ThePrintDialogComesBeforeEveryCopyAndCanCancel)
 TEST_F(ReportPrinting, AnUnknownPrinterFails)
 {
     Receipt receipt;
-    receipt.reportHost.SetPrintDialog(false);
-    receipt.reportHost.SetPrinterName("no-such-queue");
+    receipt.reportHost.setPrintDialog(false);
+    receipt.reportHost.setPrinterName("no-such-queue");
     EXPECT_THROW(receipt.print(1), report::ReportError);
 }
 
@@ -151,7 +151,7 @@ struct PrintCommandSetup {
                                           {"body", body}};
         for (auto it = extra.begin(); it != extra.end(); ++it)
             command[it.key()] = it.value();
-        print.ExecutePrintCommand(CommandObject(command));
+        print.executePrintCommand(CommandObject(command));
         return print.printStage();
     }
     std::string body;

@@ -203,8 +203,8 @@ TEST(ReportUserFunctions, RegistersTheNineFunctionsInOrder)
 TEST(ReportUserFunctions, CreateQRCodeWritesDecodableBitmapsInTheJobFolder)
 {
     Evaluation eval;
-    eval.reportHost.PrintJobId = "23120114000012345678";
-    const std::string first = eval.reportHost.CreateQRCode("NO20231201-0001");
+    eval.reportHost.printJobId = "23120114000012345678";
+    const std::string first = eval.reportHost.createQRCode("NO20231201-0001");
     const QString second = eval(QString::fromUtf8("CreateQRCode('订单 42')"));
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.isEmpty());
@@ -224,7 +224,7 @@ TEST(ReportUserFunctions, CreateQRCodeGivesEmptyTextWhenNoPictureCanBeWritten)
     QTemporaryDir dir;
     test_support::writeFile(dir.filePath("tmp_code"), "a file where the folder should be");
     ReportHost reportHost(dir.path().toStdString());
-    reportHost.PrintJobId = "job";
-    EXPECT_EQ(reportHost.CreateQRCode("x"), "");
-    EXPECT_FALSE(reportHost.OutQRCode("", 4, 1, 10, dir.filePath("empty.bmp").toStdString()));
+    reportHost.printJobId = "job";
+    EXPECT_EQ(reportHost.createQRCode("x"), "");
+    EXPECT_FALSE(reportHost.outQRCode("", 4, 1, 10, dir.filePath("empty.bmp").toStdString()));
 }

@@ -37,15 +37,15 @@ struct Printing {
     Printing(const QString& templatePath, const QByteArray& bodyUtf8)
     {
         report::ReportVariables::global().clear();
-        reportHost.PrintJobId = "job1";
-        reportHost.CreateUserData(1, {"", codec::utf8ToAnsi(bodyUtf8.toStdString()), "JSON"});
-        EXPECT_TRUE(reportHost.LoadTemplate(codec::utf16ToAnsi(templatePath)));
+        reportHost.printJobId = "job1";
+        reportHost.createUserData(1, {"", codec::utf8ToAnsi(bodyUtf8.toStdString()), "JSON"});
+        EXPECT_TRUE(reportHost.loadTemplate(codec::utf16ToAnsi(templatePath)));
     }
     QString pdf(const QString& name = QStringLiteral("out.pdf"))
     {
-        reportHost.PrepareReport();
+        reportHost.prepareReport();
         const QString path = dir.filePath(name);
-        reportHost.SavePreparedReport(codec::utf16ToAnsi(path));
+        reportHost.savePreparedReport(codec::utf16ToAnsi(path));
         return path;
     }
     const report::PreparedReport& pages() const { return reportHost.report().preparedReport(); }

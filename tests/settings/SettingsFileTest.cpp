@@ -117,8 +117,8 @@ TEST(SettingsFile, ReadsValuesByTheFileRules)
         {gbk("系统设置"), "missing", "default"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s.ReadText(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
-    EXPECT_EQ(SettingsFile(f.dir.filePath("none.ini").toStdString()).ReadText("a", "b", "d"), "d");
+        EXPECT_EQ(s.readText(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(SettingsFile(f.dir.filePath("none.ini").toStdString()).readText("a", "b", "d"), "d");
 }
 
 TEST(SettingsFile, ReadsIntegersAndSwitches)
@@ -136,8 +136,8 @@ TEST(SettingsFile, ReadsIntegersAndSwitches)
     for (const auto& c : cases) {
         f.write(gbk("[系统设置]\r\n调试模式=") + c.value + "\r\n");
         SettingsFile s(f.path());
-        EXPECT_EQ(s.ReadInteger(gbk("系统设置"), gbk("调试模式"), 99), c.integer) << c.value;
-        EXPECT_EQ(s.ReadBool(gbk("系统设置"), gbk("调试模式"), false), c.on) << c.value;
+        EXPECT_EQ(s.readInteger(gbk("系统设置"), gbk("调试模式"), 99), c.integer) << c.value;
+        EXPECT_EQ(s.readBool(gbk("系统设置"), gbk("调试模式"), false), c.on) << c.value;
     }
 }
 
@@ -145,22 +145,22 @@ TEST(SettingsFile, WritesCreateFileSectionAndKeyAndAreSeenAtOnce)
 {
     Fixture f;
     SettingsFile s(f.path());
-    s.WriteText(gbk("终端设置"), gbk("终端号"), "007");
+    s.writeText(gbk("终端设置"), gbk("终端号"), "007");
     EXPECT_EQ(f.content(), gbk("[终端设置]\r\n终端号=007\r\n"));
-    s.WriteText("Other", "a", "1");
-    s.WriteText(gbk("终端设置"), "second", "2");
-    s.WriteText(gbk("终端设置"), gbk("终端号"), "008");
+    s.writeText("Other", "a", "1");
+    s.writeText(gbk("终端设置"), "second", "2");
+    s.writeText(gbk("终端设置"), gbk("终端号"), "008");
     EXPECT_EQ(f.content(), gbk("[终端设置]\r\n终端号=008\r\nsecond=2\r\n\r\n[Other]\r\na=1\r\n"));
     // Another program's change is seen by the next read.
     f.write("[Other]\r\na=changed\r\n");
-    EXPECT_EQ(s.ReadText("other", "A", ""), "changed");
+    EXPECT_EQ(s.readText("other", "A", ""), "changed");
 }
 
 TEST(SettingsFile, RefusedWriteNamesTheFile)
 {
     SettingsFile s("/proc/no-such-dir/pos.ini");
     try {
-        s.WriteText("a", "b", "c");
+        s.writeText("a", "b", "c");
         FAIL() << "write should fail";
     } catch (const SettingsWriteError& e) {
         EXPECT_EQ(std::string(e.what()), gbk("写 /proc/no-such-dir/pos.ini 失败"));
@@ -185,9 +185,9 @@ TEST(SettingsFile, RefusesEntriesThatWouldSpanLines)
         Fixture f;
         f.write(before);
         SettingsFile s(f.path());
-        EXPECT_THROW(s.WriteText(c.section, c.key, c.value), SettingsWriteError) << c.name;
+        EXPECT_THROW(s.writeText(c.section, c.key, c.value), SettingsWriteError) << c.name;
         EXPECT_EQ(f.content(), before) << c.name;
-        EXPECT_EQ(s.ReadText("s", "b", "none"), "none") << c.name;
+        EXPECT_EQ(s.readText("s", "b", "none"), "none") << c.name;
     }
 }
 
@@ -213,7 +213,7 @@ TEST(SettingsFile, WritesKeepEveryOtherLineAsItWasAndTheFilesMode)
         f.write(c.before);
         const QString path = QString::fromStdString(f.path());
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        SettingsFile(f.path()).WriteText("s", c.key, c.value);
+        SettingsFile(f.path()).writeText("s", c.key, c.value);
         EXPECT_EQ(f.content(), c.after) << c.name;
         EXPECT_EQ(modeOf(path) & 07777, 0640u) << c.name;
     }
@@ -226,7 +226,7 @@ TEST(SettingsFile, ANewFileIsForTheUserAndTheGroupOnlyWhateverTheUmask)
     for (const mode_t mask : {mode_t(0), mode_t(002), mode_t(022)}) {
         Fixture f;
         const test_support::ScopedUmask umask(mask);
-        SettingsFile(f.path()).WriteText("s", "k", "v");
+        SettingsFile(f.path()).writeText("s", "k", "v");
         EXPECT_EQ(f.content(), "[s]\r\nk=v\r\n");
         EXPECT_EQ(test_support::permissionsOf(f.path()), 0640u) << "umask 0" << std::oct << mask;
     }
@@ -246,7 +246,7 @@ TEST(SettingsFile, AReplacedFileKeepsItsModeGroupAndForRootItsOwner)
     f.write("[s]\r\nk=1\r\n");
     ASSERT_EQ(::chown(f.path().c_str(), owner, *group), 0);
     ASSERT_EQ(::chmod(f.path().c_str(), 0640), 0);
-    SettingsFile(f.path()).WriteText("s", "k", "2");
+    SettingsFile(f.path()).writeText("s", "k", "2");
     EXPECT_EQ(f.content(), "[s]\r\nk=2\r\n");
     struct stat status {};
     ASSERT_EQ(::stat(f.path().c_str(), &status), 0);
@@ -263,11 +263,11 @@ TEST(SettingsFile, ANamedPipeReadsAsMissingAndTakesNoWrite)
     SettingsFile s(path.toStdString());
     {
         PipeFeeder feeder(path.toStdString(), "[s]\r\nk=from the pipe\r\n");
-        EXPECT_EQ(s.ReadText("s", "k", "default"), "default");
+        EXPECT_EQ(s.readText("s", "k", "default"), "default");
     }
     {
         PipeFeeder feeder(path.toStdString(), "[s]\r\nk=from the pipe\r\n");
-        EXPECT_THROW(s.WriteText("s", "k", "v"), SettingsWriteError);
+        EXPECT_THROW(s.writeText("s", "k", "v"), SettingsWriteError);
     }
     EXPECT_TRUE(S_ISFIFO(modeOf(path)));
 }

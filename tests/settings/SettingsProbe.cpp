@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() != uid)
         return 2;
     try {
-        SettingsFile(codec::utf8ToAnsi(argv[3])).WriteText(argv[4], argv[5], argv[6]);
+        SettingsFile(codec::utf8ToAnsi(argv[3])).writeText(argv[4], argv[5], argv[6]);
         std::puts("written");
         return 0;
     } catch (const SettingsWriteError& e) {

@@ -85,7 +85,7 @@ TEST_F(Market, AChoiceLandsInTheTemplateFolderAndClosesTheWindow)
     EXPECT_EQ(window->file(), folder + "/B C.rmf");
     EXPECT_EQ(readFile(folder + "/B C.rmf"), sampleTemplate());
     EXPECT_EQ(SettingsFile(codec::utf16ToAnsi(folder + QString::fromUtf8("/配置.ini")))
-                  .ReadText(ANSI("模板设置"), ANSI("默认模板"), ""),
+                  .readText(ANSI("模板设置"), ANSI("默认模板"), ""),
               "B C");
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(dialogs.messages.empty());

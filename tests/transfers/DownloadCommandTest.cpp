@@ -130,7 +130,7 @@ protected:
                         {"事件_下载结束", "done(\"[file]\",[code])"}};
         if (progressFunction)
             command["事件_下载进度"] = progressFunction;
-        dispatch->ExecuteTerminalCommand(command);
+        dispatch->executeTerminalCommand(command);
         return target.scripts;
     }
     static QString endCall(const std::string& path, int code)
@@ -161,7 +161,7 @@ TEST_F(DownloadCommand, ReportsTheAnnouncedSizeThenEachPositionThenTheEnd)
     EXPECT_EQ(accept, "text/html, */*");
 
     target.scripts.clear();
-    ASSERT_TRUE(transfers.DownloadToFile(address("a.dat"), path("again.dat")));
+    ASSERT_TRUE(transfers.downloadToFile(address("a.dat"), path("again.dat")));
     ASSERT_FALSE(target.scripts.isEmpty());
     EXPECT_EQ(target.scripts.first(), "onProgress(-1,2048);") << "kept for the next download";
 }
@@ -178,7 +178,7 @@ TEST_F(DownloadCommand, AnUnannouncedSizeIsPassedOnAsCurlGivesIt)
 
 TEST_F(DownloadCommand, WaitingEventsRunBeforeEachProgressCall)
 {
-    QTimer::singleShot(0, [this] { bridge.RunScript("otherEvent()"); });
+    QTimer::singleShot(0, [this] { bridge.runScript("otherEvent()"); });
     const QStringList scripts = download(address("a.dat"), path("a.dat"));
     ASSERT_FALSE(scripts.isEmpty());
     EXPECT_EQ(scripts.first(), "otherEvent()");
@@ -191,7 +191,7 @@ TEST_F(DownloadCommand, WithoutAProgressFunctionThereAreNoProgressCallsAndTheEar
     const std::string to = path("second.dat");
     EXPECT_EQ(download(address("a.dat"), to, nullptr), QStringList{endCall(to, 1)});
     target.scripts.clear();
-    ASSERT_TRUE(transfers.DownloadToFile(address("a.dat"), path("third.dat")));
+    ASSERT_TRUE(transfers.downloadToFile(address("a.dat"), path("third.dat")));
     EXPECT_TRUE(target.scripts.isEmpty());
 }
 

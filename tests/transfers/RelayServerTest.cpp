@@ -103,7 +103,7 @@ protected:
         Json command = {{"cmd", "启动服务器"}, {"端口", "0"}};
         for (auto it = keys.begin(); it != keys.end(); ++it)
             command[it.key()] = it.value();
-        transfers.StartRelayServer(CommandObject(command));
+        transfers.startRelayServer(CommandObject(command));
     }
     void startRelaying(const char* commandType, const char* receiveTemplate = "onRelay('[return]','[val]')")
     {
@@ -254,7 +254,7 @@ TEST_F(Relay, AScriptThatCannotRunShowsTheBoxAndTheCallerStillGetsTheAnswer)
     } failing;
     ScriptBridge failingBridge{failing};
     TransferCommands relayOnly{failingBridge, dialogs, window, nullptr, apiAddress()};
-    relayOnly.StartRelayServer(
+    relayOnly.startRelayServer(
         CommandObject(Json{{"回传URL", apiAddress()}, {"接收事件", "x('[val]')"}, {"端口", "0"}}));
     auto pending = postAsync(relayOnly.relayServer().port(), "body=" + percentEncoded("货品"));
     EXPECT_EQ(waitFor(pending).body, serviceAnswer);
@@ -351,7 +351,7 @@ TEST_F(Relay, StartingSetsTheSettingsInEveryCaseAndAPortInUseShowsTheBox)
     // A port that is no text fails the start the same way; one that is out of range too.
     dialogs.messages.clear();
     Json command = {{"cmd", "启动服务器"}, {"端口", 8001}};
-    transfers.StartRelayServer(CommandObject(command));
+    transfers.startRelayServer(CommandObject(command));
     start({{"端口", "70000"}});
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_FALSE(transfers.relayServer().isRunning());
@@ -375,7 +375,7 @@ TEST_F(Relay, WithoutAUsablePortTheServerTakesPort8000)
     for (const Json& port : {Json(""), Json("eight"), Json("80 00")}) {
         SCOPED_TRACE(port.dump());
         dialogs.messages.clear();
-        transfers.StartRelayServer(
+        transfers.startRelayServer(
             CommandObject(Json{{"cmd", "启动服务器"}, {"端口", port}, {"回传URL", apiAddress()}}));
         if (transfers.relayServer().isRunning()) {
             EXPECT_EQ(transfers.relayServer().port(), 8000);
@@ -390,7 +390,7 @@ TEST_F(Relay, WithoutAUsablePortTheServerTakesPort8000)
         transfers.relayServer().stop();
     }
     dialogs.messages.clear();
-    transfers.StartRelayServer(CommandObject(Json{{"cmd", "启动服务器"}}));
+    transfers.startRelayServer(CommandObject(Json{{"cmd", "启动服务器"}}));
     EXPECT_TRUE(transfers.relayServer().isRunning() ? transfers.relayServer().port() == 8000
                                                     : dialogs.messages.size() == 1u);
 }
@@ -486,7 +486,7 @@ TEST_F(Relay, AServiceThatDoesNotAnswerInTimeGivesTheEmptyAnswerAndTheScriptStil
     TransferLimits limits;
     limits.forward = std::chrono::seconds(1);
     TransferCommands limited{bridge, dialogs, window, nullptr, apiAddress(), limits};
-    limited.StartRelayServer(
+    limited.startRelayServer(
         CommandObject(Json{{"回传URL", hung.address()}, {"接收事件", "onRelay('[return]','[val]')"}, {"端口", "0"}}));
     auto pending = postAsync(limited.relayServer().port(), "body=hello");
     const Answer answer = waitFor(pending);

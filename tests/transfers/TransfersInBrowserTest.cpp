@@ -137,7 +137,7 @@ TEST_F(DownloadInBrowser, CancellingTheSaveDialogCancelsTheDownloadAndSaysSo)
 
 TEST_F(DownloadInBrowser, ARelayedBodyWithQuotesReachesThePageTemplateIntact)
 {
-    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
+    transfers.startRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
                                                                     {"回传URL", site.base() + "mst/api.php"},
                                                                     {"接收事件", "onRelay('[return]','[val]')"}}));
     ASSERT_TRUE(transfers.relayServer().isRunning());
@@ -164,7 +164,7 @@ TEST_F(DownloadInBrowser, APageOfAnotherSiteReachesNeitherTheServiceNorThePage)
             res.set_content(postAttemptsPage(), "text/html");
         });
     }};
-    transfers.StartRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
+    transfers.startRelayServer(CommandObject(nlohmann::ordered_json{{"端口", "0"},
                                                                     {"回传URL", site.base() + "mst/api.php"},
                                                                     {"接收事件", "onRelay('[return]','[val]')"}}));
     ASSERT_TRUE(transfers.relayServer().isRunning());

@@ -43,19 +43,19 @@ bool isFolder(const std::string& path)
 
 }  // namespace
 
-void FileCommands::ReadFile(const ConsoleMessage& message)
+void FileCommands::readFile(const ConsoleMessage& message)
 {
-    const std::string reply = ReadWholeFile(message.value("file"));
-    bridge_.DeliverValue(message.returnTemplate(), reply, message.variable());
+    const std::string reply = readWholeFile(message.value("file"));
+    bridge_.deliverValue(message.returnTemplate(), reply, message.variable());
 }
 
-void FileCommands::WriteFile(const ConsoleMessage& message)
+void FileCommands::writeFile(const ConsoleMessage& message)
 {
-    const std::string reply = WriteNewTextFile(message.value("file"), ExpandLineBreakCodes(message.value("content")));
-    bridge_.DeliverValue(message.returnTemplate(), reply, message.variable());
+    const std::string reply = writeNewTextFile(message.value("file"), ExpandLineBreakCodes(message.value("content")));
+    bridge_.deliverValue(message.returnTemplate(), reply, message.variable());
 }
 
-std::string FileCommands::ReadWholeFile(const std::string& ansiPath)
+std::string FileCommands::readWholeFile(const std::string& ansiPath)
 {
     const std::string path = codec::ansiToUtf8(ansiPath);
     regular_file::Contents contents = regular_file::read(path);
@@ -71,7 +71,7 @@ std::string FileCommands::ReadWholeFile(const std::string& ansiPath)
     }
 }
 
-std::string FileCommands::WriteNewTextFile(const std::string& ansiPath, const std::string& bytes)
+std::string FileCommands::writeNewTextFile(const std::string& ansiPath, const std::string& bytes)
 {
     const std::string path = codec::ansiToUtf8(ansiPath);
     if (path.empty())
@@ -107,6 +107,6 @@ std::string FileCommands::WriteNewTextFile(const std::string& ansiPath, const st
 
 void FileCommands::registerConsoleCommands(ConsoleChannel& console)
 {
-    console.setHandler("读取文件", [this](const ConsoleMessage& m) { ReadFile(m); });
-    console.setHandler("写入文件", [this](const ConsoleMessage& m) { WriteFile(m); });
+    console.setHandler("读取文件", [this](const ConsoleMessage& m) { readFile(m); });
+    console.setHandler("写入文件", [this](const ConsoleMessage& m) { writeFile(m); });
 }

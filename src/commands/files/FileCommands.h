@@ -18,15 +18,15 @@ public:
 
     // Both always answer; a file that cannot be read or created ends the
     // message without an answer.
-    void ReadFile(const ConsoleMessage& message);   // "读取文件"
-    void WriteFile(const ConsoleMessage& message);  // "写入文件"
+    void readFile(const ConsoleMessage& message);   // "读取文件"
+    void writeFile(const ConsoleMessage& message);  // "写入文件"
 
     // The file's bytes, or "file does not exist" (a folder is no file). Only
     // regular files are read: a pipe, a device or a socket cannot be read.
-    static std::string ReadWholeFile(const std::string& ansiPath);
+    static std::string readWholeFile(const std::string& ansiPath);
     // "success" after creating the file with exactly these bytes, or "file
     // already exists" without touching it.
-    static std::string WriteNewTextFile(const std::string& ansiPath, const std::string& bytes);
+    static std::string writeNewTextFile(const std::string& ansiPath, const std::string& bytes);
 
 private:
     ScriptBridge& bridge_;

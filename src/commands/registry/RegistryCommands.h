@@ -22,16 +22,16 @@ public:
 
     void registerConsoleCommands(ConsoleChannel& console) override;
 
-    void Write(const ConsoleMessage& message);      // "reg_Write"
-    void Read(const ConsoleMessage& message);       // "reg_Read"
-    void Delete(const ConsoleMessage& message);     // "reg_Del"
-    void DeleteKey(const ConsoleMessage& message);  // "reg_DelKey"
+    void write(const ConsoleMessage& message);        // "reg_Write"
+    void read(const ConsoleMessage& message);         // "reg_Read"
+    void deleteValue(const ConsoleMessage& message);  // "reg_Del"
+    void deleteKey(const ConsoleMessage& message);    // "reg_DelKey"
 
     // The operations behind the commands; each returns the answer text.
-    std::string RegistryWriteString(const std::string& key, const std::string& name, const std::string& value);
-    std::string RegistryReadString(const std::string& key, const std::string& name);
-    std::string RegistryDeleteValue(const std::string& key, const std::string& name);
-    std::string RegistryDeleteKey(const std::string& key, const std::string& subKey);
+    std::string registryWriteString(const std::string& key, const std::string& name, const std::string& value);
+    std::string registryReadString(const std::string& key, const std::string& name);
+    std::string registryDeleteValue(const std::string& key, const std::string& name);
+    std::string registryDeleteKey(const std::string& key, const std::string& subKey);
 
 private:
     // `store` when it holds `key`, else nothing.

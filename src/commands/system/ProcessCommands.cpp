@@ -40,10 +40,10 @@ ProcessCommands::ProcessCommands(ScriptBridge& bridge, Dialogs& dialogs, std::st
 
 void ProcessCommands::answer(const ConsoleMessage& message, const std::string& value)
 {
-    bridge_.DeliverValue(message.returnTemplate(), value, message.variable());
+    bridge_.deliverValue(message.returnTemplate(), value, message.variable());
 }
 
-void ProcessCommands::RunCommandLine(const ConsoleMessage& message)
+void ProcessCommands::runCommandLine(const ConsoleMessage& message)
 {
     std::string reply;
     try {
@@ -63,7 +63,7 @@ bool ProcessCommands::isKnownShowState(const std::string& showState)
     return showState.empty() || showState == "SW_Normal" || showState == "SW_HIDE" || showState == "SW_SHOW";
 }
 
-void ProcessCommands::Execute(const ConsoleMessage& message)
+void ProcessCommands::execute(const ConsoleMessage& message)
 {
     std::string reply = "1";
     try {
@@ -77,9 +77,9 @@ void ProcessCommands::Execute(const ConsoleMessage& message)
     answer(message, reply);
 }
 
-void ProcessCommands::Terminate() { quitApplication_(); }
+void ProcessCommands::terminate() { quitApplication_(); }
 
-void ProcessCommands::Mutex(const ConsoleMessage& message)
+void ProcessCommands::mutex(const ConsoleMessage& message)
 {
     const std::string name = message.value("Mutex_Id");
     if (name.empty())
@@ -87,12 +87,12 @@ void ProcessCommands::Mutex(const ConsoleMessage& message)
     if (mutexes_.acquire(name))
         return;
     if (const std::string callback = message.returnTemplate(); !callback.empty())
-        bridge_.DeliverValue(callback, "1", message.variable());
+        bridge_.deliverValue(callback, "1", message.variable());
     if (const std::string tip = message.value("Tip"); !tip.empty())
         dialogs_.message(codec::ansiToUtf16(tip), QStringLiteral("系统提示"), Dialogs::Icon::Error);
 }
 
-void ProcessCommands::ChangeFolder(const ConsoleMessage& message)
+void ProcessCommands::changeFolder(const ConsoleMessage& message)
 {
     std::string folder = message.value("dir");
     if (folder.empty()) {
@@ -109,9 +109,9 @@ void ProcessCommands::ChangeFolder(const ConsoleMessage& message)
 
 void ProcessCommands::registerConsoleCommands(ConsoleChannel& console)
 {
-    console.setHandler("cmd", [this](const ConsoleMessage& m) { RunCommandLine(m); });
-    console.setHandler("exec", [this](const ConsoleMessage& m) { Execute(m); });
-    console.setHandler("APP_Terminate", [this](const ConsoleMessage&) { Terminate(); });
-    console.setHandler("APP_Mutex", [this](const ConsoleMessage& m) { Mutex(m); });
-    console.setHandler("chdir", [this](const ConsoleMessage& m) { ChangeFolder(m); });
+    console.setHandler("cmd", [this](const ConsoleMessage& m) { runCommandLine(m); });
+    console.setHandler("exec", [this](const ConsoleMessage& m) { execute(m); });
+    console.setHandler("APP_Terminate", [this](const ConsoleMessage&) { terminate(); });
+    console.setHandler("APP_Mutex", [this](const ConsoleMessage& m) { mutex(m); });
+    console.setHandler("chdir", [this](const ConsoleMessage& m) { changeFolder(m); });
 }

@@ -22,11 +22,11 @@ public:
 
     void registerConsoleCommands(ConsoleChannel& console) override;
 
-    void RunCommandLine(const ConsoleMessage& message);  // "cmd"
-    void Execute(const ConsoleMessage& message);         // "exec"
-    void Terminate();                                    // "APP_Terminate"
-    void Mutex(const ConsoleMessage& message);           // "APP_Mutex"
-    void ChangeFolder(const ConsoleMessage& message);    // "chdir"
+    void runCommandLine(const ConsoleMessage& message);  // "cmd"
+    void execute(const ConsoleMessage& message);         // "exec"
+    void terminate();                                    // "APP_Terminate"
+    void mutex(const ConsoleMessage& message);           // "APP_Mutex"
+    void changeFolder(const ConsoleMessage& message);    // "chdir"
 
     // The show states "exec" knows; any other text starts nothing.
     static bool isKnownShowState(const std::string& showState);

@@ -14,9 +14,9 @@ public:
 
     void registerConsoleCommands(ConsoleChannel& console) override;
 
-    void Initialise(const ConsoleMessage& message);
-    void ShowWindow();
-    void HideWindow();
+    void initialise(const ConsoleMessage& message);
+    void showWindow();
+    void hideWindow();
 
 private:
     WindowReports& state_;

@@ -39,7 +39,7 @@ void IniCommands::writeDiyIni(const CommandObject& command)
     const std::string key = command.text("键");
     const std::string value = command.text("值");
     try {
-        SettingsFile(settingsPath(file)).WriteText(section, key, value);
+        SettingsFile(settingsPath(file)).writeText(section, key, value);
     } catch (const SettingsWriteError& refused) {
         logRefusedWrite("写DIY_ini", refused, section, key);
     }
@@ -51,8 +51,8 @@ void IniCommands::readDiyIni(const CommandObject& command, const std::string& va
     const std::string section = command.text("节点");
     const std::string key = command.text("键");
     const std::string callback = command.text("值");
-    const std::string value = SettingsFile(settingsPath(file)).ReadText(section, key, "");
-    bridge_.DeliverValue(callback, value, variable);
+    const std::string value = SettingsFile(settingsPath(file)).readText(section, key, "");
+    bridge_.deliverValue(callback, value, variable);
 }
 
 void IniCommands::writeIni(const CommandObject& command)
@@ -61,7 +61,7 @@ void IniCommands::writeIni(const CommandObject& command)
     const std::string key = command.text("键");
     const std::string value = command.text("值");
     try {
-        mainSettings_.WriteText(section, key, value);
+        mainSettings_.writeText(section, key, value);
     } catch (const SettingsWriteError& refused) {
         logRefusedWrite("写ini", refused, section, key);
     }
@@ -72,13 +72,13 @@ void IniCommands::readIni(const CommandObject& command)
     const std::string section = command.text("节点");
     const std::string key = command.text("键");
     const std::string callback = command.text("值");
-    bridge_.RunScript(ansi::ReplaceAll(callback, "[val]", mainSettings_.ReadText(section, key, "")));
+    bridge_.runScript(ansi::ReplaceAll(callback, "[val]", mainSettings_.readText(section, key, "")));
 }
 
 void IniCommands::setTerminalNumber(const std::string& ansiNumber)
 {
     try {
-        tempSettings_.WriteText(terminalSection(), terminalNumberKey(), ansiNumber);
+        tempSettings_.writeText(terminalSection(), terminalNumberKey(), ansiNumber);
     } catch (const SettingsWriteError& refused) {
         logRefusedWrite("设置终端号", refused, terminalSection(), terminalNumberKey());
     }
@@ -86,8 +86,8 @@ void IniCommands::setTerminalNumber(const std::string& ansiNumber)
 
 void IniCommands::reportTerminalNumber(const std::string& ansiCallback)
 {
-    const std::string number = tempSettings_.ReadText(terminalSection(), terminalNumberKey(), "");
-    bridge_.RunScript(ansi::ReplaceAll(ansiCallback, "[val]", script_escape::ansiWithoutQuoteCharacters(number)));
+    const std::string number = tempSettings_.readText(terminalSection(), terminalNumberKey(), "");
+    bridge_.runScript(ansi::ReplaceAll(ansiCallback, "[val]", script_escape::ansiWithoutQuoteCharacters(number)));
 }
 
 // A bare name lives in the program folder; a relative path is taken from there too.

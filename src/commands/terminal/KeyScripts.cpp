@@ -13,14 +13,14 @@ KeyScripts::KeyScripts(TerminalState& state, ScriptBridge& bridge, std::function
 
 bool KeyScripts::isHotkeyBound(const std::string& hotkeyName) const
 {
-    const auto slot = state_.HotkeyScripts.find(hotkeyName);
-    return slot != state_.HotkeyScripts.end() && hotkeys::isBound(slot->second);
+    const auto slot = state_.hotkeyScripts.find(hotkeyName);
+    return slot != state_.hotkeyScripts.end() && hotkeys::isBound(slot->second);
 }
 
 void KeyScripts::runHotkey(const std::string& hotkeyName)
 {
-    const auto slot = state_.HotkeyScripts.find(hotkeyName);
-    if (slot != state_.HotkeyScripts.end() && !slot->second.empty())
+    const auto slot = state_.hotkeyScripts.find(hotkeyName);
+    if (slot != state_.hotkeyScripts.end() && !slot->second.empty())
         runWithPanelText(slot->second);
 }
 
@@ -28,23 +28,23 @@ bool KeyScripts::runTextBoxKey(const std::string& hotkeyName)
 {
     if (!isHotkeyBound(hotkeyName))
         return false;
-    runWithPanelText(state_.HotkeyScripts.at(hotkeyName));
+    runWithPanelText(state_.hotkeyScripts.at(hotkeyName));
     return true;
 }
 
 void KeyScripts::runEnterScript()
 {
-    if (!state_.PanelEnterScript.empty())
-        runWithPanelText(state_.PanelEnterScript);
+    if (!state_.panelEnterScript.empty())
+        runWithPanelText(state_.panelEnterScript);
 }
 
 void KeyScripts::runChangeScript()
 {
-    if (!state_.PanelChangeScript.empty())
-        runWithPanelText(state_.PanelChangeScript);
+    if (!state_.panelChangeScript.empty())
+        runWithPanelText(state_.panelChangeScript);
 }
 
 void KeyScripts::runWithPanelText(const std::string& ansiScript)
 {
-    bridge_.RunScript(panel_value::fill(ansiScript, codec::utf16ToAnsi(panelText_())));
+    bridge_.runScript(panel_value::fill(ansiScript, codec::utf16ToAnsi(panelText_())));
 }

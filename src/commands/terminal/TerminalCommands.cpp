@@ -53,7 +53,7 @@ const std::vector<std::string>& TerminalCommands::riderKeys()
     return keys;
 }
 
-void TerminalCommands::ExecuteTerminalCommand(const nlohmann::ordered_json& object)
+void TerminalCommands::executeTerminalCommand(const nlohmann::ordered_json& object)
 {
     const CommandObject command(object);
     const std::string name = command.text("cmd");
@@ -83,7 +83,7 @@ bool TerminalCommands::runWindowStageAndStop(const CommandObject& command, const
     if (name == ANSI("复制")) {
         window_.setClipboardText(u16(command.text("内容")));
         if (const std::string callback = command.text("事件_复制回调"); !callback.empty())
-            bridge_.RunScript(callback);
+            bridge_.runScript(callback);
         return true;
     }
     if (const TerminalHandOffs::Entry* entry = handOffs_.find(TerminalHandOffs::Stage::window, name)) {
@@ -151,22 +151,22 @@ void TerminalCommands::setHotkeys(const CommandObject& command)
 {
     for (const std::string& name : hotkeys::allNames()) {
         if (std::string script = command.text(name); !script.empty())
-            state_.HotkeyScripts[name] = std::move(script);
+            state_.hotkeyScripts[name] = std::move(script);
     }
     window_.applyHotkeys();
 }
 
 void TerminalCommands::clearHotkeys()
 {
-    state_.HotkeyScripts.clear();
+    state_.hotkeyScripts.clear();
     window_.applyHotkeys();
 }
 
 void TerminalCommands::showPanel(const CommandObject& command)
 {
     // One after the other: a change script that is no text leaves the new Enter script in place.
-    state_.PanelEnterScript = command.text("文本框回车");
-    state_.PanelChangeScript = command.text("文本改变");
+    state_.panelEnterScript = command.text("文本框回车");
+    state_.panelChangeScript = command.text("文本改变");
     window_.showPanel();
 }
 
@@ -196,5 +196,5 @@ void TerminalCommands::runHandOff(const TerminalHandOffs::Entry& entry, const Co
 {
     const std::string outcome = entry.run(command);
     if (!endCallback.empty())
-        bridge_.RunScript(endScript(endCallback, outcome));
+        bridge_.runScript(endScript(endCallback, outcome));
 }

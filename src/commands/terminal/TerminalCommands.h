@@ -40,7 +40,7 @@ public:
     static const std::vector<std::string>& riderKeys();
 
     // Throws when a member is no text; what ran before keeps its effect.
-    void ExecuteTerminalCommand(const nlohmann::ordered_json& object);
+    void executeTerminalCommand(const nlohmann::ordered_json& object);
 
 private:
     bool runWindowStageAndStop(const CommandObject& command, const std::string& name);

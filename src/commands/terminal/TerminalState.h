@@ -7,7 +7,7 @@
 #include <string>
 
 struct TerminalState {
-    std::map<std::string, std::string> HotkeyScripts;
-    std::string PanelEnterScript;
-    std::string PanelChangeScript;
+    std::map<std::string, std::string> hotkeyScripts;
+    std::string panelEnterScript;
+    std::string panelChangeScript;
 };

@@ -25,31 +25,31 @@ EmbeddedProgram::EmbeddedProgram(NativeWindows& windows, std::string programFold
 {
 }
 
-EmbeddedProgram::~EmbeddedProgram() { HandBackAll(); }
+EmbeddedProgram::~EmbeddedProgram() { handBackAll(); }
 
-void EmbeddedProgram::HandBackAll()
+void EmbeddedProgram::handBackAll()
 {
     for (const auto& [window, area] : embedded_)
         x11_embedding::HandBack(window, area);
     embedded_.clear();
 }
 
-bool EmbeddedProgram::LaunchAndEmbed(const std::string& commandLine)
+bool EmbeddedProgram::launchAndEmbed(const std::string& commandLine)
 {
     const pid_t pid = detached_process::StartDetachedProcess(codec::ansiToUtf8(commandLine),
                                                              codec::ansiToUtf8(programFolder_));
     if (pid == 0)
         return false;
-    EmbeddedProcessId = pid;
-    EmbeddedWindow = waitForWindow(pid);
-    if (EmbeddedWindow == 0)
+    embeddedProcessId_ = pid;
+    embeddedWindow_ = waitForWindow(pid);
+    if (embeddedWindow_ == 0)
         return false;
     const unsigned long area = windows_.browserArea();
-    if (!x11_embedding::Embed(EmbeddedWindow, area)) {
-        EmbeddedWindow = 0;  // gone in between: nothing is embedded
+    if (!x11_embedding::Embed(embeddedWindow_, area)) {
+        embeddedWindow_ = 0;  // gone in between: nothing is embedded
         return false;
     }
-    embedded_.emplace_back(EmbeddedWindow, area);
+    embedded_.emplace_back(embeddedWindow_, area);
     return true;
 }
 
@@ -82,34 +82,34 @@ unsigned long EmbeddedProgram::waitForWindow(pid_t pid)
 
 // A window embedded earlier is no top-level window any more; it is still the
 // program's, and the page must not lose it by looking again.
-unsigned long EmbeddedProgram::FindAgain()
+unsigned long EmbeddedProgram::findAgain()
 {
-    EmbeddedWindow = x11_windows::FindProcessWindow(EmbeddedProcessId);
-    if (EmbeddedWindow == 0)
-        EmbeddedWindow = x11_windows::FindProcessChildWindow(EmbeddedProcessId, windows_.browserArea());
-    return EmbeddedWindow;
+    embeddedWindow_ = x11_windows::FindProcessWindow(embeddedProcessId_);
+    if (embeddedWindow_ == 0)
+        embeddedWindow_ = x11_windows::FindProcessChildWindow(embeddedProcessId_, windows_.browserArea());
+    return embeddedWindow_;
 }
 
-void EmbeddedProgram::MoveTo(int x, int y)
+void EmbeddedProgram::moveTo(int x, int y)
 {
-    if (EmbeddedWindow != 0)
-        x11_embedding::MoveTo(EmbeddedWindow, x, y);
+    if (embeddedWindow_ != 0)
+        x11_embedding::moveTo(embeddedWindow_, x, y);
 }
 
-void EmbeddedProgram::FillBrowserArea()
+void EmbeddedProgram::fillBrowserArea()
 {
-    if (EmbeddedWindow != 0)
-        x11_embedding::Fill(EmbeddedWindow, windows_.browserArea());
+    if (embeddedWindow_ != 0)
+        x11_embedding::Fill(embeddedWindow_, windows_.browserArea());
 }
 
-void EmbeddedProgram::AskToClose() const
+void EmbeddedProgram::askToClose() const
 {
-    if (EmbeddedWindow != 0)
-        x11_messages::postCloseRequest(EmbeddedWindow);
+    if (embeddedWindow_ != 0)
+        x11_messages::postCloseRequest(embeddedWindow_);
 }
 
-void EmbeddedProgram::Close()
+void EmbeddedProgram::close()
 {
-    AskToClose();
-    EmbeddedWindow = 0;
+    askToClose();
+    embeddedWindow_ = 0;
 }

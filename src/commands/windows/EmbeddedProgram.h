@@ -25,23 +25,23 @@ public:
     // makes it a child of the browser area. False when nothing started or no
     // window showed within the wait; a program that started stays the tracked
     // process either way.
-    bool LaunchAndEmbed(const std::string& commandLine);
+    bool launchAndEmbed(const std::string& commandLine);
 
     // Looks again for the tracked process's window, without embedding it.
-    unsigned long FindAgain();
+    unsigned long findAgain();
 
     // Do nothing while no window is tracked.
-    void MoveTo(int x, int y);
-    void FillBrowserArea();
-    void AskToClose() const;  // without forgetting the window
-    void Close();             // asks it to close and forgets it
+    void moveTo(int x, int y);
+    void fillBrowserArea();
+    void askToClose() const;  // without forgetting the window
+    void close();             // asks it to close and forgets it
 
     // Every window still in the browser area goes back to the desktop, so the
     // programs outlive the host.
-    void HandBackAll();
+    void handBackAll();
 
-    unsigned long window() const { return EmbeddedWindow; }
-    pid_t processId() const { return EmbeddedProcessId; }
+    unsigned long window() const { return embeddedWindow_; }
+    pid_t processId() const { return embeddedProcessId_; }
     // A started program's window is being waited for (events run meanwhile).
     bool starting() const { return waiting_; }
 
@@ -51,8 +51,8 @@ private:
     NativeWindows& windows_;
     std::string programFolder_;
     std::chrono::milliseconds windowWait_;
-    unsigned long EmbeddedWindow = 0;
-    pid_t EmbeddedProcessId = 0;
+    unsigned long embeddedWindow_ = 0;
+    pid_t embeddedProcessId_ = 0;
     bool waiting_ = false;
     // Every window put into the browser area, with the area it went into.
     std::vector<std::pair<unsigned long, unsigned long>> embedded_;

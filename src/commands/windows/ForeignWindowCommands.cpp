@@ -25,7 +25,7 @@ ForeignWindowCommands::ForeignWindowCommands(ScriptBridge& bridge, NativeWindows
 
 void ForeignWindowCommands::answer(const ConsoleMessage& message, const std::string& value)
 {
-    bridge_.DeliverValue(message.returnTemplate(), value, message.variable());
+    bridge_.deliverValue(message.returnTemplate(), value, message.variable());
 }
 
 void ForeignWindowCommands::answerIfAsked(const ConsoleMessage& message, const std::string& value)
@@ -34,7 +34,7 @@ void ForeignWindowCommands::answerIfAsked(const ConsoleMessage& message, const s
         answer(message, value);
 }
 
-void ForeignWindowCommands::Create(const ConsoleMessage& message)
+void ForeignWindowCommands::create(const ConsoleMessage& message)
 {
     const std::string program = message.value("AppPath");
     // One program at a time, also while one is starting; the page hears so even
@@ -43,64 +43,64 @@ void ForeignWindowCommands::Create(const ConsoleMessage& message)
         answer(message, "-1");
         return;
     }
-    if (program.empty() || !embedded_.LaunchAndEmbed(program)) {
+    if (program.empty() || !embedded_.launchAndEmbed(program)) {
         answerIfAsked(message, "0");
         return;
     }
     answerIfAsked(message, std::to_string(embedded_.window()));
 }
 
-void ForeignWindowCommands::FindWindowAgain(const ConsoleMessage& message)
+void ForeignWindowCommands::findWindowAgain(const ConsoleMessage& message)
 {
-    answerIfAsked(message, std::to_string(embedded_.FindAgain()));
+    answerIfAsked(message, std::to_string(embedded_.findAgain()));
 }
 
 // The window keeps its size: "cx" and "cy" are read, as pages send them, and not applied.
-void ForeignWindowCommands::Move(const ConsoleMessage& message)
+void ForeignWindowCommands::move(const ConsoleMessage& message)
 {
-    embedded_.MoveTo(integerOrZero(message.value("x")), integerOrZero(message.value("y")));
+    embedded_.moveTo(integerOrZero(message.value("x")), integerOrZero(message.value("y")));
 }
 
-void ForeignWindowCommands::Maximize() { embedded_.FillBrowserArea(); }
+void ForeignWindowCommands::maximize() { embedded_.fillBrowserArea(); }
 
-void ForeignWindowCommands::Close() { embedded_.Close(); }
+void ForeignWindowCommands::close() { embedded_.close(); }
 
-void ForeignWindowCommands::Register(const ConsoleMessage& message)
+void ForeignWindowCommands::registerMessage(const ConsoleMessage& message)
 {
-    const uint32_t id = registered_.Register(message.value("mes_id"), message.value("WndProc"));
+    const uint32_t id = registered_.registerMessage(message.value("mes_id"), message.value("WndProc"));
     answerIfAsked(message, std::to_string(id));
 }
 
-void ForeignWindowCommands::MessageId(const ConsoleMessage& message)
+void ForeignWindowCommands::messageId(const ConsoleMessage& message)
 {
     answerIfAsked(message, std::to_string(registered_.id()));
 }
 
 // A message identifier that is no integer ends the handling before anything is sent.
-void ForeignWindowCommands::Send(const ConsoleMessage& message)
+void ForeignWindowCommands::send(const ConsoleMessage& message)
 {
     int type = 0;
     if (!ansi::parseDecimal(message.value("mes_id"), type))
         throw std::invalid_argument("SendWindowMessage: mes_id is no integer");
-    registered_.Send(static_cast<uint32_t>(type));
+    registered_.send(static_cast<uint32_t>(type));
 }
 
 void ForeignWindowCommands::registerConsoleCommands(ConsoleChannel& console)
 {
-    console.setHandler("AppIn_Create", [this](const ConsoleMessage& m) { Create(m); });
-    console.setHandler("AppIn_Hand_Get", [this](const ConsoleMessage& m) { FindWindowAgain(m); });
-    console.setHandler("AppIn_WinSize_Set", [this](const ConsoleMessage& m) { Move(m); });
-    console.setHandler("AppIn_WinMax_Set", [this](const ConsoleMessage&) { Maximize(); });
-    console.setHandler("AppIn_Close", [this](const ConsoleMessage&) { Close(); });
-    console.setHandler("RegisterWindowMessage", [this](const ConsoleMessage& m) { Register(m); });
-    console.setHandler("GetWindowMessageId", [this](const ConsoleMessage& m) { MessageId(m); });
-    console.setHandler("SendWindowMessage", [this](const ConsoleMessage& m) { Send(m); });
+    console.setHandler("AppIn_Create", [this](const ConsoleMessage& m) { create(m); });
+    console.setHandler("AppIn_Hand_Get", [this](const ConsoleMessage& m) { findWindowAgain(m); });
+    console.setHandler("AppIn_WinSize_Set", [this](const ConsoleMessage& m) { move(m); });
+    console.setHandler("AppIn_WinMax_Set", [this](const ConsoleMessage&) { maximize(); });
+    console.setHandler("AppIn_Close", [this](const ConsoleMessage&) { close(); });
+    console.setHandler("RegisterWindowMessage", [this](const ConsoleMessage& m) { registerMessage(m); });
+    console.setHandler("GetWindowMessageId", [this](const ConsoleMessage& m) { messageId(m); });
+    console.setHandler("SendWindowMessage", [this](const ConsoleMessage& m) { send(m); });
 }
 
-void ForeignWindowCommands::startUp() { registered_.WatchMainWindow(); }
+void ForeignWindowCommands::startUp() { registered_.watchMainWindow(); }
 
 // A closed main window loses its native windows, the browser's among them.
-void ForeignWindowCommands::closing() { embedded_.HandBackAll(); }
+void ForeignWindowCommands::closing() { embedded_.handBackAll(); }
 
 // Asked before the host's processes are ended; the program itself runs on.
-void ForeignWindowCommands::endingEveryProcess() { embedded_.AskToClose(); }
+void ForeignWindowCommands::endingEveryProcess() { embedded_.askToClose(); }

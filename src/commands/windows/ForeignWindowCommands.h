@@ -26,14 +26,14 @@ public:
     void closing() override;
     void endingEveryProcess() override;
 
-    void Create(const ConsoleMessage& message);           // "AppIn_Create"
-    void FindWindowAgain(const ConsoleMessage& message);  // "AppIn_Hand_Get"
-    void Move(const ConsoleMessage& message);             // "AppIn_WinSize_Set"
-    void Maximize();                                      // "AppIn_WinMax_Set"
-    void Close();                                         // "AppIn_Close"
-    void Register(const ConsoleMessage& message);         // "RegisterWindowMessage"
-    void MessageId(const ConsoleMessage& message);        // "GetWindowMessageId"
-    void Send(const ConsoleMessage& message);             // "SendWindowMessage"
+    void create(const ConsoleMessage& message);           // "AppIn_Create"
+    void findWindowAgain(const ConsoleMessage& message);  // "AppIn_Hand_Get"
+    void move(const ConsoleMessage& message);             // "AppIn_WinSize_Set"
+    void maximize();                                      // "AppIn_WinMax_Set"
+    void close();                                         // "AppIn_Close"
+    void registerMessage(const ConsoleMessage& message);  // "RegisterWindowMessage"
+    void messageId(const ConsoleMessage& message);        // "GetWindowMessageId"
+    void send(const ConsoleMessage& message);             // "SendWindowMessage"
 
     const EmbeddedProgram& embedded() const { return embedded_; }
     const RegisteredMessage& registered() const { return registered_; }

@@ -11,43 +11,43 @@ RegisteredMessage::RegisteredMessage(ScriptBridge& bridge, NativeWindows& window
 
 RegisteredMessage::~RegisteredMessage() = default;
 
-uint32_t RegisteredMessage::Register(const std::string& name, const std::string& wndProcTemplate)
+uint32_t RegisteredMessage::registerMessage(const std::string& name, const std::string& wndProcTemplate)
 {
-    WndProcTemplate = wndProcTemplate;
-    RegisteredMessageId = x11_messages::RegisterMessage(codec::ansiToUtf8(name));
-    return RegisteredMessageId;
+    wndProcTemplate_ = wndProcTemplate;
+    registeredMessageId_ = x11_messages::RegisterMessage(codec::ansiToUtf8(name));
+    return registeredMessageId_;
 }
 
-void RegisteredMessage::Send(uint32_t type)
+void RegisteredMessage::send(uint32_t type)
 {
     const unsigned long mainWindow = windows_.mainWindow();
     x11_messages::Broadcast(type, mainWindow, mainWindow);
-    MainWindowReceived(type, true);
+    mainWindowReceived(type, true);
 }
 
-void RegisteredMessage::WatchMainWindow()
+void RegisteredMessage::watchMainWindow()
 {
     filter_ = std::make_unique<ClientMessageFilter>([this] { return windows_.mainWindow(); },
-                                                    [this](uint32_t type) { return MainWindowReceived(type, false); });
+                                                    [this](uint32_t type) { return mainWindowReceived(type, false); });
 }
 
 // The registered message is the page's alone: it is reported by its identifier
 // and never handled further, even without a template to report it to. One
 // that arrives from the display is reported once the window system's event is
 // done with, as the report lets other events run.
-bool RegisteredMessage::MainWindowReceived(uint32_t type, bool inPlace)
+bool RegisteredMessage::mainWindowReceived(uint32_t type, bool inPlace)
 {
-    if (RegisteredMessageId == 0 || type != RegisteredMessageId)
+    if (registeredMessageId_ == 0 || type != registeredMessageId_)
         return false;
-    if (WndProcTemplate.empty())
+    if (wndProcTemplate_.empty())
         return true;
-    const std::string report = WndProcTemplate;
+    const std::string report = wndProcTemplate_;
     const std::string id = std::to_string(type);
     if (inPlace) {
-        bridge_.DeliverValue(report, id, "tmp_WndProc_id");
+        bridge_.deliverValue(report, id, "tmp_WndProc_id");
     } else {
         QMetaObject::invokeMethod(
-            &reportsAfterTheEvent_, [this, report, id] { bridge_.DeliverValue(report, id, "tmp_WndProc_id"); },
+            &reportsAfterTheEvent_, [this, report, id] { bridge_.deliverValue(report, id, "tmp_WndProc_id"); },
             Qt::QueuedConnection);
     }
     return true;

@@ -19,23 +19,23 @@ public:
 
     // Replaces the message and its template (code page); returns the message's
     // identifier, 0 for a name the display refuses.
-    uint32_t Register(const std::string& name, const std::string& wndProcTemplate);
-    uint32_t id() const { return RegisteredMessageId; }
+    uint32_t registerMessage(const std::string& name, const std::string& wndProcTemplate);
+    uint32_t id() const { return registeredMessageId_; }
 
     // Sends a message of the type to every top-level window; the main window
     // handles its own in place, before this returns.
-    void Send(uint32_t type);
+    void send(uint32_t type);
 
     // From now on the main window reports the registered message as it arrives.
-    void WatchMainWindow();
+    void watchMainWindow();
 
 private:
-    bool MainWindowReceived(uint32_t type, bool inPlace);
+    bool mainWindowReceived(uint32_t type, bool inPlace);
 
     ScriptBridge& bridge_;
     NativeWindows& windows_;
-    uint32_t RegisteredMessageId = 0;
-    std::string WndProcTemplate;
+    uint32_t registeredMessageId_ = 0;
+    std::string wndProcTemplate_;
     QObject reportsAfterTheEvent_;  // reports waiting for the window system's event to be done with
     std::unique_ptr<ClientMessageFilter> filter_;
 };

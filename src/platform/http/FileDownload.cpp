@@ -4,7 +4,7 @@
 
 namespace http_fetch {
 
-bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options, const BodyCheck& check)
+bool downloadToFile(const std::string& address, const QString& path, const GetOptions& options, const BodyCheck& check)
 {
     try {
         const GetResult answer = HttpGet(address, options);

@@ -15,7 +15,7 @@ using BodyCheck = std::function<bool(const std::string& body)>;
 // False on any failure: no answer, a status outside 2xx (a redirect that is not
 // followed included), a hook that throws, a body the check refuses, or a file
 // that cannot be written.
-bool DownloadToFile(const std::string& address, const QString& path, const GetOptions& options,
+bool downloadToFile(const std::string& address, const QString& path, const GetOptions& options,
                     const BodyCheck& check = {});
 
 }  // namespace http_fetch

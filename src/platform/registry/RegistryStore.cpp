@@ -90,15 +90,15 @@ void withholdFromOthers(sqlite3* db)
 
 }  // namespace
 
-std::string RegistryStore::ConfiguredPath()
+std::string RegistryStore::configuredPath()
 {
     const char* path = std::getenv(kPathVariable);
     return (path && *path) ? std::string(path) : std::string(kDefaultPath);
 }
 
-std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting() { return OpenForWriting(ConfiguredPath()); }
+std::unique_ptr<RegistryStore> RegistryStore::openForWriting() { return openForWriting(configuredPath()); }
 
-std::unique_ptr<RegistryStore> RegistryStore::OpenForWriting(const std::string& path)
+std::unique_ptr<RegistryStore> RegistryStore::openForWriting(const std::string& path)
 {
     if (isFilePath(path)) {
         std::error_code error;
@@ -154,7 +154,7 @@ std::string readOnlyAddress(const std::string& path)
 
 }  // namespace
 
-std::unique_ptr<RegistryStore> RegistryStore::OpenForReading(const std::string& path)
+std::unique_ptr<RegistryStore> RegistryStore::openForReading(const std::string& path)
 {
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
@@ -190,7 +190,7 @@ void RegistryStore::prepareSchema()
             "COMMIT;");
 }
 
-std::optional<std::string> RegistryStore::NormaliseKeyPath(const std::string& keyPath)
+std::optional<std::string> RegistryStore::normaliseKeyPath(const std::string& keyPath)
 {
     std::string path = keyPath;
     if (!path.empty() && path.front() == '\\')
@@ -205,7 +205,7 @@ std::optional<std::string> RegistryStore::NormaliseKeyPath(const std::string& ke
 
 bool RegistryStore::keyExists(const std::string& keyPath)
 {
-    const auto path = NormaliseKeyPath(keyPath);
+    const auto path = normaliseKeyPath(keyPath);
     if (!path)
         return false;
     Statement query(db_, "SELECT 1 FROM reg_key WHERE path = ?");
@@ -214,7 +214,7 @@ bool RegistryStore::keyExists(const std::string& keyPath)
 
 bool RegistryStore::createKey(const std::string& keyPath)
 {
-    const auto path = NormaliseKeyPath(keyPath);
+    const auto path = normaliseKeyPath(keyPath);
     if (!path)
         return false;
     execute("BEGIN IMMEDIATE");
@@ -241,7 +241,7 @@ bool RegistryStore::createKey(const std::string& keyPath)
 
 void RegistryStore::writeValue(const std::string& keyPath, const std::string& name, Kind kind, const std::string& data)
 {
-    const auto path = NormaliseKeyPath(keyPath);
+    const auto path = normaliseKeyPath(keyPath);
     if (!path || !keyExists(*path))
         throw Failure("the key does not exist");
     Statement upsert(db_, "INSERT INTO reg_value(key_path, name, shown, kind, data) VALUES(?, ?, ?, ?, ?) "
@@ -251,7 +251,7 @@ void RegistryStore::writeValue(const std::string& keyPath, const std::string& na
 
 std::optional<std::string> RegistryStore::readString(const std::string& keyPath, const std::string& name)
 {
-    const auto path = NormaliseKeyPath(keyPath);
+    const auto path = normaliseKeyPath(keyPath);
     if (!path)
         return std::nullopt;
     Statement query(db_, "SELECT kind, data FROM reg_value WHERE key_path = ? AND name = ?");
@@ -265,7 +265,7 @@ std::optional<std::string> RegistryStore::readString(const std::string& keyPath,
 
 void RegistryStore::deleteValue(const std::string& keyPath, const std::string& name)
 {
-    const auto path = NormaliseKeyPath(keyPath);
+    const auto path = normaliseKeyPath(keyPath);
     if (!path)
         throw Failure("bad key path");
     Statement remove(db_, "DELETE FROM reg_value WHERE key_path = ? AND name = ?");
@@ -274,8 +274,8 @@ void RegistryStore::deleteValue(const std::string& keyPath, const std::string& n
 
 void RegistryStore::deleteKeyTree(const std::string& keyPath, const std::string& subKey)
 {
-    const auto path = NormaliseKeyPath(keyPath);
-    const auto sub = NormaliseKeyPath(subKey);
+    const auto path = normaliseKeyPath(keyPath);
+    const auto sub = normaliseKeyPath(subKey);
     if (!path || !sub)
         throw Failure("bad key path");
     if (sub->empty())

@@ -29,13 +29,13 @@ public:
     // process cannot write it (its folder cannot be created, the file or the
     // file system is read-only): that is a till without the rights to change
     // the machine's registry.
-    static std::unique_ptr<RegistryStore> OpenForWriting();
-    static std::unique_ptr<RegistryStore> OpenForWriting(const std::string& path);
+    static std::unique_ptr<RegistryStore> openForWriting();
+    static std::unique_ptr<RegistryStore> openForWriting(const std::string& path);
     // The store at `path` opened read-only: a reader needs no write rights, and
     // the file is left as it was (no schema, no journal, its mode kept). Nothing
     // when there is no store to read.
-    static std::unique_ptr<RegistryStore> OpenForReading(const std::string& path);
-    static std::string ConfiguredPath();
+    static std::unique_ptr<RegistryStore> openForReading(const std::string& path);
+    static std::string configuredPath();
 
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
@@ -43,7 +43,7 @@ public:
 
     // A key path below the machine root: parts separated by "\", one leading
     // "\" allowed. Nothing when the path has an empty part.
-    static std::optional<std::string> NormaliseKeyPath(const std::string& keyPath);
+    static std::optional<std::string> normaliseKeyPath(const std::string& keyPath);
 
     bool keyExists(const std::string& keyPath);
     // Creates the key and every missing key on its path; false for a bad path.

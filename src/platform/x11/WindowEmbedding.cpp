@@ -55,7 +55,7 @@ bool Embed(unsigned long window, unsigned long parent)
     return succeeded(c, xcb_change_save_set_checked(c, XCB_SET_MODE_INSERT, w));
 }
 
-void MoveTo(unsigned long window, int x, int y)
+void moveTo(unsigned long window, int x, int y)
 {
     xcb_connection_t* c = x11_connection::host();
     if (!c || window == 0)

@@ -15,7 +15,7 @@ bool Embed(unsigned long window, unsigned long parent);
 
 // Moves the window's top left corner to x, y in its parent, keeping its size
 // and its place in the stacking order.
-void MoveTo(unsigned long window, int x, int y);
+void moveTo(unsigned long window, int x, int y);
 
 // Places the window at 0, 0 with the inside size of `area`, and repaints it.
 void Fill(unsigned long window, unsigned long area);

@@ -38,7 +38,7 @@ protected:
     QString throughExec(const std::string& parameters)
     {
         const QString out = dir.filePath(QStringLiteral("exec-%1").arg(++runs));
-        commands.Execute(ConsoleMessage{"cmd=exec\r\ncommand_line=" + probe.toStdString() + " " + out.toStdString() +
+        commands.execute(ConsoleMessage{"cmd=exec\r\ncommand_line=" + probe.toStdString() + " " + out.toStdString() +
                                         " " + parameters + "\r\n"});
         return argumentsSeenBy(out);
     }

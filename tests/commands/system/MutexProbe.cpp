@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     ScriptBridge bridge{target};
     RecordingDialogs dialogs;
     ProcessCommands commands{bridge, dialogs, "/", [] {}};
-    commands.Mutex(ConsoleMessage{"cmd=APP_Mutex\r\nMutex_Id=" + std::string(argv[1]) + "\r\nTip=" +
+    commands.mutex(ConsoleMessage{"cmd=APP_Mutex\r\nMutex_Id=" + std::string(argv[1]) + "\r\nTip=" +
                                   codec::utf8ToAnsi("已在运行") + "\r\nvariable=v\r\nreturn=got([val])\r\n"});
     const auto d = delivered::read(target.scripts);
     if (!d && dialogs.messages.empty()) {

@@ -44,7 +44,7 @@ protected:
     QString runCmd(ProcessCommands& with, const std::string& commandLine)
     {
         target.scripts.clear();
-        with.RunCommandLine(
+        with.runCommandLine(
             message("cmd=cmd\r\ncommand_line=" + commandLine + "\r\nvariable=v\r\nreturn=got([val])\r\n"));
         const auto d = delivered::read(target.scripts);
         EXPECT_TRUE(d.has_value());
@@ -173,7 +173,7 @@ TEST_F(ProcessCommandsTest, CmdRunsInTheCurrentFolderAndPassesQuotedArguments)
 TEST_F(ProcessCommandsTest, CmdConvertsProgramOutputToTheCodePage)
 {
     target.scripts.clear();
-    commands.RunCommandLine(message("cmd=cmd\r\ncommand_line=echo " + gbk("收银") + "\r\nreturn=got([val])\r\n"));
+    commands.runCommandLine(message("cmd=cmd\r\ncommand_line=echo " + gbk("收银") + "\r\nreturn=got([val])\r\n"));
     const auto d = delivered::read(target.scripts);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->value, QStringLiteral("收银\\r\\n"));
@@ -193,7 +193,7 @@ TEST_F(ProcessCommandsTest, CmdOutputOfSeveralMegabytesArrivesWhole)
 
 TEST_F(ProcessCommandsTest, CmdAnswersEvenWithoutReturn)
 {
-    commands.RunCommandLine(message("cmd=cmd\r\ncommand_line=echo x\r\n"));
+    commands.runCommandLine(message("cmd=cmd\r\ncommand_line=echo x\r\n"));
     const auto d = delivered::read(target.scripts);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->value, QStringLiteral("x\\r\\n"));
@@ -225,7 +225,7 @@ TEST_F(ProcessCommandsTest, ExecStartsKnownShowStatesAndAlwaysAnswersOne)
     for (const auto& c : cases) {
         const QString marker = programDir.filePath("started-" + QString::number(++n));
         target.scripts.clear();
-        commands.Execute(message("cmd=exec\r\ncommand_line=touch " + marker.toStdString() +
+        commands.execute(message("cmd=exec\r\ncommand_line=touch " + marker.toStdString() +
                                  "\r\ncommand_show=" + c.show + "\r\nreturn=got([val])\r\n"));
         const auto d = delivered::read(target.scripts);
         ASSERT_TRUE(d) << c.show;
@@ -241,7 +241,7 @@ TEST_F(ProcessCommandsTest, ExecStartsKnownShowStatesAndAlwaysAnswersOne)
 
 TEST_F(ProcessCommandsTest, ExecOfAMissingProgramStillAnswersOne)
 {
-    commands.Execute(message("cmd=exec\r\ncommand_line=/no/such/program\r\nreturn=got([val])\r\n"));
+    commands.execute(message("cmd=exec\r\ncommand_line=/no/such/program\r\nreturn=got([val])\r\n"));
     const auto d = delivered::read(target.scripts);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->value, QStringLiteral("1"));
@@ -249,7 +249,7 @@ TEST_F(ProcessCommandsTest, ExecOfAMissingProgramStillAnswersOne)
 
 TEST_F(ProcessCommandsTest, TerminateQuitsWithoutAnAnswer)
 {
-    commands.Terminate();
+    commands.terminate();
     EXPECT_EQ(quits, 1);
     EXPECT_TRUE(target.scripts.isEmpty());
 }
@@ -269,7 +269,7 @@ TEST_F(ProcessCommandsTest, ChdirAnswersTheNewFolderWithoutTrailingSeparator)
     };
     for (const auto& c : cases) {
         target.scripts.clear();
-        commands.ChangeFolder(message("cmd=chdir\r\ndir=" + c.dir + "\r\nreturn=got([val])\r\n"));
+        commands.changeFolder(message("cmd=chdir\r\ndir=" + c.dir + "\r\nreturn=got([val])\r\n"));
         const auto d = delivered::read(target.scripts);
         ASSERT_TRUE(d) << c.dir;
         EXPECT_EQ(d->value, c.expected) << c.dir;
@@ -281,7 +281,7 @@ TEST_F(ProcessCommandsTest, ChdirToAMissingFolderAnswersTheUnchangedFolderThenFa
 {
     QDir::setCurrent(programDir.path());
     const QString before = QDir::currentPath();
-    EXPECT_ANY_THROW(commands.ChangeFolder(message("cmd=chdir\r\ndir=/no/such/folder\r\nreturn=got([val])\r\n")));
+    EXPECT_ANY_THROW(commands.changeFolder(message("cmd=chdir\r\ndir=/no/such/folder\r\nreturn=got([val])\r\n")));
     const auto d = delivered::read(target.scripts);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->value, before);
@@ -292,7 +292,7 @@ TEST_F(ProcessCommandsTest, ChdirAcceptsCodePageFolderNames)
 {
     const QString folder = programDir.filePath(QStringLiteral("收银"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    commands.ChangeFolder(message("cmd=chdir\r\ndir=" + codec::utf16ToAnsi(folder) + "\r\nreturn=got([val])\r\n"));
+    commands.changeFolder(message("cmd=chdir\r\ndir=" + codec::utf16ToAnsi(folder) + "\r\nreturn=got([val])\r\n"));
     const auto d = delivered::read(target.scripts);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->value, QDir(folder).canonicalPath());
@@ -315,7 +315,7 @@ QString probeMutex(const QString& id)
 TEST_F(ProcessCommandsTest, MutexHeldByThisProcessAnswersOneToASecondProcess)
 {
     const QString id = "till-test-" + QString::number(getpid());
-    commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id.toStdString() + "\r\nTip=x\r\nreturn=got([val])\r\n"));
+    commands.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id.toStdString() + "\r\nTip=x\r\nreturn=got([val])\r\n"));
     EXPECT_TRUE(target.scripts.isEmpty());  // the first owner gets nothing
     EXPECT_TRUE(dialogs.messages.empty());
 
@@ -329,7 +329,7 @@ TEST_F(ProcessCommandsTest, MutexIsFreedWhenItsOwnerEnds)
     EXPECT_EQ(probeMutex(id), QStringLiteral("none"));  // the first probe's lock ended with it
     {
         ProcessCommands owner{bridge, dialogs, programFolder, [] {}};
-        owner.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id.toStdString() + "\r\n"));
+        owner.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id.toStdString() + "\r\n"));
         EXPECT_EQ(probeMutex(id).left(8), QStringLiteral("answer=1"));
     }
 }
@@ -337,17 +337,17 @@ TEST_F(ProcessCommandsTest, MutexIsFreedWhenItsOwnerEnds)
 TEST_F(ProcessCommandsTest, MutexAskedTwiceInOneProcessAndItsOptionalParts)
 {
     const std::string id = "till-test-twice-" + std::to_string(getpid());
-    commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\n"));
+    commands.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\n"));
     // Without "return" nothing is answered; without "Tip" no box.
-    commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\n"));
+    commands.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\n"));
     EXPECT_TRUE(target.scripts.isEmpty());
     EXPECT_TRUE(dialogs.messages.empty());
-    commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\nTip=" + gbk("收银台已打开") + "\r\n"));
+    commands.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id + "\r\nTip=" + gbk("收银台已打开") + "\r\n"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("收银台已打开"));
     EXPECT_TRUE(target.scripts.isEmpty());
     // An empty name asks for nothing.
-    commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=\r\nreturn=got([val])\r\nTip=x\r\n"));
+    commands.mutex(message("cmd=APP_Mutex\r\nMutex_Id=\r\nreturn=got([val])\r\nTip=x\r\n"));
     EXPECT_TRUE(target.scripts.isEmpty());
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }
@@ -357,9 +357,9 @@ TEST_F(ProcessCommandsTest, MutexNamesOfAnyLengthAndBytes)
     const std::string longName(300, 'm');
     const std::string otherLongName = std::string(299, 'm') + "n";
     for (const std::string& name : {longName, otherLongName, gbk("收银/台\\1")})
-        commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + name + "\r\nreturn=got([val])\r\n"));
+        commands.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + name + "\r\nreturn=got([val])\r\n"));
     EXPECT_TRUE(target.scripts.isEmpty());
-    commands.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + longName + "\r\nreturn=got([val])\r\n"));
+    commands.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + longName + "\r\nreturn=got([val])\r\n"));
     EXPECT_FALSE(target.scripts.isEmpty());
 }
 
@@ -372,8 +372,8 @@ TEST_F(ProcessCommandsTest, ProgramsStartedByTheOwnerDoNotKeepItsMutex)
     writeScript("lingers", "echo $$ > '" + pidFile.toUtf8() + "'; exec sleep 30\n");
     {
         ProcessCommands owner{bridge, dialogs, programFolder, [] {}};
-        owner.Mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id.toStdString() + "\r\n"));
-        owner.Execute(message("cmd=exec\r\ncommand_line=lingers\r\n"));
+        owner.mutex(message("cmd=APP_Mutex\r\nMutex_Id=" + id.toStdString() + "\r\n"));
+        owner.execute(message("cmd=exec\r\ncommand_line=lingers\r\n"));
         ASSERT_TRUE(waitUntil([&] { return test_support::readFile(pidFile).trimmed().toInt() > 1; }));
     }
     const pid_t lingering = test_support::readFile(pidFile).trimmed().toInt();

@@ -96,7 +96,7 @@ TEST_F(RegistryCommandsTest, ReadOfMissingKeysAndValuesIsEmpty)
 TEST_F(RegistryCommandsTest, ReadGivesStringKindsOnly)
 {
     ASSERT_EQ(write("SOFTWARE\\Kinds", "seed", "x"), QStringLiteral("1"));
-    auto store = RegistryStore::OpenForWriting(storePath);
+    auto store = RegistryStore::openForWriting(storePath);
     ASSERT_TRUE(store);
     store->writeValue("SOFTWARE\\Kinds", "expand", RegistryStore::Kind::ExpandString, "%TEMP%\\x");
     store->writeValue("SOFTWARE\\Kinds", "binary", RegistryStore::Kind::Binary, "\x01\x02");
@@ -190,14 +190,14 @@ TEST_F(RegistryCommandsTest, AReadNeedsOnlyTheRightToReadAndChangesNothing)
     EXPECT_EQ(snapshot(), before);
 
     // File modes stop no root process; the read-only store itself refuses a change.
-    const auto store = RegistryStore::OpenForReading(storePath);
+    const auto store = RegistryStore::openForReading(storePath);
     ASSERT_TRUE(store);
     EXPECT_THROW(store->writeValue("SOFTWARE\\Q", "a", RegistryStore::Kind::String, "2"), RegistryStore::Failure);
     EXPECT_EQ(store->readString("SOFTWARE\\Q", "a"), std::optional<std::string>("1"));
 
     // Reading where there is no store makes none.
     const std::string missing = dir.filePath("none/registry.db").toStdString();
-    EXPECT_EQ(RegistryStore::OpenForReading(missing), nullptr);
+    EXPECT_EQ(RegistryStore::openForReading(missing), nullptr);
     RegistryCommands nowhere{bridge, missing};
     EXPECT_EQ(send(nowhere, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString());
     EXPECT_FALSE(QDir(dir.filePath("none")).exists());
@@ -214,9 +214,9 @@ TEST_F(RegistryCommandsTest, SubKeyBeforeKeyIsReadAsTheKey)
 TEST(RegistryStore, TheConfiguredPathComesFromTheEnvironment)
 {
     qunsetenv(RegistryStore::kPathVariable);
-    EXPECT_EQ(RegistryStore::ConfiguredPath(), "/var/lib/tillhost/registry.db");
+    EXPECT_EQ(RegistryStore::configuredPath(), "/var/lib/tillhost/registry.db");
     qputenv(RegistryStore::kPathVariable, "/tmp/elsewhere.db");
-    EXPECT_EQ(RegistryStore::ConfiguredPath(), "/tmp/elsewhere.db");
+    EXPECT_EQ(RegistryStore::configuredPath(), "/tmp/elsewhere.db");
     qunsetenv(RegistryStore::kPathVariable);
 }
 
@@ -228,7 +228,7 @@ TEST(RegistryStore, ANewStoreAndItsJournalsAreForTheUserAndTheGroupOnly)
     QTemporaryDir dir;
     const std::string path = dir.filePath("registry.db").toStdString();
     const test_support::ScopedUmask umask(0);
-    auto store = RegistryStore::OpenForWriting(path);
+    auto store = RegistryStore::openForWriting(path);
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->createKey("SOFTWARE\\Q"));
     store->writeValue("SOFTWARE\\Q", "pin", RegistryStore::Kind::String, "4711");
@@ -260,9 +260,9 @@ TEST(RegistryStore, AStoreOthersCouldReadIsClosedToThemWhenOpened)
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const std::string path = dir.filePath("registry.db").toStdString();
-        ASSERT_TRUE(RegistryStore::OpenForWriting(path)) << c.name;
+        ASSERT_TRUE(RegistryStore::openForWriting(path)) << c.name;
         ASSERT_EQ(::chmod(path.c_str(), c.before), 0) << c.name;
-        EXPECT_TRUE(RegistryStore::OpenForWriting(c.asUri ? "file:" + path : path)) << c.name;
+        EXPECT_TRUE(RegistryStore::openForWriting(c.asUri ? "file:" + path : path)) << c.name;
         EXPECT_EQ(test_support::permissionsOf(path), c.after) << c.name;
     }
 }

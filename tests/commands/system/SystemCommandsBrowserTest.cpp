@@ -207,8 +207,8 @@ TEST_F(SystemCommandsInPage, TerminateEndsTheRunningApplicationWithoutTheCloseSe
     form = std::make_unique<MainWindow>(env);
     form->show();
     ASSERT_TRUE(waitUntil([&] { return evaluate(form->page(), "typeof record === 'function'").toBool(); }));
-    form->state().window.CloseAction = "caNone";  // a close would be refused and keep the host running
-    form->state().window.CloseEvent = "closing([val])";
+    form->state().window.closeAction = "caNone";  // a close would be refused and keep the host running
+    form->state().window.closeScript = "closing([val])";
 
     QTimer giveUp;
     giveUp.setSingleShot(true);

@@ -34,7 +34,7 @@ TEST(Initialise, AppliesKeysInTheirOrderWithTheReadingRule)
     for (const auto& c : cases) {
         WindowReports state;
         RecordingMainWindow window;
-        WindowCommands(state, window).Initialise(ConsoleMessage{c.message});
+        WindowCommands(state, window).initialise(ConsoleMessage{c.message});
         EXPECT_EQ(window.calls, c.calls) << c.message;
     }
 }
@@ -44,7 +44,7 @@ TEST(Initialise, TextsArriveFromTheCodePage)
     WindowReports state;
     RecordingMainWindow window;
     WindowCommands(state, window)
-        .Initialise(ConsoleMessage{
+        .initialise(ConsoleMessage{
             gbk("标题=收银台\r\nTrayIconHint=提示\r\nTrayIconText=收\r\nHideMainForm=1\r\nShowMainForm=1\r\n")});
     const std::vector<std::string> expected = {"title 收银台", "trayText 收",  "trayHint 提示",
                                                "hideMainForm", "showMainForm", "hidePanel"};
@@ -56,11 +56,11 @@ TEST(Initialise, StoresCloseAndResizeSettingsOnlyWhenGiven)
     WindowReports state;
     RecordingMainWindow window;
     WindowCommands commands(state, window);
-    commands.Initialise(ConsoleMessage{"CloseAction=caNone\r\nCloseEvent=c([val])\r\nResizeEvent=r([val])\r\n"});
-    EXPECT_EQ(state.CloseAction, "caNone");
-    EXPECT_EQ(state.CloseEvent, "c([val])");
-    EXPECT_EQ(state.ResizeEvent, "r([val])");
-    commands.Initialise(ConsoleMessage{"CloseAction=\r\nCloseEvent=\r\n"});
-    EXPECT_EQ(state.CloseAction, "caNone");
-    EXPECT_EQ(state.CloseEvent, "c([val])");
+    commands.initialise(ConsoleMessage{"CloseAction=caNone\r\nCloseEvent=c([val])\r\nResizeEvent=r([val])\r\n"});
+    EXPECT_EQ(state.closeAction, "caNone");
+    EXPECT_EQ(state.closeScript, "c([val])");
+    EXPECT_EQ(state.resizeScript, "r([val])");
+    commands.initialise(ConsoleMessage{"CloseAction=\r\nCloseEvent=\r\n"});
+    EXPECT_EQ(state.closeAction, "caNone");
+    EXPECT_EQ(state.closeScript, "c([val])");
 }

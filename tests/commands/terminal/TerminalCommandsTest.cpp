@@ -59,7 +59,7 @@ protected:
         h.addRider("读电子秤", rider("scaleTemplate", "读电子秤"));
     }
 
-    void run(const char* utf8Json) { terminal.ExecuteTerminalCommand(nlohmann::ordered_json::parse(utf8Json)); }
+    void run(const char* utf8Json) { terminal.executeTerminalCommand(nlohmann::ordered_json::parse(utf8Json)); }
 
     QStringList scripts() const { return target.scripts; }
 };
@@ -105,7 +105,7 @@ TEST_F(Dispatch, FollowsTheStagesInOrder)
         target.scripts.clear();
         auto object = nlohmann::ordered_json::parse(c.json);
         object["获取终端号"] = "probe([val])";
-        terminal.ExecuteTerminalCommand(object);
+        terminal.executeTerminalCommand(object);
         EXPECT_EQ(terminalWindow.calls, c.calls);
         EXPECT_EQ(handedOff, c.handedOff);
         EXPECT_EQ(terminalWindow.text, c.ridersApplied ? QString() : QStringLiteral("old text"));
@@ -123,7 +123,7 @@ TEST_F(Dispatch, RidersWorkWithoutACommandAndWithTheWindowCommands)
 
     run(R"j({"cmd":"close","设置终端号":"T-07"})j");
     EXPECT_EQ(terminalWindow.calls, QStringList{"close"});
-    EXPECT_EQ(tempSettings.ReadText(gbk("终端设置"), gbk("终端号"), ""), "T-07");
+    EXPECT_EQ(tempSettings.readText(gbk("终端设置"), gbk("终端号"), ""), "T-07");
     run(R"j({"获取终端号":"shown('[val]')"})j");
     EXPECT_EQ(scripts().last(), QStringLiteral("shown('T-07')"));
 
@@ -154,7 +154,7 @@ TEST_F(Dispatch, PrintRunsItsEndCallbackWithThePrintStage)
 
     // Without printing the command is no command: no end callback runs.
     test_support::TerminalDispatchRig withoutPrinting;
-    withoutPrinting.terminal.ExecuteTerminalCommand(
+    withoutPrinting.terminal.executeTerminalCommand(
         nlohmann::ordered_json::parse(R"j({"cmd":"打印","事件_打印结束":"end([val])"})j"));
     EXPECT_TRUE(withoutPrinting.target.scripts.isEmpty());
 }
@@ -176,18 +176,18 @@ TEST_F(Dispatch, SettingsFilesOfThePageAndOfTheHost)
 {
     run(R"j({"cmd":"写DIY_ini","file":"shop.ini","节点":"收银","键":"税率","值":"0.13"})j");
     SettingsFile shop(programDir.path().toStdString() + "/shop.ini");
-    EXPECT_EQ(shop.ReadText(gbk("收银"), gbk("税率"), ""), "0.13");
+    EXPECT_EQ(shop.readText(gbk("收银"), gbk("税率"), ""), "0.13");
 
     run(R"j({"cmd":"读DIY_ini","file":"shop.ini","节点":"收银","键":"税率","值":"got([val])","variable":"rate"})j");
     EXPECT_EQ(scripts(), (QStringList{"var rate=\"0.13\";", "got(rate)"}));
 
     const std::string absolute = tempDir.path().toStdString() + "/abs.ini";
     run(("{\"cmd\":\"写DIY_ini\",\"file\":\"" + absolute + "\",\"节点\":\"s\",\"键\":\"k\",\"值\":\"v\"}").c_str());
-    EXPECT_EQ(SettingsFile(absolute).ReadText("s", "k", ""), "v");
+    EXPECT_EQ(SettingsFile(absolute).readText("s", "k", ""), "v");
 
     target.scripts.clear();
     run(R"j({"cmd":"写ini","节点":"系统设置","键":"url","值":"http://127.0.0.1:8765/"})j");
-    EXPECT_EQ(mainSettings.ReadText(gbk("系统设置"), "url", ""), "http://127.0.0.1:8765/");
+    EXPECT_EQ(mainSettings.readText(gbk("系统设置"), "url", ""), "http://127.0.0.1:8765/");
     run(R"j({"cmd":"读ini","节点":"系统设置","键":"url","值":"u='[val]';v='[val]'"})j");
     run(R"j({"cmd":"读ini","节点":"系统设置","键":"missing","值":"m='[val]'"})j");
     EXPECT_EQ(scripts(), (QStringList{"u='http://127.0.0.1:8765/';v='http://127.0.0.1:8765/'", "m=''"}));
@@ -204,35 +204,35 @@ TEST_F(Dispatch, APagesSettingsWriteNeverAddsALine)
     EXPECT_EQ(test_support::readFile(programDir.filePath("run.sh")), script);
 
     run(R"j({"cmd":"写ini","节点":"系统设置","键":"url","值":"a\r\nb=c"})j");
-    EXPECT_EQ(mainSettings.ReadText(gbk("系统设置"), "b", "none"), "none");
-    EXPECT_EQ(mainSettings.ReadText(gbk("系统设置"), "url", "none"), "none");
+    EXPECT_EQ(mainSettings.readText(gbk("系统设置"), "b", "none"), "none");
+    EXPECT_EQ(mainSettings.readText(gbk("系统设置"), "url", "none"), "none");
 }
 
 TEST_F(Dispatch, HotkeysAreSetByNameKeptWhenEmptyAndCleared)
 {
     run(R"j({"cmd":"设置热键","K_F1":"f1()","K_F2":"f2('[val]')","K_37":"left()"})j");
     run(R"j({"cmd":"设置热键","K_F1":"","K_F2":"again()"})j");
-    EXPECT_EQ(state.HotkeyScripts["K_F1"], "f1()");
-    EXPECT_EQ(state.HotkeyScripts["K_F2"], "again()");
-    EXPECT_EQ(state.HotkeyScripts["K_37"], "left()");
+    EXPECT_EQ(state.hotkeyScripts["K_F1"], "f1()");
+    EXPECT_EQ(state.hotkeyScripts["K_F2"], "again()");
+    EXPECT_EQ(state.hotkeyScripts["K_37"], "left()");
     EXPECT_EQ(terminalWindow.calls, (QStringList{"applyHotkeys", "applyHotkeys"}));
 
     // A member that is no text stops the command: names read before it keep their
     // scripts, and the actions are not applied.
     terminalWindow.calls.clear();
     EXPECT_THROW(run(R"j({"cmd":"设置热键","K_F3":"f3()","K_ESC":"esc()","K_F4":4,"K_F5":"f5()"})j"), CommandReadError);
-    EXPECT_EQ(state.HotkeyScripts["K_ESC"], "esc()");
-    EXPECT_EQ(state.HotkeyScripts["K_F3"], "f3()");
-    EXPECT_EQ(state.HotkeyScripts.count("K_F5"), 0u);
+    EXPECT_EQ(state.hotkeyScripts["K_ESC"], "esc()");
+    EXPECT_EQ(state.hotkeyScripts["K_F3"], "f3()");
+    EXPECT_EQ(state.hotkeyScripts.count("K_F5"), 0u);
     EXPECT_TRUE(terminalWindow.calls.isEmpty());
 }
 
 TEST_F(Dispatch, ClearHotkeysEmptiesEverySlot)
 {
     for (const auto& name : hotkeys::allNames())
-        state.HotkeyScripts[name] = "x()";
+        state.hotkeyScripts[name] = "x()";
     run(R"j({"cmd":"清空热键"})j");
-    EXPECT_TRUE(state.HotkeyScripts.empty() || std::all_of(state.HotkeyScripts.begin(), state.HotkeyScripts.end(),
+    EXPECT_TRUE(state.hotkeyScripts.empty() || std::all_of(state.hotkeyScripts.begin(), state.hotkeyScripts.end(),
                                                            [](auto& s) { return s.second.empty(); }));
     EXPECT_EQ(terminalWindow.calls, QStringList{"applyHotkeys"});
 }
@@ -242,17 +242,17 @@ TEST_F(Dispatch, PanelCommandsAndTheChangeScript)
     int changes = 0;
     terminalWindow.onTextChange = [&] { ++changes; };
     run(R"j({"cmd":"显示面板","文本框回车":"enter('[val]')","文本改变":"change('[val]')","文本框赋值":"old text"})j");
-    EXPECT_EQ(state.PanelEnterScript, "enter('[val]')");
-    EXPECT_EQ(state.PanelChangeScript, "change('[val]')");
+    EXPECT_EQ(state.panelEnterScript, "enter('[val]')");
+    EXPECT_EQ(state.panelChangeScript, "change('[val]')");
     EXPECT_EQ(terminalWindow.calls, QStringList{"showPanel"});
     EXPECT_EQ(changes, 0);
     run(R"j({"cmd":"隐藏面板","文本框赋值":"new"})j");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(terminalWindow.calls, (QStringList{"showPanel", "hidePanel"}));
-    EXPECT_EQ(state.PanelEnterScript, "enter('[val]')");
+    EXPECT_EQ(state.panelEnterScript, "enter('[val]')");
     run(R"j({"cmd":"显示面板"})j");
-    EXPECT_EQ(state.PanelEnterScript, "");
-    EXPECT_EQ(state.PanelChangeScript, "");
+    EXPECT_EQ(state.panelEnterScript, "");
+    EXPECT_EQ(state.panelChangeScript, "");
 }
 
 // What the main window's text box and hotkey actions run, with the panel's text for "[val]".
@@ -342,10 +342,10 @@ TEST_F(Dispatch, ANonTextMemberAbandonsTheRestButKeepsWhatRan)
 
     // The panel's scripts are taken one after the other: the Enter script read
     // before a broken change script stays, and the panel is not shown.
-    state.PanelChangeScript = "old change";
+    state.panelChangeScript = "old change";
     terminalWindow.calls.clear();
     EXPECT_THROW(run(R"j({"cmd":"显示面板","文本框回车":"enter()","文本改变":7})j"), CommandReadError);
-    EXPECT_EQ(state.PanelEnterScript, "enter()");
-    EXPECT_EQ(state.PanelChangeScript, "old change");
+    EXPECT_EQ(state.panelEnterScript, "enter()");
+    EXPECT_EQ(state.panelChangeScript, "old change");
     EXPECT_TRUE(terminalWindow.calls.isEmpty());
 }

@@ -130,7 +130,7 @@ protected:
     // F12 is bound to record('sync'): once that has arrived, every key pressed before it was handled.
     void bindSync()
     {
-        form->state().terminal.HotkeyScripts["K_F12"] = "record('sync')";
+        form->state().terminal.hotkeyScripts["K_F12"] = "record('sync')";
         form->hotkeyActions().applyHotkeys();
     }
     bool syncKeys(QStringList expectedBefore)
@@ -167,7 +167,7 @@ TEST_F(TerminalWindow, ChunkedCommandsThroughAllThreeDialogsRunOnEveryEnd)
              prompt('cmd_list=dy={"cmd":"写ini","节点":"页面","键":"档位","值":"二","获取终端号":"record(\'[val]\')","设置终端号":"T9"}');
              alert("cmd_end"); confirm("cmd_end"); 1)j");
     EXPECT_TRUE(waitForLog({"T9", "T9"}));
-    EXPECT_EQ(SettingsFile(programDir.path().toStdString() + "/pos.ini").ReadText(gbk("页面"), gbk("档位"), ""),
+    EXPECT_EQ(SettingsFile(programDir.path().toStdString() + "/pos.ini").readText(gbk("页面"), gbk("档位"), ""),
               gbk("二"));
     EXPECT_TRUE(dialogs->messages.empty());
 
@@ -302,7 +302,7 @@ TEST_F(TerminalWindow, BoundKeysRunTheirScriptsBeforeTheTextBox)
     command(R"j({"cmd":"清空热键"})j");
     for (const auto* action : form->hotkeyActions().actions())
         EXPECT_FALSE(action->isEnabled());
-    EXPECT_TRUE(form->state().terminal.HotkeyScripts.empty());
+    EXPECT_TRUE(form->state().terminal.hotkeyScripts.empty());
     bindSync();
     press("F2");
     EXPECT_TRUE(syncKeys({}));

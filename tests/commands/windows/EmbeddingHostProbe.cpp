@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     RecordingScriptTarget target;
     ScriptBridge bridge(target);
     ForeignWindowCommands commands(bridge, windows, "/");
-    commands.Create(ConsoleMessage{"cmd=AppIn_Create\r\nAppPath=" + std::string(argv[1]) + "\r\n"});
+    commands.create(ConsoleMessage{"cmd=AppIn_Create\r\nAppPath=" + std::string(argv[1]) + "\r\n"});
     std::printf("%lu %d\n", commands.embedded().window(), static_cast<int>(commands.embedded().processId()));
     std::fflush(stdout);
     return application.exec();

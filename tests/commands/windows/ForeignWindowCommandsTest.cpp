@@ -78,7 +78,7 @@ protected:
     std::optional<delivered::Delivery> create(const std::string& appPath, bool withReturn = true)
     {
         target.scripts.clear();
-        commands->Create(message("cmd=AppIn_Create\r\nAppPath=" + appPath + "\r\n" +
+        commands->create(message("cmd=AppIn_Create\r\nAppPath=" + appPath + "\r\n" +
                                  (withReturn ? "variable=v\r\nreturn=got([val])\r\n" : "")));
         if (const pid_t pid = commands->embedded().processId(); pid && (started.empty() || started.back() != pid))
             started.push_back(pid);
@@ -88,7 +88,7 @@ protected:
     std::optional<delivered::Delivery> handGet()
     {
         target.scripts.clear();
-        commands->FindWindowAgain(message("cmd=AppIn_Hand_Get\r\nvariable=v\r\nreturn=got([val])\r\n"));
+        commands->findWindowAgain(message("cmd=AppIn_Hand_Get\r\nvariable=v\r\nreturn=got([val])\r\n"));
         return delivered::read(target.scripts);
     }
 
@@ -119,11 +119,11 @@ TEST_F(ForeignWindows, TheProgramsWindowBecomesAChildOfTheBrowserAreaWhereItStoo
     EXPECT_TRUE(display.viewable(window));
 
     // Moved, keeping its size whatever "cx" and "cy" say; invalid numbers count as 0.
-    commands->Move(message("cmd=AppIn_WinSize_Set\r\nx=15\r\ny=25\r\ncx=400\r\ncy=300\r\n"));
+    commands->move(message("cmd=AppIn_WinSize_Set\r\nx=15\r\ny=25\r\ncx=400\r\ncy=300\r\n"));
     EXPECT_EQ(geometry(), QRect(15, 25, 200, 150));
-    commands->Move(message("cmd=AppIn_WinSize_Set\r\nx=abc\r\ny=\r\n"));
+    commands->move(message("cmd=AppIn_WinSize_Set\r\nx=abc\r\ny=\r\n"));
     EXPECT_EQ(geometry(), QRect(0, 0, 200, 150));
-    commands->Maximize();
+    commands->maximize();
     EXPECT_EQ(geometry(), QRect(0, 0, 500, 400));
 
     // Looking again finds the embedded window, which is no top-level window any more.
@@ -145,14 +145,14 @@ TEST_F(ForeignWindows, ASecondCreateAnswersMinusOneAndStartsNothingUntilClose)
         EXPECT_EQ(commands->embedded().processId(), firstProcess);
     }
 
-    commands->Close();
+    commands->close();
     EXPECT_EQ(commands->embedded().window(), 0ul);
     EXPECT_EQ(commands->embedded().processId(), firstProcess);
     EXPECT_TRUE(waitUntil([&] { return reportsClosed(first); }));
     // Nothing is embedded: these do nothing.
-    commands->Move(message("cmd=AppIn_WinSize_Set\r\nx=5\r\ny=5\r\n"));
-    commands->Maximize();
-    commands->Close();
+    commands->move(message("cmd=AppIn_WinSize_Set\r\nx=5\r\ny=5\r\n"));
+    commands->maximize();
+    commands->close();
 
     const QString third = report("third");
     const auto answer = create(probe(third));
@@ -216,7 +216,7 @@ TEST_F(ForeignWindows, AWindowShownAfterTheWaitIsFoundByHandGetAndNotEmbedded)
     EXPECT_EQ(found->value, QString::number(reportedWindow(late)));
     EXPECT_EQ(display.parentOf(reportedWindow(late)), display.root());
     // Placed on the screen, as it was never embedded.
-    commands->Move(message("cmd=AppIn_WinSize_Set\r\nx=50\r\ny=60\r\n"));
+    commands->move(message("cmd=AppIn_WinSize_Set\r\nx=50\r\ny=60\r\n"));
     EXPECT_EQ(geometry(), QRect(50, 60, 200, 150));
 }
 
@@ -232,7 +232,7 @@ TEST_F(ForeignWindows, TheWaitForAWindowLetsEventsRunAndRefusesASecondProgram)
     QTimer::singleShot(100, [&] {
         ranDuringTheWait = !createReturned;
         const QStringList before = std::exchange(target.scripts, {});
-        commands->Create(
+        commands->create(
             message("cmd=AppIn_Create\r\nAppPath=" + probe(second) + "\r\nvariable=w\r\nreturn=got([val])\r\n"));
         secondAnswer = delivered::read(std::exchange(target.scripts, before));
     });
@@ -304,7 +304,7 @@ TEST_F(ForeignWindows, RegisteredMessagesAnswerTheirIdentifierWhenAsked)
 {
     const auto registered = [&](const std::string& keys) {
         target.scripts.clear();
-        commands->Register(message("cmd=RegisterWindowMessage\r\n" + keys));
+        commands->registerMessage(message("cmd=RegisterWindowMessage\r\n" + keys));
         return delivered::read(target.scripts);
     };
     const uint32_t expected = x11_messages::RegisterMessage("till.test.ping");
@@ -317,7 +317,7 @@ TEST_F(ForeignWindows, RegisteredMessagesAnswerTheirIdentifierWhenAsked)
     EXPECT_FALSE(registered("mes_id=till.test.ping\r\n"));
 
     target.scripts.clear();
-    commands->MessageId(message("cmd=GetWindowMessageId\r\nreturn=got([val])\r\n"));
+    commands->messageId(message("cmd=GetWindowMessageId\r\nreturn=got([val])\r\n"));
     const auto id = delivered::read(target.scripts);
     ASSERT_TRUE(id);
     EXPECT_EQ(id->value, QString::number(expected));
@@ -335,8 +335,8 @@ TEST_F(ForeignWindows, NamesTheDisplayAlreadyUsesAreRefused)
     commands->startUp();
     const auto registered = [&](const std::string& name) {
         target.scripts.clear();
-        commands->Register(message("cmd=RegisterWindowMessage\r\nmes_id=" + name +
-                                   "\r\nWndProc=seen([val])\r\nvariable=v\r\nreturn=got([val])\r\n"));
+        commands->registerMessage(message("cmd=RegisterWindowMessage\r\nmes_id=" + name +
+                                          "\r\nWndProc=seen([val])\r\nvariable=v\r\nreturn=got([val])\r\n"));
         return delivered::read(target.scripts);
     };
     for (const char* name : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "_NET_ACTIVE_WINDOW",

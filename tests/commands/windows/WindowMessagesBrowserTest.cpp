@@ -42,7 +42,7 @@ struct Host {
         page("window.answers = []; window.answer = function (v) { answers.push(v); }; 1");
     }
 
-    void console(const QString& lines) { form->console().HandleConsoleMessage(lines); }
+    void console(const QString& lines) { form->console().handleConsoleMessage(lines); }
     QVariant page(const QString& script) { return evaluate(form->page(), script); }
     bool pageHas(const QString& script) { return waitForPage(form->page(), script); }
     unsigned long window() const { return form->winId(); }
