@@ -2,6 +2,8 @@
 // What the end-to-end benchmarks share: a page to run in, a way to time a
 // script until the page says it is done, and the median of several rounds.
 
+#include "BenchRatio.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
