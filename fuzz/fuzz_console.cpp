@@ -43,8 +43,8 @@ struct Harness {
         on("reg_Read", [this](const ConsoleMessage& m) { registry->read(m); });
         on("reg_Del", [this](const ConsoleMessage& m) { registry->deleteValue(m); });
         on("reg_DelKey", [this](const ConsoleMessage& m) { registry->deleteKey(m); });
-        on("读取文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::ReadFile); });
-        on("写入文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::WriteFile); });
+        on("读取文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::readFile); });
+        on("写入文件", [this](const ConsoleMessage& m) { insideFolder(m, &FileCommands::writeFile); });
         on("APP_Mutex", [this](const ConsoleMessage& m) { process->mutex(m); });
         on("APP_Terminate", [this](const ConsoleMessage&) { process->terminate(); });
     }

@@ -59,15 +59,15 @@ protected:
     static std::string slotLine(const std::string& slot) { return slot == "-" ? "" : "Select_DB=" + slot + "\r\n"; }
     QString create(const std::string& slot, const std::string& path)
     {
-        return send(&SqliteCommands::Create, "cmd=SQLite_Create\r\n" + slotLine(slot) + "file_name=" + path + "\r\n");
+        return send(&SqliteCommands::create, "cmd=SQLite_Create\r\n" + slotLine(slot) + "file_name=" + path + "\r\n");
     }
     QString query(const std::string& slot, const std::string& sql)
     {
-        return send(&SqliteCommands::GetTable, "cmd=SQLite_GetTable\r\n" + slotLine(slot) + "SQL=" + sql + "\r\n");
+        return send(&SqliteCommands::getTable, "cmd=SQLite_GetTable\r\n" + slotLine(slot) + "SQL=" + sql + "\r\n");
     }
     QString release(const std::string& slot)
     {
-        return send(&SqliteCommands::Free, "cmd=SQLite_Free\r\n" + slotLine(slot));
+        return send(&SqliteCommands::free, "cmd=SQLite_Free\r\n" + slotLine(slot));
     }
 };
 

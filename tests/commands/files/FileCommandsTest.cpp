@@ -40,12 +40,12 @@ protected:
     }
     QString read(const std::string& file)
     {
-        return send(&FileCommands::ReadFile,
+        return send(&FileCommands::readFile,
                     "cmd=" + gbk("读取文件") + "\r\nfile=" + file + "\r\nreturn=got([val])\r\n");
     }
     QString write(const std::string& file, const std::string& content)
     {
-        return send(&FileCommands::WriteFile, "cmd=" + gbk("写入文件") + "\r\nfile=" + file + "\r\ncontent=" + content +
+        return send(&FileCommands::writeFile, "cmd=" + gbk("写入文件") + "\r\nfile=" + file + "\r\ncontent=" + content +
                                                   "\r\nreturn=got([val])\r\n");
     }
 };
@@ -111,11 +111,11 @@ TEST_F(FileCommandsTest, FailuresEndTheMessageWithoutAnAnswer)
         void (FileCommands::*command)(const ConsoleMessage&);
         std::string lines;
     } cases[] = {
-        {&FileCommands::WriteFile, "file=" + path("no/such/folder/a.txt") + "\r\ncontent=x\r\n"},
-        {&FileCommands::WriteFile, "file=" + path("folder") + "\r\ncontent=x\r\n"},  // a folder stands there
-        {&FileCommands::WriteFile, "file=\r\ncontent=x\r\n"},
-        {&FileCommands::ReadFile, "file=" + path("pipe") + "\r\n"},  // would wait for a writer for ever
-        {&FileCommands::ReadFile, "file=/dev/zero\r\n"},             // would never end
+        {&FileCommands::writeFile, "file=" + path("no/such/folder/a.txt") + "\r\ncontent=x\r\n"},
+        {&FileCommands::writeFile, "file=" + path("folder") + "\r\ncontent=x\r\n"},  // a folder stands there
+        {&FileCommands::writeFile, "file=\r\ncontent=x\r\n"},
+        {&FileCommands::readFile, "file=" + path("pipe") + "\r\n"},  // would wait for a writer for ever
+        {&FileCommands::readFile, "file=/dev/zero\r\n"},             // would never end
     };
     for (const auto& c : cases) {
         target.scripts.clear();

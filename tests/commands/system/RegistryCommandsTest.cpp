@@ -46,20 +46,20 @@ protected:
     }
     QString write(const std::string& key, const std::string& name, const std::string& val)
     {
-        return send(&RegistryCommands::Write,
+        return send(&RegistryCommands::write,
                     "cmd=reg_Write\r\nkey=" + key + "\r\nname=" + name + "\r\nval=" + val + "\r\n");
     }
     QString read(const std::string& key, const std::string& name)
     {
-        return send(&RegistryCommands::Read, "cmd=reg_Read\r\nkey=" + key + "\r\nname=" + name + "\r\n");
+        return send(&RegistryCommands::read, "cmd=reg_Read\r\nkey=" + key + "\r\nname=" + name + "\r\n");
     }
     QString del(const std::string& key, const std::string& name)
     {
-        return send(&RegistryCommands::Delete, "cmd=reg_Del\r\nkey=" + key + "\r\nname=" + name + "\r\n");
+        return send(&RegistryCommands::deleteValue, "cmd=reg_Del\r\nkey=" + key + "\r\nname=" + name + "\r\n");
     }
     QString delKey(const std::string& key, const std::string& subKey)
     {
-        return send(&RegistryCommands::DeleteKey, "cmd=reg_DelKey\r\nkey=" + key + "\r\nsub_key=" + subKey + "\r\n");
+        return send(&RegistryCommands::deleteKey, "cmd=reg_DelKey\r\nkey=" + key + "\r\nsub_key=" + subKey + "\r\n");
     }
 };
 
@@ -159,10 +159,10 @@ TEST_F(RegistryCommandsTest, AStoreThatCannotBeWrittenAnswersEmptyToEveryChange)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         RegistryCommands locked{bridge, c.path};
-        EXPECT_EQ(send(locked, &RegistryCommands::Write, "key=SOFTWARE\\Q\r\nname=a\r\nval=2\r\n"), QString());
-        EXPECT_EQ(send(locked, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), c.read);
-        EXPECT_EQ(send(locked, &RegistryCommands::Delete, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString());
-        EXPECT_EQ(send(locked, &RegistryCommands::DeleteKey, "key=SOFTWARE\r\nsub_key=Q\r\n"), QString());
+        EXPECT_EQ(send(locked, &RegistryCommands::write, "key=SOFTWARE\\Q\r\nname=a\r\nval=2\r\n"), QString());
+        EXPECT_EQ(send(locked, &RegistryCommands::read, "key=SOFTWARE\\Q\r\nname=a\r\n"), c.read);
+        EXPECT_EQ(send(locked, &RegistryCommands::deleteValue, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString());
+        EXPECT_EQ(send(locked, &RegistryCommands::deleteKey, "key=SOFTWARE\r\nsub_key=Q\r\n"), QString());
     }
     EXPECT_EQ(read("SOFTWARE\\Q", "a"), QStringLiteral("1"));  // untouched
 }
@@ -184,8 +184,8 @@ TEST_F(RegistryCommandsTest, AReadNeedsOnlyTheRightToReadAndChangesNothing)
                                     "file:" + storePath + "?cache=private&mode=rw"}) {
         SCOPED_TRACE(path);
         RegistryCommands reader{bridge, path};
-        EXPECT_EQ(send(reader, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QStringLiteral("1"));
-        EXPECT_EQ(send(reader, &RegistryCommands::Read, "key=SOFTWARE\\Missing\r\nname=a\r\n"), QString());
+        EXPECT_EQ(send(reader, &RegistryCommands::read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QStringLiteral("1"));
+        EXPECT_EQ(send(reader, &RegistryCommands::read, "key=SOFTWARE\\Missing\r\nname=a\r\n"), QString());
     }
     EXPECT_EQ(snapshot(), before);
 
@@ -199,7 +199,7 @@ TEST_F(RegistryCommandsTest, AReadNeedsOnlyTheRightToReadAndChangesNothing)
     const std::string missing = dir.filePath("none/registry.db").toStdString();
     EXPECT_EQ(RegistryStore::openForReading(missing), nullptr);
     RegistryCommands nowhere{bridge, missing};
-    EXPECT_EQ(send(nowhere, &RegistryCommands::Read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString());
+    EXPECT_EQ(send(nowhere, &RegistryCommands::read, "key=SOFTWARE\\Q\r\nname=a\r\n"), QString());
     EXPECT_FALSE(QDir(dir.filePath("none")).exists());
 }
 
@@ -207,7 +207,7 @@ TEST_F(RegistryCommandsTest, SubKeyBeforeKeyIsReadAsTheKey)
 {
     // The reading rule finds "key=" inside "sub_key=" when that line comes first.
     ASSERT_EQ(write("A\\B", "v", "1"), QStringLiteral("1"));
-    EXPECT_EQ(send(&RegistryCommands::DeleteKey, "cmd=reg_DelKey\r\nsub_key=B\r\nkey=A\r\n"), QString());  // key "B"
+    EXPECT_EQ(send(&RegistryCommands::deleteKey, "cmd=reg_DelKey\r\nsub_key=B\r\nkey=A\r\n"), QString());  // key "B"
     EXPECT_EQ(read("A\\B", "v"), QStringLiteral("1"));
 }
 
