@@ -134,5 +134,6 @@ int main(int argc, char** argv)
     std::printf("  mosquitto_sub receives all:                %7.3f s\n", b);
     std::printf("  the page has all through MQTT_Publish:     %7.3f s  (%.0f messages/s)\n", h, kMessages / h);
     std::printf("  ratio page / mosquitto_sub: %.2f\n", h / b);
+    bench::reportRatio("mqtt_burst", h / b);
     return 0;
 }

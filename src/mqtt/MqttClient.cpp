@@ -214,6 +214,23 @@ void MqttClient::dispatchPacket(const mqtt::Message& m)
     }
 }
 
+void MqttClient::dispatchPackets(const std::vector<mqtt::Message>& messages)
+{
+    for (const mqtt::Message& message : messages) {
+        if (dropWanted_)
+            break;
+        try {
+            dispatchPacket(message);
+        } catch (const std::exception&) {
+            // A malformed packet or a failing event: dropped with the packet.
+        }
+    }
+    try {
+        raise(events.packetsDispatched);
+    } catch (const std::exception&) {
+    }
+}
+
 // ---- the link thread ------------------------------------------------------
 
 void MqttClient::linkLoop()
@@ -398,21 +415,29 @@ void MqttClient::readSome()
     receiveIdleTicks_ = -1;
     lastByteIn_ = Clock::now();
     received_ += bytes;
+    std::vector<mqtt::Message> whole;
     size_t offset = 0;
-    size_t used = 0;
-    while (!stopping_ && !dropWanted_) {
-        const std::optional<mqtt::Message> message = mqtt::nextMessage(std::string_view(received_).substr(offset),
-                                                                       used);
-        if (!message)
-            break;
-        offset += used;
-        runOnMainThread([this, m = *message] { dispatchPacket(m); });
+    try {
+        size_t used = 0;
+        while (!stopping_ && !dropWanted_) {
+            std::optional<mqtt::Message> message = mqtt::nextMessage(std::string_view(received_).substr(offset), used);
+            if (!message)
+                break;
+            offset += used;
+            whole.push_back(std::move(*message));
+        }
+    } catch (const mqtt::PacketError&) {
+        handOver(std::move(whole));  // the packets before the bad one still count
+        throw;
     }
     received_.erase(0, offset);
+    handOver(std::move(whole));
 }
 
-void MqttClient::runOnMainThread(const std::function<void()>& work)
+void MqttClient::handOver(std::vector<mqtt::Message> messages)
 {
+    if (messages.empty())
+        return;
     struct Handoff {
         std::mutex lock;
         std::condition_variable done;
@@ -421,12 +446,8 @@ void MqttClient::runOnMainThread(const std::function<void()>& work)
     auto handoff = std::make_shared<Handoff>();
     QMetaObject::invokeMethod(
         mainThread_.get(),
-        [handoff, work] {
-            try {
-                work();
-            } catch (const std::exception&) {
-                // A malformed packet or a failing event: dropped with the packet.
-            }
+        [this, handoff, messages = std::move(messages)] {
+            dispatchPackets(messages);
             std::lock_guard<std::mutex> lock(handoff->lock);
             handoff->finished = true;
             handoff->done.notify_all();

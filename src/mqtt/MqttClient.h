@@ -7,8 +7,10 @@
 // The main thread never waits on the network: its calls only hand packets to
 // a queue and wake the link thread, which alone owns the socket. That thread
 // connects, writes what the connection will take without blocking, takes the
-// packets off the connection and runs each one's event on the main thread,
-// waiting until it is done, so events come one at a time in arrival order.
+// packets off the connection and hands all that one read brought to the main
+// thread at once, waiting until their events have run there: events come one
+// at a time in arrival order, and a burst costs one hand-off per read, not
+// one per packet.
 //
 // Packets written before the broker accepted the connection wait in a queue
 // and go out, in order, once it has; whole packets not yet written when a
@@ -29,6 +31,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -60,6 +63,9 @@ public:
         std::function<void()> pingResp;
         std::function<void(int packetId, int grantedQos)> subAck;
         std::function<void(int packetId, int grantedQos)> unsubAck;
+        // After the events of packets that arrived together, so whatever they
+        // queued for the page can go to it at once.
+        std::function<void()> packetsDispatched;
     };
 
     // Construct on the main thread: events are run there.
@@ -90,6 +96,10 @@ public:
 
     // The received packet's event; public for the fuzzer.
     void dispatchPacket(const mqtt::Message& message);
+    // Each packet's event in order, then packetsDispatched. An event that
+    // throws loses its own packet only; a CONNACK that asks for the connection
+    // to be dropped ends the run, as the packets after it are not followed.
+    void dispatchPackets(const std::vector<mqtt::Message>& messages);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -119,7 +129,7 @@ private:
     void takeNextPacket();
     void writeSome();
     void readSome();
-    void runOnMainThread(const std::function<void()>& work);
+    void handOver(std::vector<mqtt::Message> messages);
 
     TcpClient tcp_;
     mutable std::mutex settingsLock_;

@@ -65,14 +65,36 @@ void MqttCommands::connectMqtt(const ConsoleMessage& message)
 void MqttCommands::attachEvents()
 {
     MqttClient::Events& e = client_->events;
-    e.connAck = [this](const QString& text) { run("MQTT_ConnAck('" + text + "')"); };
-    e.subAck = [this](int id, int qos) { run(QStringLiteral("MQTT_SubAck(%1,%2)").arg(id).arg(qos)); };
-    e.unsubAck = [this](int id, int qos) { run(QStringLiteral("MQTT_UnSubAck(%1,%2)").arg(id).arg(qos)); };
+    e.connAck = [this](const QString& text) { queueCall("MQTT_ConnAck('" + text + "')"); };
+    e.subAck = [this](int id, int qos) { queueCall(QStringLiteral("MQTT_SubAck(%1,%2)").arg(id).arg(qos)); };
+    e.unsubAck = [this](int id, int qos) { queueCall(QStringLiteral("MQTT_UnSubAck(%1,%2)").arg(id).arg(qos)); };
     e.publish = [this](const QString& topic, const QString& payload) {
-        run("MQTT_Publish('" + script_escape::forAnyLiteral(topic) + "','" + script_escape::forAnyLiteral(payload) +
-            "')");
+        queueCall("MQTT_Publish('" + script_escape::forAnyLiteral(topic) + "','" +
+                  script_escape::forAnyLiteral(payload) + "')");
     };
-    e.pingResp = [this] { run(QStringLiteral("MQTT_Ping()")); };
+    e.pingResp = [this] { queueCall(QStringLiteral("MQTT_Ping()")); };
+    e.packetsDispatched = [this] { runQueuedCalls(); };
 }
 
-void MqttCommands::run(const QString& script) { bridge_.runScript(codec::utf16ToAnsi(script)); }
+void MqttCommands::queueCall(const QString& call) { queuedCalls_ << call; }
+
+void MqttCommands::runQueuedCalls()
+{
+    if (queuedCalls_.isEmpty())
+        return;
+    QString script;
+    if (queuedCalls_.size() == 1) {
+        script = queuedCalls_.front();
+    } else {
+        // reportError hands an exception to the page's error handlers and the
+        // console as an uncaught one would go, and lets the next call run.
+        qsizetype length = 0;
+        for (const QString& call : queuedCalls_)
+            length += call.size() + 32;
+        script.reserve(length);
+        for (const QString& call : queuedCalls_)
+            script += QLatin1String("try{") + call + QLatin1String("}catch(e){reportError(e)}");
+    }
+    queuedCalls_.clear();
+    bridge_.runScript(codec::utf16ToAnsi(script));
+}

@@ -3,10 +3,16 @@
 // "取消订阅MQTT") on the host's one MQTT client, and the five page functions
 // the client's events call: MQTT_ConnAck, MQTT_SubAck, MQTT_UnSubAck,
 // MQTT_Publish and MQTT_Ping. No command delivers a value.
+//
+// The calls of packets that arrived together go to the page as one script, in
+// their order: a burst of messages costs one script, not one per message. In
+// it each call stands alone, as in a script of its own: one that throws is
+// reported as uncaught and the calls after it still run.
 
 #include "commands/CommandFamily.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <string>
 
@@ -30,8 +36,10 @@ public:
 
 private:
     void attachEvents();
-    void run(const QString& script);
+    void queueCall(const QString& call);
+    void runQueuedCalls();
 
     ScriptBridge& bridge_;
     std::unique_ptr<MqttClient> client_;
+    QStringList queuedCalls_;
 };

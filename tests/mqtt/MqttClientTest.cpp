@@ -234,6 +234,28 @@ TEST_F(Client, HandsEachReceivedPacketToItsEvent)
     EXPECT_EQ(sentAfterConnect(), QByteArray()) << "no PUBACK or anything else went out";
 }
 
+// What one read brings is dispatched together: each packet's event in order,
+// then packetsDispatched once. A packet that arrives meanwhile waits for the
+// next hand-off, and an event that throws loses its own packet only.
+TEST_F(Client, PacketsThatArriveTogetherAreDispatchedTogetherInOrder)
+{
+    connect();
+    accept();
+    events.clear();
+    const auto publishOf = [](char letter) { return QByteArray::fromHex("3004000174") + letter; };
+    client.events.packetsDispatched = [this] { events << "dispatched"; };
+    client.events.publish = [this, publishOf](const QString&, const QString& payload) {
+        events << "publish:" + payload;
+        if (payload == "a")
+            peer.send(0, publishOf('d'));
+        if (payload == "b")
+            throw std::runtime_error("the page's callback failed");
+    };
+    receive(publishOf('a') + publishOf('b') + publishOf('c'), 6);
+    EXPECT_EQ(events, (QStringList{"publish:a", "publish:b", "publish:c", "dispatched", "publish:d", "dispatched"}))
+        << events.join(" ").toStdString();
+}
+
 TEST_F(Client, PingsAQuietLineThenGivesItUpAndConnectsAgain)
 {
     MqttClient::Settings s = client.settings();

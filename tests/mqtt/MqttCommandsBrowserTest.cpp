@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -25,11 +26,15 @@ using namespace test_support;
 namespace {
 
 const char* kPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
-var acks = [], subs = [], messages = [];
+var acks = [], subs = [], messages = [], errors = [];
+window.addEventListener("error", function (e) { errors.push(e.message); });
 function MQTT_ConnAck(text) { acks.push(text); }
 function MQTT_SubAck(id, qos) { subs.push(id + "," + qos); }
 function MQTT_UnSubAck(id, qos) { subs.push("un" + id + "," + qos); }
-function MQTT_Publish(topic, payload) { messages.push([topic, payload]); }
+function MQTT_Publish(topic, payload) {
+  messages.push([topic, payload]);
+  if (payload.endsWith("!")) throw new Error("refused " + payload);
+}
 function MQTT_Ping() {}
 </script></body></html>)";
 
@@ -62,6 +67,14 @@ protected:
                 "\r\nClientID=till-1\r\nCleanSession=1\r\nkeepAliveInterval=60\r\n" + extra);
     }
     bool acksAre(const QString& list) { return waitForPage(page, "JSON.stringify(acks) === '" + list + "'"); }
+    // Connects to a started broker and subscribes to `topic` as the page's first subscription.
+    void subscribeTo(const QString& topic)
+    {
+        connect();
+        ASSERT_TRUE(acksAre(QString::fromUtf8(R"(["连接已接受"])")));
+        command("cmd=订阅MQTT\r\nTopic=" + topic + "\r\n");
+        ASSERT_TRUE(waitForPage(page, "subs.join() === '1,0'"));
+    }
 };
 
 }  // namespace
@@ -69,10 +82,7 @@ protected:
 TEST_F(MqttInPage, SubscribesPublishesAndReceivesTheExactText)
 {
     ASSERT_TRUE(broker.start()) << broker.error().toStdString();
-    connect();
-    ASSERT_TRUE(acksAre(QString::fromUtf8(R"(["连接已接受"])")));
-    command("cmd=订阅MQTT\r\nTopic=till/1\r\n");
-    ASSERT_TRUE(waitForPage(page, "subs.join() === '1,0'"));
+    ASSERT_NO_FATAL_FAILURE(subscribeTo(QStringLiteral("till/1")));
 
     // A quote, a backslash, a line break and Chinese arrive as published.
     const QByteArray payload = QString::fromUtf8("it's a \\ \"new\"\nline 新").toUtf8();
@@ -92,6 +102,43 @@ TEST_F(MqttInPage, SubscribesPublishesAndReceivesTheExactText)
 
     command("cmd=取消订阅MQTT\r\nTopic=till/1\r\n");
     EXPECT_TRUE(waitForPage(page, "subs.join() === '1,0,un2,0'"));
+}
+
+// Messages that come faster than the page takes them reach it in their order,
+// and a callback that throws is reported as uncaught without stopping the calls
+// after it, however the messages are handed on together.
+TEST_F(MqttInPage, ABurstArrivesInOrderAndACallbackThatThrowsStopsNoLaterCall)
+{
+    ASSERT_TRUE(broker.start()) << broker.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(subscribeTo(QStringLiteral("till/burst")));
+
+    constexpr int kMessages = 3000;
+    QStringList sent, refused;
+    QByteArray lines;
+    for (int i = 0; i < kMessages; ++i) {
+        sent << QString::fromUtf8("价%1").arg(i) + (i % 700 == 3 ? "!" : "");
+        if (sent.back().endsWith('!'))
+            refused << "Uncaught Error: refused " + sent.back();
+        lines += sent.back().toUtf8() + '\n';
+    }
+    QProcess pub;
+    pub.start(QStringLiteral("mosquitto_pub"),
+              {"-h", "127.0.0.1", "-p", QString::number(broker.port()), "-t", "till/burst", "-l"});
+    ASSERT_TRUE(pub.waitForStarted());
+    pub.write(lines);
+    pub.closeWriteChannel();
+    ASSERT_TRUE(pub.waitForFinished(60000));
+
+    ASSERT_TRUE(waitForPage(page, QStringLiteral("messages.length >= %1").arg(kMessages), 120000))
+        << evaluate(page, "messages.length").toInt();
+    // A message alone is reported the same way.
+    ASSERT_TRUE(broker.publish(QStringLiteral("till/burst"), QString::fromUtf8("单!").toUtf8()));
+    ASSERT_TRUE(waitForPage(page, QStringLiteral("messages.length === %1").arg(kMessages + 1)));
+    sent << QString::fromUtf8("单!");
+    refused << QString::fromUtf8("Uncaught Error: refused 单!");
+    EXPECT_EQ(evaluate(page, "messages.map(m => m[1]).join('|')").toString(), sent.join('|'));
+    EXPECT_EQ(evaluate(page, "messages.every(m => m[0] === 'till/burst')").toBool(), true);
+    EXPECT_EQ(evaluate(page, "errors.join('|')").toString(), refused.join('|'));
 }
 
 TEST_F(MqttInPage, ARefusingBrokerIsReportedAtEveryAttempt)
