@@ -2,18 +2,30 @@
 // 127.0.0.1, each request's text processed on the main thread through the JSON
 // command channel before its reply. Against a bare cpp-httplib server in the same
 // run that replies the same body straight from its connection thread.
+//
+// Beside the two, the server's parts one at a time on the bare server, so a
+// loss can be put down to its cause: the request guard, the main-thread hop
+// (the server's queue, and the lock around one hand-off it replaced), and the
+// guarded server's one request per connection with its own stream.
 
 #include "BenchSupport.h"
 #include "bridge/CommandBuffer.h"
+#include "bridge/GuardedHttpServer.h"
 #include "bridge/JsonCommandChannel.h"
 #include "bridge/LocalCommandServer.h"
+#include "bridge/LocalRequestGuard.h"
+#include "bridge/MainThreadCall.h"
+#include "bridge/MainThreadQueue.h"
 #include "doubles/RecordingDialogs.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <httplib.h>
+#include <map>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,16 +33,55 @@ namespace {
 
 constexpr int kClients = 8;
 constexpr int kRequestsPerClient = 500;
+constexpr int kRounds = 5;
 
-double drive(int port, const std::vector<std::string>& targets)
+const std::vector<std::string> kTargets = {
+    "/?cmd=cmd_list%3Dabc",
+    "/?cmd=cmd_body%3D%7B%22cmd%22%3A%22bench%22%2C%22v%22%3A%221%22%7D",
+};
+
+double drive(int port)
 {
     return bench::requestsPerSecond(kClients, kRequestsPerClient, [&](int c, int i) {
         httplib::Client client("127.0.0.1", port);
         client.set_url_encode(false);
-        auto result = client.Get(targets[size_t(c + i) % targets.size()].c_str());
+        auto result = client.Get(kTargets[size_t(c + i) % kTargets.size()].c_str());
         return result && result->status == 200;
     });
 }
+
+// A cpp-httplib server on its own thread that answers every GET with the
+// accepted body, after `prepare` has set it up.
+class BareServer {
+public:
+    explicit BareServer(const std::function<void(httplib::Server&)>& prepare = {})
+    {
+        if (prepare)
+            prepare(server_);
+        server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+            if (answer)
+                answer(request);
+            response.set_content(LocalCommandServer::kAcceptedBody, "text/html");
+        });
+        port_ = bench::bindWithLongQueue(server_);
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running())
+            std::this_thread::yield();
+    }
+    ~BareServer()
+    {
+        server_.stop();
+        thread_.join();
+    }
+    int port() const { return port_; }
+
+    std::function<void(const httplib::Request&)> answer;  // before the reply, on the connection thread
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -46,31 +97,68 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "local server bench: no port\n");
         return 1;
     }
-    const std::vector<std::string> targets = {
-        "/?cmd=cmd_list%3Dabc",
-        "/?cmd=cmd_body%3D%7B%22cmd%22%3A%22bench%22%2C%22v%22%3A%221%22%7D",
+
+    BareServer bare;
+
+    // The guard's checks on the bare server, as the host runs them before each request.
+    const LocalRequestGuard guard;
+    std::atomic<int> guardedPort{0};
+    BareServer guarded([&](httplib::Server& s) {
+        s.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
+            if (guard.admits(request, guardedPort))
+                return httplib::Server::HandlerResponse::Unhandled;
+            response.status = 403;
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    });
+    guardedPort = guarded.port();
+
+    // The main-thread hop on the bare server, one request at a time: the
+    // server's queue, and taking turns on a lock around a single hand-off.
+    MainThreadQueue mainThreadQueue;
+    BareServer hopping;
+    hopping.answer = [&](const httplib::Request&) { mainThreadQueue.runAndWait([] {}); };
+    MainThreadCall mainThread;
+    std::mutex oneAtATime;
+    BareServer hoppingInTurn;
+    hoppingInTurn.answer = [&](const httplib::Request&) {
+        std::lock_guard<std::mutex> one(oneAtATime);
+        mainThread.runAndWait([] {});
     };
 
-    httplib::Server bare;
-    bare.Get(".*", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(LocalCommandServer::kAcceptedBody, "text/html");
-    });
-    const int barePort = bench::bindWithLongQueue(bare);
-    std::thread bareThread([&] { bare.listen_after_bind(); });
-    while (!bare.is_running())
-        std::this_thread::yield();
+    // The guarded server with the bare reply: guard, one request per connection, its own stream.
+    GuardedHttpServer guardedServer(
+        [](const httplib::Request&, const std::string&, httplib::Response& response) {
+            response.set_content(LocalCommandServer::kAcceptedBody, "text/html");
+        },
+        LocalCommandServer::kMaxBodyBytes);
+    guardedServer.start("127.0.0.1", 0, LocalRequestGuard());
 
-    drive(server.port(), targets);  // warm-up
-    const double host = drive(server.port(), targets);
-    const double baseline = drive(barePort, targets);
-    bare.stop();
-    bareThread.join();
+    const std::vector<std::pair<const char*, int>> variants = {
+        {"bare cpp-httplib server", bare.port()},
+        {"bare + request guard", guarded.port()},
+        {"bare + main-thread hop (queue)", hopping.port()},
+        {"bare + main-thread hop (lock, one call)", hoppingInTurn.port()},
+        {"guarded server, no hop", guardedServer.port()},
+        {"host (guarded server + hop + envelope)", server.port()},
+    };
+    drive(server.port());  // warm-up
+    drive(bare.port());
+    std::map<std::string, std::vector<double>> rates;
+    for (int round = 0; round < kRounds; ++round)
+        for (const auto& [name, port] : variants)
+            rates[name].push_back(drive(port));
 
-    std::printf("local command server, %d concurrent clients x %d GET requests, new connection each\n", kClients,
-                kRequestsPerClient);
-    std::printf("  bare cpp-httplib server:                 %8.0f requests/s\n", baseline);
-    std::printf("  host (main-thread hop + envelope):       %8.0f requests/s (%ld commands dispatched)\n", host,
-                commands);
+    std::printf("local command server, %d concurrent clients x %d GET requests, new connection each (median of %d)\n",
+                kClients, kRequestsPerClient, kRounds);
+    const double baseline = bench::median(rates[variants.front().first]);
+    for (const auto& [name, port] : variants) {
+        const double rate = bench::median(rates[name]);
+        std::printf("  %-40s %8.0f requests/s  %.2f of bare\n", name, rate, rate / baseline);
+    }
+    const double host = bench::median(rates[variants.back().first]);
+    std::printf("  (%ld commands dispatched)\n", commands);
     std::printf("  ratio host / bare: %.2f\n", host / baseline);
+    bench::reportRatio("local_server", host / baseline);
     return 0;
 }

@@ -93,8 +93,7 @@ void LocalCommandServer::respond(const httplib::Request& request, const std::str
 
 void LocalCommandServer::processOnMainThread(const std::string& ansiText)
 {
-    // One request at a time, also while a message box of the previous one lets
-    // the main thread run other events.
-    std::lock_guard<std::mutex> one(oneAtATime_);
+    // One request at a time, in the order they came, also while a message box
+    // of the previous one lets the main thread run other events.
     mainThread_.runAndWait([processor = processor_, ansiText] { processor(ansiText); });
 }

@@ -9,10 +9,9 @@
 
 #include "bridge/GuardedHttpServer.h"
 #include "bridge/LocalRequestGuard.h"
-#include "bridge/MainThreadCall.h"
+#include "bridge/MainThreadQueue.h"
 
 #include <functional>
-#include <mutex>
 #include <string>
 
 class SettingsFile;
@@ -54,7 +53,6 @@ private:
     void processOnMainThread(const std::string& ansiText);
 
     Processor processor_;
-    MainThreadCall mainThread_;
-    std::mutex oneAtATime_;
+    MainThreadQueue mainThread_;
     GuardedHttpServer http_;  // last: its connection threads end before the rest goes
 };
