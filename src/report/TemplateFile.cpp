@@ -1,6 +1,7 @@
 #include "report/TemplateFile.h"
 
 #include "report/BoundedJson.h"
+#include "report/ParsedTemplateCache.h"
 #include "report/ReportError.h"
 
 #include <QFile>
@@ -491,7 +492,8 @@ ReportTemplate loadTemplateFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("cannot open the template %1").arg(path));
-    return parseTemplate(file.readAll());
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+    return ParsedTemplateCache::shared().templateOf(path, modified, file.readAll());
 }
 
 void saveTemplateFile(const ReportTemplate& report, const QString& path)

@@ -1,6 +1,8 @@
 #include "report/ReportError.h"
 #include "report/TemplateFile.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
@@ -98,5 +100,54 @@ TEST(TemplateFile, IgnoresUnknownMembersAndRefusesOtherFiles)
         ADD_FAILURE() << "a template nested 120,000 levels deep was read";
     } catch (const ReportError& e) {
         EXPECT_EQ(e.text, QStringLiteral("the template is nested deeper than 64 levels"));
+    }
+}
+
+TEST(TemplateFile, EveryChangeOnDiskIsReadAgainWhileAnUnchangedFileReadsAsBefore)
+{
+    // Each step rewrites the file, then puts its modification time back to the
+    // first one, as a copy that keeps times or an edit within the same instant does.
+    const auto memoText = [](const char* text) {
+        return QByteArray(R"({"format":"tillhost-report","version":1,"bands":[{"kind":"reportTitle","height":5,)"
+                          R"("objects":[{"type":"memo","name":"Memo1","text":")") +
+               text + R"("}]}]})";
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* text;  // nullptr: the file is no template
+    } steps[] = {
+        {"first read", memoText("AAAA"), "AAAA"},
+        {"unchanged", memoText("AAAA"), "AAAA"},
+        {"same size and time, other bytes", memoText("BBBB"), "BBBB"},
+        {"another size", memoText("CC"), "CC"},
+        {"no template", "{\"format\":", nullptr},
+        {"a template again", memoText("CC"), "CC"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("receipt.rmf"));
+    QDateTime firstTime;
+    QByteArray firstRead;
+    for (const auto& step : steps) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(step.bytes);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (!firstTime.isValid())
+            firstTime = file.fileTime(QFileDevice::FileModificationTime);
+        ASSERT_TRUE(file.setFileTime(firstTime, QFileDevice::FileModificationTime));
+        file.close();
+        if (!step.text) {
+            EXPECT_THROW(loadTemplateFile(path), ReportError) << step.what;
+            continue;
+        }
+        const ReportTemplate read = loadTemplateFile(path);
+        EXPECT_EQ(read.bands.at(0).objects.at(0).text, QString::fromUtf8(step.text)) << step.what;
+        if (firstRead.isEmpty()) {
+            firstRead = serializeTemplate(read);
+        } else if (step.bytes == steps[0].bytes) {
+            EXPECT_EQ(serializeTemplate(read), firstRead) << step.what;
+        }
     }
 }
