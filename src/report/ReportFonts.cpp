@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
@@ -30,6 +31,18 @@ const QStringList& cjkFamilies()
     return families;
 }
 
+// The database builds its list anew on each call, and every text of a report
+// asks for its font twice, to lay it out and to paint it; fonts come and go
+// only with the machine's own, never while the host runs.
+bool isInstalled(const QString& family)
+{
+    static const QSet<QString> installed = [] {
+        const QStringList families = QFontDatabase::families();
+        return QSet<QString>(families.begin(), families.end());
+    }();
+    return installed.contains(family);
+}
+
 QImage& measureDevice()
 {
     static QImage image = [] {
@@ -48,7 +61,7 @@ QFont makeFont(const FontStyle& style)
 {
     QFont font;
     QStringList families;
-    if (!style.family.isEmpty() && QFontDatabase::families().contains(style.family))
+    if (!style.family.isEmpty() && isInstalled(style.family))
         families << style.family;
     families << cjkFamilies();
     if (!families.isEmpty())
