@@ -58,3 +58,46 @@ TEST(DeliverValue, AnotherDeliveryBetweenPiecesRestartsTheVariable)
     const QStringList expected = {"var v=\"" + QString(10240, 'a') + "\";", "var v=\"x\";", "", "v+=\"a\";", "done()"};
     EXPECT_EQ(r.target.scripts, expected);
 }
+
+namespace {
+
+// Records, besides every script, the pairs handed over to run as one.
+struct PairingTarget : RecordingScriptTarget {
+    void executeTogether(const QString& first, const QString& second) override
+    {
+        pairs.append(first + "|" + second);
+        RecordingScriptTarget::executeTogether(first, second);
+    }
+    QStringList pairs;
+};
+
+}  // namespace
+
+TEST(DeliverValue, TheLastPieceGoesWithTheCallbackUnlessNoDeclarationCanTakeTheVariable)
+{
+    // A pair that reaches a page as one script fails whole when either half
+    // does not compile: a variable the page named that "var" cannot take keeps
+    // its callback apart, so the callback still runs.
+    const struct {
+        QString variable;
+        int length;
+        QString pair;  // empty: none
+    } cases[] = {
+        {"v", 3, "var v=\"aaa\";|show(v)"},
+        {"", 0, "var qv_temp_var=\"\";|show(qv_temp_var)"},
+        {"$a_1", 1, "var $a_1=\"a\";|show($a_1)"},
+        {"v", 10241, "v+=\"a\";|show(v)"},
+        {"a b", 3, ""},
+        {"obj.prop", 3, ""},
+        {"1v", 3, ""},
+        {"new", 3, ""},
+        {"变量", 3, ""},
+    };
+    for (const auto& c : cases) {
+        PairingTarget target;
+        ScriptBridge bridge(target);
+        bridge.deliverValue(QStringLiteral("show([val])"), QStringLiteral("[val]"), QString(c.length, 'a'), c.variable);
+        EXPECT_EQ(target.pairs, c.pair.isEmpty() ? QStringList() : QStringList{c.pair}) << c.variable.toStdString();
+        EXPECT_EQ(target.scripts.size(), c.length > 10240 ? 3 : 2) << c.variable.toStdString();
+    }
+}

@@ -60,6 +60,11 @@ void BrowserScriptTarget::execute(const QString& script)
                         QWebEngineScript::MainWorld);
 }
 
+void BrowserScriptTarget::executeTogether(const QString& first, const QString& second)
+{
+    execute(first + QLatin1Char('\n') + second);
+}
+
 void BrowserScriptTarget::noteDropped()
 {
     if (droppedSinceNavigation_ || page_.url().isEmpty())  // nothing loaded yet: nothing to tell

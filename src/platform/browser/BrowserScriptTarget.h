@@ -24,6 +24,8 @@ public:
 
     void execute(const QString& script) override;
     void processPendingEvents() override;
+    // One script to the page: the second starts on a line of its own.
+    void executeTogether(const QString& first, const QString& second) override;
 
     // Whether a script submitted now would be sent to the page.
     bool runsScripts() const;
