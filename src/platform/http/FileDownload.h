@@ -1,7 +1,9 @@
 #pragma once
 // A GET whose body becomes a file only when all of it has arrived with a 2xx
-// status: a failed fetch writes nothing, and the file is replaced in one step,
-// so a failure half way never harms the file already there.
+// status. The body goes to a file of its own beside the target as it arrives
+// (QSaveFile), which takes the target's place in one step once it is whole:
+// a failed or cut fetch leaves neither part of a file nor a harmed one, and a
+// large body never has to fit in memory.
 
 #include "platform/http/HttpGet.h"
 

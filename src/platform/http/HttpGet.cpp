@@ -28,6 +28,7 @@ struct Transfer {
     // When the server last sent anything, header lines included.
     std::chrono::steady_clock::time_point lastHeard = std::chrono::steady_clock::now();
     curl_off_t bodyBytesHeard = 0;
+    std::int64_t bodyBytes = 0;
 
     void heardFromServer() { lastHeard = std::chrono::steady_clock::now(); }
     bool silentTooLong() const
@@ -68,7 +69,7 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* target)
         curl_off_t expected = -1;
         curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
         // Room for the announced body at once, up to a limit a lying server cannot push past.
-        if (expected > 0)
+        if (expected > 0 && !t.options->onBodyPiece)
             t.result.body.reserve(size_t(std::min<curl_off_t>(expected, kMostReservedBytes)));
         if (t.options->onBegin && !t.run([&] { t.options->onBegin(expected); }))
             return 0;
@@ -79,11 +80,15 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* target)
 size_t onBodyPiece(char* data, size_t size, size_t count, void* target)
 {
     auto& t = *static_cast<Transfer*>(target);
-    t.result.body.append(data, size * count);
-    if (t.options->onProgress &&
-        !t.run([&] { t.options->onProgress(static_cast<std::int64_t>(t.result.body.size())); }))
+    const size_t length = size * count;
+    t.bodyBytes += std::int64_t(length);
+    if (!t.options->onBodyPiece)
+        t.result.body.append(data, length);
+    else if (!t.run([&] { t.options->onBodyPiece(data, length); }))
         return 0;
-    return size * count;
+    if (t.options->onProgress && !t.run([&] { t.options->onProgress(t.bodyBytes); }))
+        return 0;
+    return length;
 }
 
 // libcurl calls this about once a second even while nothing arrives.

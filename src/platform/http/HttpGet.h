@@ -1,7 +1,9 @@
 #pragma once
-// An HTTP GET of a whole body into memory, on the calling thread, with hooks
-// that let a window show progress and keep its events running meanwhile.
+// An HTTP GET of a whole body, into memory or handed on piece by piece as it
+// arrives, on the calling thread, with hooks that let a window show progress
+// and keep its events running meanwhile.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -29,6 +31,8 @@ struct GetOptions {
     std::string accept;               // the Accept header; none sent when empty
     // When the final answer's headers are in: its announced size, -1 when unknown.
     std::function<void(std::int64_t expected)> onBegin;
+    // Each piece of the body as it arrives; when set, GetResult::body stays empty.
+    std::function<void(const char* data, std::size_t size)> onBodyPiece;
     // After each piece of the body: the bytes received so far.
     std::function<void(std::int64_t received)> onProgress;
     // At least every 100 ms while the transfer waits for the network.
@@ -36,8 +40,8 @@ struct GetOptions {
 };
 
 struct GetResult {
-    long status = 0;  // the final answer's HTTP status
-    std::string body;
+    long status = 0;   // the final answer's HTTP status
+    std::string body;  // empty when GetOptions::onBodyPiece took the body
 };
 
 // Throws FetchError when the server cannot be reached, the time limit passes
