@@ -79,6 +79,7 @@ void RelayServer::stop()
     forwards_.close();
     mainThread_.stopWaiting();
     http_.stop();
+    serviceSessions_.clear();
 }
 
 std::vector<http_fetch::FormField> RelayServer::parameters(const std::string& method, const std::string& target,
@@ -150,6 +151,7 @@ std::string RelayServer::forward(const std::string& targetUrl, const std::vector
     http_fetch::PostOptions options;
     options.userAgent = kUserAgent;
     options.keepGoing = [this] { return !stopping_; };
+    options.sessions = &serviceSessions_;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - ForwardGate::Clock::now());
     options.timeoutMs = std::max<long>(1, long(left.count()));
     std::string answer = http_fetch::PostForm(targetUrl, fields, options);

@@ -8,7 +8,8 @@
 // go to the main thread, and the answer waits for them. A forward is given a
 // time limit, after which the caller gets the empty answer of a service that
 // did not answer (and the page is told so), and only so many run at once:
-// connection threads stay free for requests that need no forward.
+// connection threads stay free for requests that need no forward. Forwards
+// reuse the connections earlier ones opened to the service.
 //
 // It listens on 127.0.0.1 only and refuses what the local command server
 // refuses (LocalRequestGuard): no page in a browser on the till can post to
@@ -17,6 +18,7 @@
 #include "bridge/GuardedHttpServer.h"
 #include "bridge/MainThreadCall.h"
 #include "platform/http/PostForm.h"
+#include "platform/http/SessionPool.h"
 #include "transfers/ForwardGate.h"
 
 #include <atomic>
@@ -73,6 +75,8 @@ private:
     Dialogs& dialogs_;
     std::chrono::seconds forwardLimit_;
     ForwardGate forwards_{kMostForwards, kMostWaitingForwards};
+    // The forwards' connections to the service, kept open between forwards.
+    http_fetch::SessionPool serviceSessions_{kMostForwards};
     MainThreadCall mainThread_;
     std::atomic<bool> stopping_{false};
     GuardedHttpServer http_;  // last: its connection threads end before the rest goes

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace http_fetch {
 
@@ -91,13 +93,35 @@ CurlSession::CurlSession() : curl_(nullptr, &curl_easy_cleanup)
     curl_.reset(curl_easy_init());
     if (!curl_)
         throw FetchError("libcurl could not make a request");
+    setGuards();
+}
+
+void CurlSession::startOver()
+{
+    curl_easy_reset(handle());
+    firstOrigin_.clear();
+    setGuards();
+}
+
+void CurlSession::setGuards()
+{
     curl_easy_setopt(handle(), CURLOPT_OPENSOCKETFUNCTION, &CurlSession::openSocket);
     curl_easy_setopt(handle(), CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(handle(), CURLOPT_PREREQFUNCTION, &CurlSession::beforeRequest);
     curl_easy_setopt(handle(), CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(handle(), CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::closeSocket);
+    curl_easy_setopt(handle(), CURLOPT_CLOSESOCKETDATA, this);
 }
 
-curl_socket_t CurlSession::openSocket(void*, curlsocktype, curl_sockaddr* address)
+void CurlSession::acknowledgeNow() const
+{
+    if (socket_ == CURL_SOCKET_BAD)
+        return;
+    const int now = 1;
+    setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &now, sizeof(now));
+}
+
+curl_socket_t CurlSession::openSocket(void* session, curlsocktype, curl_sockaddr* address)
 {
     const auto* ip = reinterpret_cast<const sockaddr*>(&address->addr);
     int port = 0;
@@ -107,7 +131,17 @@ curl_socket_t CurlSession::openSocket(void*, curlsocktype, curl_sockaddr* addres
         port = ntohs(reinterpret_cast<const sockaddr_in6*>(ip)->sin6_port);
     if (isLoopback(ip) && ListeningPorts::contains(port))
         return CURL_SOCKET_BAD;
-    return socket(address->family, address->socktype, address->protocol);
+    const curl_socket_t opened = socket(address->family, address->socktype, address->protocol);
+    static_cast<CurlSession*>(session)->socket_ = opened;
+    return opened;
+}
+
+int CurlSession::closeSocket(void* session, curl_socket_t socket)
+{
+    auto& self = *static_cast<CurlSession*>(session);
+    if (self.socket_ == socket)
+        self.socket_ = CURL_SOCKET_BAD;
+    return close(socket);
 }
 
 int CurlSession::beforeRequest(void* session, char*, char*, int, int)

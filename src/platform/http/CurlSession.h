@@ -23,13 +23,27 @@ public:
 
     CURL* handle() const { return curl_.get(); }
 
+    // Ready for a request of its own, as a new session would be: every option
+    // back to libcurl's default, the guards set again and no first request
+    // yet; the connections it holds stay open for that request to use.
+    void startOver();
+
+    // Sends the acknowledgement of what has arrived on the connection the
+    // session opened last, at once instead of when the system would.
+    void acknowledgeNow() const;
+
 private:
+    void setGuards();
     // Before each new connection, the proxy's included: the address about to be connected.
     static curl_socket_t openSocket(void* session, curlsocktype purpose, curl_sockaddr* address);
     // Before each request, every redirect's included.
     static int beforeRequest(void* session, char* peerIp, char* localIp, int peerPort, int localPort);
+    static int closeSocket(void* session, curl_socket_t socket);
     bool mayRequest(const std::string& address);
 
+    // The socket opened last and not closed yet. Before the handle: its
+    // cleanup closes the sockets it still holds, and says so here.
+    curl_socket_t socket_ = CURL_SOCKET_BAD;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl_;
     std::string firstOrigin_;  // scheme://host:port of the first request; empty until it is made
 };

@@ -1,6 +1,8 @@
 #include "platform/http/PostForm.h"
 
-#include "platform/http/CurlSession.h"
+#include "platform/http/SessionPool.h"
+
+#include <cstring>
 
 namespace http_fetch {
 
@@ -23,6 +25,19 @@ size_t keepBody(char* data, size_t size, size_t count, void* target)
 {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
+}
+
+// On a kept connection the system acknowledges what arrives late, hoping to
+// send the acknowledgement with the next request; a server that holds the rest
+// of its answer back until the first part is acknowledged (Nagle's rule, on
+// every socket without TCP_NODELAY) would wait for it, about 40 ms an answer.
+// So once an answer's status line is in, the acknowledgement goes out at once.
+size_t acknowledgeStatusLine(char* data, size_t size, size_t count, void* session)
+{
+    const size_t length = size * count;
+    if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+        static_cast<const CurlSession*>(session)->acknowledgeNow();
+    return length;
 }
 
 int askToGoOn(void* options, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -66,8 +81,8 @@ std::string PostBody(const std::string& address, const std::string& form, const 
                      const PostOptions& options)
 {
     try {
-        CurlSession session;
-        CURL* c = session.handle();
+        const PooledSession session = SessionPool::takeFrom(options.sessions);
+        CURL* c = session->handle();
         std::string body;
         // Without "Expect:" curl would hold a larger body back for a 100 Continue
         // that many services never send.
@@ -85,6 +100,8 @@ std::string PostBody(const std::string& address, const std::string& form, const 
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
         if (!options.userAgent.empty())
             curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &acknowledgeStatusLine);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, session.get());
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &keepBody);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
         curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, options.timeoutMs);

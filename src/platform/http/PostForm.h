@@ -10,6 +10,8 @@
 
 namespace http_fetch {
 
+class SessionPool;
+
 // One parameter, name and value as UTF-8 bytes.
 using FormField = std::pair<std::string, std::string>;
 
@@ -29,10 +31,14 @@ struct PostOptions {
     // Asked about once a second while the request waits; false gives up.
     std::function<bool()> keepGoing;
     long timeoutMs = 0;  // for the whole request, connecting included; 0 waits as long as it takes
+    // Where the request's session, and with it a connection kept open, comes
+    // from and goes back to; none: a new connection, closed after the request.
+    SessionPool* sessions = nullptr;
 };
 
-// POSTs the fields, each as encoded name "=" encoded value, joined by "&", on a
-// new connection of HTTP/1.1, never through a proxy, without following a
+// POSTs the fields, each as encoded name "=" encoded value, joined by "&", in
+// HTTP/1.1 (on a connection of `options.sessions` where one is open to the
+// server, else on a new one), never through a proxy, without following a
 // redirect. The body of a 2xx answer as it arrived; empty text for anything
 // else (no answer, an error status, a redirect, giving up,
 // the time limit passing).
