@@ -19,6 +19,9 @@
 #include "doubles/RecordingDialogs.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -40,14 +43,43 @@ const std::vector<std::string> kTargets = {
     "/?cmd=cmd_body%3D%7B%22cmd%22%3A%22bench%22%2C%22v%22%3A%221%22%7D",
 };
 
+bool request(int port, int c, int i)
+{
+    httplib::Client client("127.0.0.1", port);
+    client.set_url_encode(false);
+    auto result = client.Get(kTargets[size_t(c + i) % kTargets.size()].c_str());
+    return result && result->status == 200;
+}
+
 double drive(int port)
 {
-    return bench::requestsPerSecond(kClients, kRequestsPerClient, [&](int c, int i) {
-        httplib::Client client("127.0.0.1", port);
-        client.set_url_encode(false);
-        auto result = client.Get(kTargets[size_t(c + i) % kTargets.size()].c_str());
-        return result && result->status == 200;
-    });
+    return bench::requestsPerSecond(kClients, kRequestsPerClient, [port](int c, int i) { return request(port, c, i); });
+}
+
+// The same with the main thread asleep in its event loop until there is work,
+// as the host's is, rather than polling for events without a pause.
+double driveWithIdleMainThread(int port)
+{
+    QEventLoop loop;
+    std::atomic<int> running{kClients};
+    std::atomic<int> failures{0};
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c)
+        threads.emplace_back([&, c] {
+            for (int i = 0; i < kRequestsPerClient; ++i)
+                failures += request(port, c, i) ? 0 : 1;
+            if (--running == 0)
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    loop.exec();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    for (auto& t : threads)
+        t.join();
+    if (failures)
+        std::fprintf(stderr, "%d failed requests\n", failures.load());
+    return kClients * kRequestsPerClient / seconds;
 }
 
 // A cpp-httplib server on its own thread that answers every GET with the
@@ -145,9 +177,13 @@ int main(int argc, char** argv)
     drive(server.port());  // warm-up
     drive(bare.port());
     std::map<std::string, std::vector<double>> rates;
-    for (int round = 0; round < kRounds; ++round)
+    std::vector<double> bareIdle, hostIdle;
+    for (int round = 0; round < kRounds; ++round) {
         for (const auto& [name, port] : variants)
             rates[name].push_back(drive(port));
+        bareIdle.push_back(driveWithIdleMainThread(bare.port()));
+        hostIdle.push_back(driveWithIdleMainThread(server.port()));
+    }
 
     std::printf("local command server, %d concurrent clients x %d GET requests, new connection each (median of %d)\n",
                 kClients, kRequestsPerClient, kRounds);
@@ -157,6 +193,8 @@ int main(int argc, char** argv)
         std::printf("  %-40s %8.0f requests/s  %.2f of bare\n", name, rate, rate / baseline);
     }
     const double host = bench::median(rates[variants.back().first]);
+    std::printf("  with the main thread idle in its event loop: bare %.0f, host %.0f requests/s, %.2f of bare\n",
+                bench::median(bareIdle), bench::median(hostIdle), bench::median(hostIdle) / bench::median(bareIdle));
     std::printf("  (%ld commands dispatched)\n", commands);
     std::printf("  ratio host / bare: %.2f\n", host / baseline);
     bench::reportRatio("local_server", host / baseline);
