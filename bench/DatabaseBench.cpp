@@ -4,7 +4,9 @@
 //  - the same reply delivered into a real page until its callback has run,
 //    against the bare engine assigning the finished reply in one script;
 //  - "执行SQL" streaming the rows to the page, one event per row, against the
-//    bare engine running the same event scripts, and the ODBC read alone.
+//    bare engine running the same event scripts, and the ODBC read alone;
+//  - the longest gap between two ticks of the page's own 10 ms timer while
+//    "执行SQL" streams the rows into a page on show.
 // Prints the medians and the ratios.
 
 #include "BenchSupport.h"
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineView>
 #include <cstdio>
 #include <sqlite3.h>
 #include <string>
@@ -107,9 +110,10 @@ int main(int argc, char** argv)
     ScriptBridge bridge(target);
     bench::loadHtml(
         page,
-        QStringLiteral(
-            "<script>var got=0,rows=0,ended=0;function done(v){got=JSON.parse(v).data.length;}"
-            "function ev(e){if(e.event!=\"SQL\")return;if(e.code==1)rows++;else if(e.code==2)ended++;}</script>"));
+        QStringLiteral("<script>var got=0,rows=0,ended=0;function done(v){got=JSON.parse(v).data.length;}"
+                       "function ev(e){if(e.event!=\"SQL\")return;if(e.code==1)rows++;else if(e.code==2)ended++;}"
+                       "var gap=0,last=0;function tick(){var n=performance.now();gap=Math.max(gap,n-last);last=n;}"
+                       "setInterval(tick,10);</script>"));
 
     // The reply built, against sqlite3 -json.
     SqliteCommands sqlite(bridge);
@@ -157,6 +161,7 @@ int main(int argc, char** argv)
         drain(page);
     });
     printRow("SQLite_GetTable into the page", delivered, oneScript, "bare engine, one script");
+    bench::reportRatio("sqlite_gettable", delivered / oneScript);
 
     // 执行SQL streaming the rows.
     const std::string connection = "Driver=SQLite3;Database=" + path;
@@ -201,5 +206,18 @@ int main(int argc, char** argv)
     });
     printRow("执行SQL streamed into the page", streamed, bare, "bare engine, same scripts");
     std::printf("%-34s %9.3f s   (%lld rows)\n", "ODBC read alone (SQLite3, StepAPI)", readAlone, readRows);
+
+    // A page on show, as the till's is: a hidden one would have its timers held back anyway.
+    QWebEngineView view;
+    view.setPage(&page);
+    view.resize(800, 600);
+    view.show();
+    evaluate(page, "rows=0;ended=0;gap=0;last=performance.now()");
+    access.runStatement(ConsoleMessage{statement});
+    drain(page);
+    const double gap = evaluate(page, "tick(),gap").toDouble() / 1000;
+    std::printf("%-34s %9.3f s   (longest gap of a 10 ms page timer)\n", "执行SQL, page timer", gap);
+    bench::reportRatio("odbc_timer_gap", gap);
+    view.setPage(nullptr);
     return 0;
 }

@@ -116,6 +116,7 @@ int main(int argc, char** argv)
         const double barePerMb = bench::median(baseline) / megabytes * 1e3;
         std::printf("  %2d MB: host %8.1f ms per MB, bare engine alerts %8.1f ms per MB, ratio %.2f\n", megabytes,
                     hostPerMb, barePerMb, hostPerMb / barePerMb);
+        bench::reportRatio(megabytes == 1 ? "json_chunks_1mb" : "json_chunks_10mb", hostPerMb / barePerMb);
     }
 
     std::printf("envelope alone (no browser), %d-byte pieces\n", kPieceLength);

@@ -5,6 +5,8 @@
 // of the program and all its engine processes once the page has settled
 // (proportional set size, so libraries shared between processes count once).
 
+#include "BenchRatio.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -235,5 +237,6 @@ int main()
                 median(hostSeconds) * 1e3, median(hostPss) / 1024);
     std::printf("  ratio host / bare: time %.2f, memory %.2f\n", median(hostSeconds) / median(bareSeconds),
                 median(hostPss) / median(barePss));
+    bench::reportRatio("startup_memory", median(hostPss) / median(barePss));
     return 0;
 }
