@@ -3,7 +3,9 @@
 // command ("读取文件" of a small file), DeliverValue and the page's callback,
 // which writes the next one. Against the bare engine in the same run: a
 // console message answered with one runJavaScript that asks for the next.
-// Prints both times per command and their ratio.
+// Prints both times per command and their ratio. The two take turns in short
+// blocks and the figure is the median of the blocks' ratios, so a machine
+// whose load swings within the run weighs on both sides of each ratio alike.
 
 #include "BenchSupport.h"
 #include "bridge/ConsoleChannel.h"
@@ -26,8 +28,8 @@
 
 namespace {
 
-constexpr int kCommands = 500;
-constexpr int kRounds = 7;
+constexpr int kCommands = 100;  // per block
+constexpr int kRounds = 25;
 
 const char* kPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
 var left = 0, message = "";
@@ -84,7 +86,7 @@ int main(int argc, char** argv)
     });
     const QString command = "cmd=读取文件\r\nfile=" + answerPath + "\r\nvariable=v\r\nreturn=ack([val])\r\n";
 
-    std::vector<double> host, baseline;
+    std::vector<double> host, baseline, ratios;
     for (int round = 0; round < kRounds + 1; ++round) {  // the first round warms up
         bare = true;
         const double b = runRound(page, QStringLiteral("ping"));
@@ -97,13 +99,16 @@ int main(int argc, char** argv)
         if (round > 0) {
             baseline.push_back(b);
             host.push_back(h);
+            ratios.push_back(h / b);
         }
     }
     const double b = bench::median(baseline) / kCommands * 1e6;
     const double h = bench::median(host) / kCommands * 1e6;
-    std::printf("console round trip, %d sequential commands, median of %d rounds\n", kCommands, kRounds);
+    std::printf("console round trip, blocks of %d sequential commands, median of %d blocks\n", kCommands, kRounds);
     std::printf("  bare engine (console message + one runJavaScript): %8.1f us per command\n", b);
     std::printf("  host (console channel + DeliverValue + callback):  %8.1f us per command\n", h);
-    std::printf("  ratio host / bare: %.2f\n", h / b);
+    const double ratio = bench::median(ratios);
+    std::printf("  ratio host / bare (median of the blocks' ratios): %.2f\n", ratio);
+    bench::reportRatio("console_roundtrip", ratio);
     return 0;
 }

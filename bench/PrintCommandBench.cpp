@@ -3,7 +3,9 @@
 // channel, terminal dispatch and print command run it, and the page's end
 // callback reports the print stage. Against the engine alone on the same
 // template and data in the same run (data set, template, pages, PDF), so the
-// host's share shows as a ratio. Prints both medians and the ratio.
+// host's share shows as a ratio. Prints both medians and the median of the
+// rounds' ratios (each round runs both, so a swing of the machine's load
+// weighs on both sides of its ratio alike).
 
 #include "BenchSupport.h"
 #include "ReceiptReport.h"
@@ -93,7 +95,7 @@ int main(int argc, char** argv)
                                             {"事件_打印结束", "ended('[val]')"}};
     page.runJavaScript("command = " + QString::fromStdString(command.dump()) + ";");
 
-    std::vector<double> host, engine;
+    std::vector<double> host, engine, ratios;
     for (int round = 0; round < kRounds + 1; ++round) {  // the first round warms up
         const double e = bench::engineSeconds(body, programFolder, enginePdf);
         const double h = bench::secondsUntilConsole(page, &BrowserPage::consoleMessage, QStringLiteral("send()"),
@@ -105,6 +107,7 @@ int main(int argc, char** argv)
         if (round > 0) {
             engine.push_back(e);
             host.push_back(h);
+            ratios.push_back(h / e);
         }
     }
     const double e = bench::median(engine) * 1000, h = bench::median(host) * 1000;
@@ -114,6 +117,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(QFile(enginePdf).size()));
     std::printf("  page dialog -> print command -> end callback:       %7.1f ms  (%lld bytes)\n", h,
                 static_cast<long long>(QFile(hostPdf).size()));
-    std::printf("  ratio command / engine: %.2f\n", h / e);
+    const double ratio = bench::median(ratios);
+    std::printf("  ratio command / engine (median of the rounds' ratios): %.2f\n", ratio);
+    bench::reportRatio("print_command", ratio);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Report page building and rendering to PDF, against Qt WebEngine printing the
 // same receipt as an HTML table (printToPdf). Prints both times and their
 // ratio for a 1,000-row receipt, and pages per second for 100 single-page
-// receipts made one after the other.
+// receipts made one after the other. Each figure is the median of the
+// ratios of runs made one right after the other, so a swing of the machine's
+// load weighs on both sides of each ratio alike.
 
 #include "BenchSupport.h"
 #include "ReceiptReport.h"
@@ -73,10 +75,11 @@ int main(int argc, char** argv)
     const QString bigHtml = htmlReceipt(big);
     engineSeconds(bigBody, dir.path(), pdf);  // warm-up: fonts, plugins
     webEngineSeconds(page, bigHtml, webPdf);
-    std::vector<double> engine, web;
+    std::vector<double> engine, web, timesFaster;
     for (int i = 0; i < 5; ++i) {
         engine.push_back(engineSeconds(bigBody, dir.path(), pdf));
         web.push_back(webEngineSeconds(page, bigHtml, webPdf));
+        timesFaster.push_back(web.back() / engine.back());
     }
     const double e = bench::median(engine), w = bench::median(web);
     std::printf("1,000-row receipt to PDF (median of 5)\n");
@@ -84,17 +87,25 @@ int main(int argc, char** argv)
     std::printf("  WebEngine baseline %8.1f ms  (%lld bytes)\n", w * 1000,
                 static_cast<long long>(QFile(webPdf).size()));
     std::printf("  ratio engine/baseline %.3f\n", e / w);
+    std::printf("  times faster (median of the runs' ratios) %.2f\n", bench::median(timesFaster));
+    bench::reportRatio("long_receipt_pdf", bench::median(timesFaster));
 
     const QByteArray smallBody = bodyJson(goods(5));
     const QString smallHtml = htmlReceipt(goods(5));
     double engineTotal = 0, webTotal = 0;
+    std::vector<double> receiptsFaster;
     for (int i = 0; i < 100; ++i) {
-        engineTotal += engineSeconds(smallBody, dir.path(), pdf);
-        webTotal += webEngineSeconds(page, smallHtml, webPdf);
+        const double one = engineSeconds(smallBody, dir.path(), pdf);
+        const double webOne = webEngineSeconds(page, smallHtml, webPdf);
+        engineTotal += one;
+        webTotal += webOne;
+        receiptsFaster.push_back(webOne / one);
     }
     std::printf("100 single-page receipts to PDF\n");
     std::printf("  report engine      %8.1f pages/s  (%.1f ms per receipt)\n", 100 / engineTotal, engineTotal * 10);
     std::printf("  WebEngine baseline %8.1f pages/s  (%.1f ms per receipt)\n", 100 / webTotal, webTotal * 10);
     std::printf("  ratio engine/baseline pages per second %.2f\n", webTotal / engineTotal);
+    std::printf("  times faster (median of the receipts' ratios) %.2f\n", bench::median(receiptsFaster));
+    bench::reportRatio("receipts_per_second", bench::median(receiptsFaster));
     return 0;
 }
