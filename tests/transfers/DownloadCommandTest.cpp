@@ -19,6 +19,7 @@
 #include "transfers/DownloadReport.h"
 #include "transfers/TransferCommands.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QTimer>
@@ -88,6 +89,16 @@ protected:
                                          return true;
                                      });
         });
+        // Half of the announced body, then the connection closes.
+        s.Get("/cut.dat", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(kFile.size(), "application/octet-stream",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0)
+                                             return false;
+                                         sink.write(kFile.data(), 1024);
+                                         return true;
+                                     });
+        });
         s.Get("/unsized.dat", [](const httplib::Request&, httplib::Response& res) { serveInPieces(res, false); });
         s.Get("/moved.dat", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/a.dat"); });
         s.Get("/gone.dat", [](const httplib::Request&, httplib::Response& res) {
@@ -118,6 +129,11 @@ protected:
     void TearDown() override { letGo.set_value(); }
 
     std::string address(const char* path) const { return server.base() + path; }
+    // What the folder holds, hidden files included.
+    QStringList folder() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
     std::string path(const char* name) const { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
 
     // Runs "下载" and returns the scripts the page received.
@@ -218,11 +234,14 @@ TEST_F(DownloadCommand, AFailedDownloadLeavesTheFileThereUntouched)
 {
     const std::string to = path("kept.dat");
     ASSERT_TRUE(test_support::writeFile(QString::fromStdString(to), "the old file"));
-    for (const char* from : {"gone.dat", "moved.dat"}) {
+    const QStringList before = folder();
+    for (const char* from : {"gone.dat", "moved.dat", "cut.dat"}) {
+        SCOPED_TRACE(from);
         EXPECT_EQ(download(address(from), to).last(), endCall(to, -1));
         EXPECT_EQ(test_support::readFile(QString::fromStdString(to)), "the old file");
+        EXPECT_EQ(folder(), before) << "a part of the body was left beside the file";
     }
-    // A folder that cannot hold the file fails too, after a whole fetch.
+    // A folder that cannot hold the file fails too.
     const std::string nowhere = path("no-such-folder/a.dat");
     EXPECT_EQ(download(address("a.dat"), nowhere).last(), endCall(nowhere, -1));
 }
@@ -256,10 +275,11 @@ TEST_F(DownloadCommand, AServerThatFallsSilentFailsTheDownloadOnceTheLimitHasPas
                                      tempSettings, terminalWindow, dir.path().toStdString() + "/"};
     limited.fillHandOffs(limitedDispatch.handOffs());
     dispatch = &limitedDispatch;
+    const QStringList before = folder();
     for (const char* name : {"silent.dat", "stalls.dat"}) {  // before the headers, and half way through the body
         const std::string to = path(name);
         EXPECT_EQ(download(address(name), to).last(), endCall(to, -1)) << name;
-        EXPECT_FALSE(QFile::exists(QString::fromStdString(to))) << name;
+        EXPECT_EQ(folder(), before) << name << ": a part of the body was left behind";
     }
     EXPECT_FALSE(heldToTheEnd) << "the download waited for the server instead of giving up";
 }

@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 using Json = nlohmann::ordered_json;
 using test_support::waitUntil;
@@ -236,12 +237,44 @@ TEST_F(Relay, AServerOfTheHostItselfIsNeverTheService)
 {
     test_support::OwnLoopbackServer own;
     ASSERT_TRUE(own.isRunning());
+    startRelaying("order");
+    EXPECT_EQ(post("body=first").body, serviceAnswer) << "a kept connection and session for the next forward";
+    target.scripts.clear();
     start({{"回传URL", own.base() + "?cmd=x"}, {"接收事件", "onRelay('[return]','[val]')"}});
     const Answer answer = post("body=hello");
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, "");
     EXPECT_EQ(target.scripts, QStringList{"onRelay('','hello')"});
     EXPECT_EQ(own.requests(), 0);
+}
+
+TEST_F(Relay, ForwardsKeepTheirConnectionToTheServiceAndStayRightWhenTheServiceClosesIt)
+{
+    // Closes a connection after three requests, or once it has been idle for a second.
+    std::mutex lock;
+    std::set<int> callerPorts;  // one for each connection the service was reached on
+    test_support::LocalHttpServer closing{[&](httplib::Server& s) {
+        s.set_keep_alive_max_count(3);
+        s.set_keep_alive_timeout(1);
+        s.Post("/api", [&](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> hold(lock);
+            callerPorts.insert(req.remote_port);
+            res.set_content(req.get_param_value("body"), "text/plain");
+        });
+    }};
+    start({{"回传URL", closing.base() + "api"}, {"接收事件", "onRelay('[return]')"}});
+    constexpr int kForwards = 8;
+    QStringList expectedScripts;
+    for (int i = 0; i < kForwards; ++i) {
+        if (i == 4)  // the kept connection is closed by the service meanwhile
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const std::string body = "b" + std::to_string(i);
+        EXPECT_EQ(post("body=" + body).body, body);
+        expectedScripts << QString::fromStdString("onRelay('" + body + "')");
+    }
+    EXPECT_EQ(target.scripts, expectedScripts);
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_LT(callerPorts.size(), size_t(kForwards)) << "each forward opened a connection of its own";
 }
 
 TEST_F(Relay, TheStartPageTargetIsTheServiceApi) { EXPECT_EQ(transfers.relaySettings().get().targetUrl, apiAddress()); }
