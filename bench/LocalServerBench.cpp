@@ -166,37 +166,40 @@ int main(int argc, char** argv)
         LocalCommandServer::kMaxBodyBytes);
     guardedServer.start("127.0.0.1", 0, LocalRequestGuard());
 
+    // The host right after the bare server, and each figure against the bare
+    // server's of its own round: a load that comes and goes on the machine
+    // then moves both sides of a ratio alike.
     const std::vector<std::pair<const char*, int>> variants = {
-        {"bare cpp-httplib server", bare.port()},
+        {"host (guarded server + hop + envelope)", server.port()},
         {"bare + request guard", guarded.port()},
         {"bare + main-thread hop (queue)", hopping.port()},
         {"bare + main-thread hop (lock, one call)", hoppingInTurn.port()},
         {"guarded server, no hop", guardedServer.port()},
-        {"host (guarded server + hop + envelope)", server.port()},
     };
     drive(server.port());  // warm-up
     drive(bare.port());
-    std::map<std::string, std::vector<double>> rates;
-    std::vector<double> bareIdle, hostIdle;
+    std::vector<double> bareRates, idleRatios;
+    std::map<std::string, std::vector<double>> rates, ratios;
     for (int round = 0; round < kRounds; ++round) {
-        for (const auto& [name, port] : variants)
+        bareRates.push_back(drive(bare.port()));
+        for (const auto& [name, port] : variants) {
             rates[name].push_back(drive(port));
-        bareIdle.push_back(driveWithIdleMainThread(bare.port()));
-        hostIdle.push_back(driveWithIdleMainThread(server.port()));
+            ratios[name].push_back(rates[name].back() / bareRates.back());
+        }
+        const double bareIdle = driveWithIdleMainThread(bare.port());
+        idleRatios.push_back(driveWithIdleMainThread(server.port()) / bareIdle);
     }
 
     std::printf("local command server, %d concurrent clients x %d GET requests, new connection each (median of %d)\n",
                 kClients, kRequestsPerClient, kRounds);
-    const double baseline = bench::median(rates[variants.front().first]);
-    for (const auto& [name, port] : variants) {
-        const double rate = bench::median(rates[name]);
-        std::printf("  %-40s %8.0f requests/s  %.2f of bare\n", name, rate, rate / baseline);
-    }
-    const double host = bench::median(rates[variants.back().first]);
-    std::printf("  with the main thread idle in its event loop: bare %.0f, host %.0f requests/s, %.2f of bare\n",
-                bench::median(bareIdle), bench::median(hostIdle), bench::median(hostIdle) / bench::median(bareIdle));
+    std::printf("  %-40s %8.0f requests/s\n", "bare cpp-httplib server", bench::median(bareRates));
+    for (const auto& [name, port] : variants)
+        std::printf("  %-40s %8.0f requests/s  %.2f of bare\n", name, bench::median(rates[name]),
+                    bench::median(ratios[name]));
+    const double host = bench::median(ratios[variants.front().first]);
+    std::printf("  with the main thread idle in its event loop, host: %.2f of bare\n", bench::median(idleRatios));
     std::printf("  (%ld commands dispatched)\n", commands);
-    std::printf("  ratio host / bare: %.2f\n", host / baseline);
-    bench::reportRatio("local_server", host / baseline);
+    std::printf("  ratio host / bare: %.2f\n", host);
+    bench::reportRatio("local_server", host);
     return 0;
 }
