@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QMutexLocker>
+#include <algorithm>
 #include <memory>
 
 namespace report {
@@ -29,7 +30,7 @@ ReportTemplate ParsedTemplateCache::templateOf(const QString& path, const QDateT
     auto parsed = std::make_unique<Parsed>(Parsed{size, modified, digest, parseTemplate(utf8Json)});
     ReportTemplate copy = parsed->parsed;
     const QMutexLocker locked(&lock_);
-    parsed_.insert(path, parsed.release());
+    parsed_.insert(path, parsed.release(), std::max<qsizetype>(1, size / 1024));
     return copy;
 }
 

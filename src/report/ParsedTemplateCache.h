@@ -31,10 +31,12 @@ private:
         QByteArray digest;
         ReportTemplate parsed;
     };
-    static constexpr int kTemplatesKept = 16;
+    // Weighed by file size in KB: a till has no memory to spare for many
+    // templates with large pictures in them, and one past the whole is not kept.
+    static constexpr qsizetype kKilobytesKept = 16 * 1024;
 
     QMutex lock_;
-    QCache<QString, Parsed> parsed_{kTemplatesKept};
+    QCache<QString, Parsed> parsed_{kKilobytesKept};
 };
 
 }  // namespace report
