@@ -64,12 +64,15 @@ inline void switchSandboxOffForRoot()
 }
 
 // `clients` threads each make `perClient` requests (`request(client, i)` is
-// true for a good answer) while the main thread keeps its events going, as the
+// true for a good answer) while the main thread runs its event loop, as the
 // servers that hand work to it need; requests per second. Failures are said.
+// The main thread sleeps between events as a till's does: a loop that polled
+// would take one of the machine's cores from both sides of every ratio.
 inline double requestsPerSecond(int clients, int perClient, const std::function<bool(int client, int i)>& request)
 {
     std::atomic<int> finished{0};
     std::atomic<int> failures{0};
+    QEventLoop loop;
     QElapsedTimer timer;
     timer.start();
     std::vector<std::thread> threads;
@@ -78,11 +81,11 @@ inline double requestsPerSecond(int clients, int perClient, const std::function<
             for (int i = 0; i < perClient; ++i)
                 if (!request(c, i))
                     ++failures;
-            ++finished;
+            if (++finished == clients)
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
         });
     }
-    while (finished < clients)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    loop.exec();  // a quit posted before this runs still ends it
     const double seconds = timer.nsecsElapsed() / 1e9;
     for (auto& t : threads)
         t.join();

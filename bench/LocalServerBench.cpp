@@ -56,32 +56,6 @@ double drive(int port)
     return bench::requestsPerSecond(kClients, kRequestsPerClient, [port](int c, int i) { return request(port, c, i); });
 }
 
-// The same with the main thread asleep in its event loop until there is work,
-// as the host's is, rather than polling for events without a pause.
-double driveWithIdleMainThread(int port)
-{
-    QEventLoop loop;
-    std::atomic<int> running{kClients};
-    std::atomic<int> failures{0};
-    QElapsedTimer timer;
-    timer.start();
-    std::vector<std::thread> threads;
-    for (int c = 0; c < kClients; ++c)
-        threads.emplace_back([&, c] {
-            for (int i = 0; i < kRequestsPerClient; ++i)
-                failures += request(port, c, i) ? 0 : 1;
-            if (--running == 0)
-                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-        });
-    loop.exec();
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    for (auto& t : threads)
-        t.join();
-    if (failures)
-        std::fprintf(stderr, "%d failed requests\n", failures.load());
-    return kClients * kRequestsPerClient / seconds;
-}
-
 // A cpp-httplib server on its own thread that answers every GET with the
 // accepted body, after `prepare` has set it up.
 class BareServer {
@@ -178,7 +152,7 @@ int main(int argc, char** argv)
     };
     drive(server.port());  // warm-up
     drive(bare.port());
-    std::vector<double> bareRates, idleRatios;
+    std::vector<double> bareRates;
     std::map<std::string, std::vector<double>> rates, ratios;
     for (int round = 0; round < kRounds; ++round) {
         bareRates.push_back(drive(bare.port()));
@@ -186,8 +160,6 @@ int main(int argc, char** argv)
             rates[name].push_back(drive(port));
             ratios[name].push_back(rates[name].back() / bareRates.back());
         }
-        const double bareIdle = driveWithIdleMainThread(bare.port());
-        idleRatios.push_back(driveWithIdleMainThread(server.port()) / bareIdle);
     }
 
     std::printf("local command server, %d concurrent clients x %d GET requests, new connection each (median of %d)\n",
@@ -197,7 +169,6 @@ int main(int argc, char** argv)
         std::printf("  %-40s %8.0f requests/s  %.2f of bare\n", name, bench::median(rates[name]),
                     bench::median(ratios[name]));
     const double host = bench::median(ratios[variants.front().first]);
-    std::printf("  with the main thread idle in its event loop, host: %.2f of bare\n", bench::median(idleRatios));
     std::printf("  (%ld commands dispatched)\n", commands);
     std::printf("  ratio host / bare: %.2f\n", host);
     bench::reportRatio("local_server", host);
