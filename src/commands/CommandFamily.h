@@ -4,7 +4,7 @@
 // calls these hooks; a family overrides the ones it needs.
 
 class ConsoleChannel;
-struct TerminalHandOffs;
+class TerminalHandOffs;
 
 class CommandFamily {
 public:
